@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// Base of every failure the program raises. Failures travel as exceptions and are caught in
+// exactly two places: around one web exchange (the run retries) and at the window's command
+// boundary (shown once to the user).
+class EQuillbridgeError : public std::exception
+{
+public:
+    explicit EQuillbridgeError(QString message)
+        : FMessage(std::move(message)), FUtf8(FMessage.toUtf8())
+    {
+    }
+    const QString& Message() const noexcept { return FMessage; }
+    const char* what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+// "Cannot open file "%s". %s"
+class EFOpenError : public EQuillbridgeError
+{
+public:
+    using EQuillbridgeError::EQuillbridgeError;
+};
+
+// "Cannot create file "%s". %s"
+class EFCreateError : public EQuillbridgeError
+{
+public:
+    using EQuillbridgeError::EQuillbridgeError;
+};
+
+// "Stream read error"
+class EReadError : public EQuillbridgeError
+{
+public:
+    using EQuillbridgeError::EQuillbridgeError;
+};
+
+// "Stream write error"
+class EWriteError : public EQuillbridgeError
+{
+public:
+    using EQuillbridgeError::EQuillbridgeError;
+};

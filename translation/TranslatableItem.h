@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One message of the source PO text that is to be translated: the text sent to the translation
+// page (protected when "intelligent"), the translation received, and the restoration of that
+// translation for the destination msgstr line.
+class TTranslatableItem
+{
+public:
+    // text: the msgid text, never empty; intelligent: the option's state at creation.
+    TTranslatableItem(const QString& text, bool intelligent);
+
+    // The text to send.
+    const QString& GetSourceText() const { return FText; }
+    // Written by the web exchange with the decoded answer.
+    void SetTranslation(const QString& translation) { FTranslation = translation; }
+    // The translation as it stands (as received until GetTranslatedText has run).
+    const QString& Translation() const { return FTranslation; }
+    // Restores the translation (brackets or full stop off, tokens back), stores the result in
+    // place and returns it. Called once per item; a second call would strip again.
+    QString GetTranslatedText();
+
+    bool Intelligent() const { return FIntelligent; }
+    bool PeriodAdded() const { return FPeriodAdded; }
+    bool Bracketed() const { return FBracketed; }
+    // One line per token: token "=" shielded word, in token order.
+    const QStringList& Placeholders() const { return FPlaceholders; }
+
+private:
+    void ProtectPlaceholders();
+
+    QString FText;
+    QString FTranslation;
+    QStringList FPlaceholders;
+    bool FIntelligent = false;
+    bool FPeriodAdded = false;
+    bool FBracketed = false;
+};
