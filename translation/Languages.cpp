@@ -5,29 +5,27 @@
 namespace {
 // Display names by ordinal: the identifiers of TLanguages.
 const char* const LanguageNames[LanguageCount] = {
-    "Afrikaans", "Albanian",   "Arabic",     "Armenian",  "Azerbaijani", "Basque",
-    "Belarusian", "Bengali",   "Bosnian",    "Bulgarian", "Catalan",     "Cebuano",
-    "Chinese",   "Croatian",   "Czech",      "Danish",    "Dutch",       "English",
-    "Esperanto", "Estonian",   "Filipino",   "Finnish",   "French",      "Galician",
-    "Georgian",  "German",     "Greek",      "Gujarati",  "Haitian",     "Hausa",
-    "Hebrew",    "Hindi",      "Hmong",      "Hungarian", "Icelandic",   "Igbo",
-    "Indonesian", "Irish",     "Italian",    "Japanese",  "Javanese",    "Kannada",
-    "Khmer",     "Korean",     "Lao",        "Latin",     "Latvian",     "Lithuanian",
-    "Macedonian", "Malay",     "Maltese",    "Maori",     "Marathi",     "Mongolian",
-    "Nepali",    "Norwegian",  "Persian",    "Polish",    "Portuguese",  "Punjabi",
-    "Romanian",  "Russian",    "Serbian",    "Slovak",    "Slovenian",   "Somali",
-    "Spanish",   "Swahili",    "Swedish",    "Tamil",     "Telugu",      "Thai",
-    "Turkish",   "Ukrainian",  "Urdu",       "Vietnamese", "Welsh",      "Yiddish",
-    "Yoruba",    "Zulu"};
+    "Afrikaans", "Albanian",   "Arabic",     "Armenian",  "Azerbaijani", "Basque",     "Belarusian",
+    "Bengali",   "Bosnian",    "Bulgarian",  "Catalan",   "Cebuano",     "Chinese",    "Croatian",
+    "Czech",     "Danish",     "Dutch",      "English",   "Esperanto",   "Estonian",   "Filipino",
+    "Finnish",   "French",     "Galician",   "Georgian",  "German",      "Greek",      "Gujarati",
+    "Haitian",   "Hausa",      "Hebrew",     "Hindi",     "Hmong",       "Hungarian",  "Icelandic",
+    "Igbo",      "Indonesian", "Irish",      "Italian",   "Japanese",    "Javanese",   "Kannada",
+    "Khmer",     "Korean",     "Lao",        "Latin",     "Latvian",     "Lithuanian", "Macedonian",
+    "Malay",     "Maltese",    "Maori",      "Marathi",   "Mongolian",   "Nepali",     "Norwegian",
+    "Persian",   "Polish",     "Portuguese", "Punjabi",   "Romanian",    "Russian",    "Serbian",
+    "Slovak",    "Slovenian",  "Somali",     "Spanish",   "Swahili",     "Swedish",    "Tamil",
+    "Telugu",    "Thai",       "Turkish",    "Ukrainian", "Urdu",        "Vietnamese", "Welsh",
+    "Yiddish",   "Yoruba",     "Zulu"};
 } // namespace
 
 const char* const LanguageCodes[LanguageCount] = {
-    "af", "sq", "ar", "hy", "az", "eu", "be", "bn", "bs", "bg", "ca", "ceb", "zh-CN", "hr",
-    "cs", "da", "nl", "en", "eo", "et", "tl", "fi", "fr", "gl", "ka", "de",  "el",    "gu",
-    "ht", "ha", "iw", "hi", "hmn", "hu", "is", "ig", "id", "ga", "it", "ja", "jw",   "kn",
-    "km", "ko", "lo", "la", "lv", "lt", "mk", "ms", "mt", "mi", "mr", "mn", "ne",   "no",
-    "fa", "pl", "pt", "pa", "ro", "ru", "sr", "sk", "sl", "so", "es", "sw", "sv",   "ta",
-    "te", "th", "tr", "uk", "ur", "vi", "cy", "yi", "yo", "zu"};
+    "af", "sq", "ar", "hy", "az",  "eu", "be", "bn", "bs", "bg", "ca", "ceb", "zh-CN", "hr",
+    "cs", "da", "nl", "en", "eo",  "et", "tl", "fi", "fr", "gl", "ka", "de",  "el",    "gu",
+    "ht", "ha", "iw", "hi", "hmn", "hu", "is", "ig", "id", "ga", "it", "ja",  "jw",    "kn",
+    "km", "ko", "lo", "la", "lv",  "lt", "mk", "ms", "mt", "mi", "mr", "mn",  "ne",    "no",
+    "fa", "pl", "pt", "pa", "ro",  "ru", "sr", "sk", "sl", "so", "es", "sw",  "sv",    "ta",
+    "te", "th", "tr", "uk", "ur",  "vi", "cy", "yi", "yo", "zu"};
 
 QString LanguageName(int ordinal)
 {

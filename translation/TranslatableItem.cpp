@@ -1,0 +1,132 @@
+#include "translation/TranslatableItem.h"
+
+namespace {
+bool IsWordEnd(QChar c)
+{
+    return c == u' ' || c == u'!' || c == u',' || c == u'.' || c == u'?';
+}
+
+bool IsMarker(QChar c)
+{
+    return c == u'$' || c == u'@' || c == u'%' || c == u'*' || c == u'{';
+}
+
+bool HasMarker(const QString& word)
+{
+    for (QChar c : word)
+        if (IsMarker(c))
+            return true;
+    return false;
+}
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// True when the full stop at index dot is the precision dot of a printf conversion, as in
+// "%.2f", "%5.1f", "%.*s" or "%1$-8.3s". Cutting the conversion there would leave ".2f" outside
+// the token, where a translator may change it, and msgfmt -c then rejects the catalogue. A full
+// stop after a complete conversion ("%s.") still ends the word.
+bool IsPrecisionDot(const QString& text, qsizetype dot)
+{
+    // Backwards from the dot: optional width (digits or '*'), flags, optional "n$", then '%'.
+    qsizetype i = dot - 1;
+    if (i >= 0 && text[i] == u'*')
+        --i;
+    else
+        while (i >= 0 && IsDigit(text[i]))
+            --i;
+    while (i >= 0 && (text[i] == u'-' || text[i] == u'+' || text[i] == u'#' || text[i] == u'0' ||
+                      text[i] == u'\''))
+        --i;
+    if (i >= 0 && text[i] == u'$') {
+        --i;
+        qsizetype digits = 0;
+        while (i >= 0 && IsDigit(text[i])) {
+            --i;
+            ++digits;
+        }
+        if (digits == 0)
+            return false;
+    }
+    if (i < 0 || text[i] != u'%')
+        return false;
+    // A "%%" before is a literal percent sign, not the start of a conversion.
+    qsizetype percents = 0;
+    for (qsizetype k = i; k >= 0 && text[k] == u'%'; --k)
+        ++percents;
+    if (percents % 2 == 0)
+        return false;
+
+    // Forwards from the dot: precision, length modifiers, then the conversion letter.
+    qsizetype j = dot + 1;
+    if (j < text.size() && text[j] == u'*')
+        ++j;
+    else
+        while (j < text.size() && IsDigit(text[j]))
+            ++j;
+    while (j < text.size() && QStringView(u"hlLqjzt").contains(text[j]))
+        ++j;
+    return j < text.size() && QStringView(u"diouxXeEfFgGaAcspn").contains(text[j]);
+}
+} // namespace
+
+TTranslatableItem::TTranslatableItem(const QString& text, bool intelligent)
+    : FText(text), FIntelligent(intelligent)
+{
+    if (!FIntelligent)
+        return;
+    ProtectPlaceholders();
+    FText.remove(u'&');
+    if (FText.size() < 2) {
+        FBracketed = true;
+        FText = u'[' + FText + u']';
+    } else if (FText.front().isUpper() && FText.back() != u'.' && FText.back() != u'?' &&
+               FText.back() != u'!') {
+        FPeriodAdded = true;
+        FText += u'.';
+    }
+}
+
+// Every word (the characters since the previous word end) that holds a marker character is
+// swapped for the next numbered token, and the scan starts again on the changed text. Each
+// token removes at least one marker and holds none, so the scan ends.
+void TTranslatableItem::ProtectPlaceholders()
+{
+    QString word;
+    qsizetype p = 0; // 1-based position of the last character taken; 0 is before the first
+    while (p < FText.size()) {
+        ++p;
+        const QChar c = FText[p - 1];
+        word += c;
+        const bool last = p == FText.size();
+        if (!(last || (IsWordEnd(c) && !(c == u'.' && IsPrecisionDot(FText, p - 1)))))
+            continue;
+        if (HasMarker(word)) {
+            const QString token = u'[' + QString::number(FPlaceholders.size() + 1) + u']';
+            const QString span = last ? word : word.chopped(1);
+            FPlaceholders.append(token + u'=' + span);
+            const qsizetype at = FText.indexOf(span);
+            FText.replace(at, span.size(), token);
+            p = 0;
+        }
+        word.clear();
+    }
+}
+
+QString TTranslatableItem::GetTranslatedText()
+{
+    if (!FIntelligent)
+        return FTranslation;
+    if (FPeriodAdded)
+        FTranslation.chop(1);
+    else if (FBracketed)
+        FTranslation =
+            FTranslation.size() < 3 ? QString() : FTranslation.mid(1, FTranslation.size() - 2);
+    for (const QString& line : std::as_const(FPlaceholders)) {
+        const qsizetype separator = line.indexOf(u'=');
+        FTranslation.replace(line.left(separator), line.mid(separator + 1));
+    }
+    return FTranslation;
+}
