@@ -1,0 +1,306 @@
+#include "po/DestinationAssembly.h"
+#include "po/WorkList.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// An item entry shows as "=> " followed by the text the item sends.
+QStringList Describe(const TWorkList& workList)
+{
+    QStringList entries;
+    for (int i = 0; i < workList.Count(); ++i) {
+        if (const TTranslatableItem* item = workList.Item(i))
+            entries << u"=> "_s + item->GetSourceText();
+        else
+            entries << workList.Entry(i).Line;
+    }
+    return entries;
+}
+
+TLineList Lines(const QStringList& lines)
+{
+    TLineList list;
+    for (const QString& line : lines)
+        list.Add(line);
+    return list;
+}
+
+TLineList ReadCatalogue(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    TLineList lines;
+    lines.SetText(QString::fromUtf8(file.readAll()));
+    return lines;
+}
+
+// Runs msgfmt -c on the lines written as a UTF-8 file with CR LF breaks; returns its complaint,
+// empty when it accepts the catalogue.
+QString MsgfmtComplaint(const TLineList& lines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"destination.po"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines.GetText().toUtf8()) < 0)
+        return u"cannot write "_s + path;
+    file.close();
+    QProcess msgfmt;
+    msgfmt.start(u"msgfmt"_s, {u"-c"_s, u"-o"_s, u"/dev/null"_s, path});
+    if (!msgfmt.waitForFinished(60000))
+        return u"msgfmt did not run"_s;
+    if (msgfmt.exitStatus() == QProcess::NormalExit && msgfmt.exitCode() == 0)
+        return QString();
+    return QString::fromLocal8Bit(msgfmt.readAllStandardError());
+}
+} // namespace
+
+class TestPo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void workList_data();
+    void workList();
+    void clearWorkList();
+    void poQuote_data();
+    void poQuote();
+    void assembly();
+    void assemblyWithoutItems();
+    void assemblyOfEmptyList();
+    void sampleCatalogueAcceptedByMsgfmt();
+    void realCatalogues_data();
+    void realCatalogues();
+};
+
+void TestPo::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(u"msgfmt"_s).isEmpty(),
+             "GNU gettext's msgfmt is needed (scripts/setup installs it)");
+}
+
+void TestPo::workList_data()
+{
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<bool>("untranslatedOnly");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("one-line message") << QStringList{u"msgid \"Hello\""_s, u"msgstr \"\""_s}
+                                      << false << QStringList{u"msgid \"Hello\""_s, u"=> Hello"_s};
+    QTest::newRow("escapes sent as written")
+        << QStringList{u"msgid \"Say \\\"hi\\\"\\n\""_s, u"msgstr \"\""_s} << false
+        << QStringList{u"msgid \"Say \\\"hi\\\"\\n\""_s, u"=> Say \\\"hi\\\"\\n"_s};
+    QTest::newRow("header passes through")
+        << QStringList{u"msgid \"\""_s, u"msgstr \"\""_s, u"\"Language: fr\\n\""_s,
+                       u"\"MIME-Version: 1.0\\n\""_s}
+        << false
+        << QStringList{u"msgid \"\""_s, u"msgstr \"\""_s, u"\"Language: fr\\n\""_s,
+                       u"\"MIME-Version: 1.0\\n\""_s};
+    QTest::newRow("prefix ignores case")
+        << QStringList{u"msgid \"Hello\""_s, u"MSGSTR \"\""_s} << false
+        << QStringList{u"msgid \"Hello\""_s, u"=> Hello"_s};
+    QTest::newRow("plural lines pass through")
+        << QStringList{u"msgid \"file\""_s, u"msgid_plural \"files\""_s, u"msgstr[0] \"\""_s,
+                       u"msgstr[1] \"\""_s}
+        << false
+        << QStringList{u"msgid \"file\""_s, u"msgid_plural \"files\""_s, u"msgstr[0] \"\""_s,
+                       u"msgstr[1] \"\""_s};
+    QTest::newRow("indented line passes through")
+        << QStringList{u"msgid \"Hello\""_s, u"  msgstr \"\""_s} << false
+        << QStringList{u"msgid \"Hello\""_s, u"  msgstr \"\""_s};
+    QTest::newRow("first line is a msgstr")
+        << QStringList{u"msgstr \"\""_s, u"msgid \"Hello\""_s} << false
+        << QStringList{u"msgstr \"\""_s, u"msgid \"Hello\""_s};
+    QTest::newRow("filled msgstr, skip off")
+        << QStringList{u"msgid \"Hello\""_s, u"msgstr \"Bonjour\""_s} << false
+        << QStringList{u"msgid \"Hello\""_s, u"=> Hello"_s};
+    QTest::newRow("filled msgstr, skip on")
+        << QStringList{u"msgid \"Hello\""_s, u"msgstr \"Bonjour\""_s} << true
+        << QStringList{u"msgid \"Hello\""_s, u"msgstr \"Bonjour\""_s};
+    QTest::newRow("empty msgstr, skip on")
+        << QStringList{u"msgid \"Hello\""_s, u"msgstr \"\""_s} << true
+        << QStringList{u"msgid \"Hello\""_s, u"=> Hello"_s};
+    QTest::newRow("wrapped msgid sent whole")
+        << QStringList{u"msgid \"\""_s, u"\"Hello \""_s, u"\"wide \\\"world\\\"\\n\""_s,
+                       u"msgstr \"\""_s}
+        << false
+        << QStringList{u"msgid \"\""_s, u"\"Hello \""_s, u"\"wide \\\"world\\\"\\n\""_s,
+                       u"=> Hello wide \\\"world\\\"\\n"_s};
+    QTest::newRow("wrapped msgid starting on its first line")
+        << QStringList{u"msgid \"Hello \""_s, u"\"world\""_s, u"msgstr \"\""_s} << false
+        << QStringList{u"msgid \"Hello \""_s, u"\"world\""_s, u"=> Hello world"_s};
+    QTest::newRow("wrapped translation, skip on")
+        << QStringList{u"msgid \"Hello\""_s, u"msgstr \"\""_s, u"\"Bon\""_s, u"\"jour\""_s} << true
+        << QStringList{u"msgid \"Hello\""_s, u"msgstr \"\""_s, u"\"Bon\""_s, u"\"jour\""_s};
+    QTest::newRow("wrapped translation, skip off")
+        << QStringList{u"msgid \"Hello\""_s, u"msgstr \"\""_s, u"\"Bon\""_s,
+                       u"\"jour\""_s,        QString(),        u"msgid \"Next\""_s}
+        << false
+        << QStringList{u"msgid \"Hello\""_s, u"=> Hello"_s, u"\"\""_s, u"\"\""_s, QString(),
+                       u"msgid \"Next\""_s};
+    QTest::newRow("message with context")
+        << QStringList{u"msgctxt \"menu\""_s, u"msgid \"Open\""_s, u"msgstr \"\""_s} << false
+        << QStringList{u"msgctxt \"menu\""_s, u"msgid \"Open\""_s, u"=> Open"_s};
+    QTest::newRow("obsolete entry passes through")
+        << QStringList{u"#~ msgid \"Old\""_s, u"#~ msgstr \"\""_s} << false
+        << QStringList{u"#~ msgid \"Old\""_s, u"#~ msgstr \"\""_s};
+    QTest::newRow("continuation without msgid above")
+        << QStringList{u"\"stray\""_s, u"msgstr \"\""_s} << false
+        << QStringList{u"\"stray\""_s, u"msgstr \"\""_s};
+    QTest::newRow("empty source") << QStringList{} << false << QStringList{};
+}
+
+void TestPo::workList()
+{
+    QFETCH(QStringList, source);
+    QFETCH(bool, untranslatedOnly);
+
+    TWorkList workList;
+    BuildWorkList(workList, Lines(source), untranslatedOnly, false);
+    QCOMPARE(workList.Count(), source.size());
+    QTEST(Describe(workList), "entries");
+}
+
+void TestPo::clearWorkList()
+{
+    TWorkList workList;
+    BuildWorkList(workList, Lines({u"msgid \"Hello\""_s, u"msgstr \"\""_s}), false, true);
+    QCOMPARE(workList.ItemCount(), 1);
+    QCOMPARE(workList.Item(1)->GetSourceText(), u"Hello."_s); // the option reaches the item
+    ClearWorkList(workList);
+    QVERIFY(workList.IsEmpty());
+}
+
+void TestPo::poQuote_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<QString>("quoted");
+
+    QTest::newRow("plain") << u"Bonjour"_s << u"Bonjour"_s;
+    QTest::newRow("bare double quotes") << u"dit \"oui\""_s << u"dit \\\"oui\\\""_s;
+    QTest::newRow("line break") << u"un\ndeux"_s << u"un\\ndeux"_s;
+    QTest::newRow("carriage return and tab") << u"a\rb\tc"_s << u"a\\rb\\tc"_s;
+    QTest::newRow("other control character") << u"a\x01z"_s << u"a\\001z"_s;
+    QTest::newRow("final backslash") << u"fin\\"_s << u"fin\\\\"_s;
+    QTest::newRow("backslash before a letter that escapes nothing") << u"a\\qb"_s << u"a\\\\qb"_s;
+    QTest::newRow("escapes already carried")
+        << u"l\\\"a\\\" \\n \\t \\\\ \\101 \\x41"_s << u"l\\\"a\\\" \\n \\t \\\\ \\101 \\x41"_s;
+    QTest::newRow("non-ASCII untouched") << u"été 😀"_s << u"été 😀"_s;
+}
+
+void TestPo::poQuote()
+{
+    QFETCH(QString, translation);
+    QTEST(PoQuote(translation), "quoted");
+}
+
+void TestPo::assembly()
+{
+    const TLineList source =
+        Lines({u"# comment"_s, u"msgid \"Hello %s\""_s, u"msgstr \"\""_s, u"msgid \"Bye\""_s,
+               u"msgstr \"\""_s, u"\"old\""_s, u"msgid \"Never\""_s, u"msgstr \"\""_s});
+    TWorkList workList;
+    BuildWorkList(workList, source, false, true);
+    workList.Item(2)->SetTranslation(u"Bonjour \"[1]\"\n\\."_s);
+    workList.Item(4)->SetTranslation(u"Au revoir."_s);
+    // The third item was never translated: its run stopped before it.
+
+    TLineList destination;
+    destination.Add(u"left over"_s);
+    QVERIFY(AssembleDestination(workList, destination));
+    QCOMPARE(destination.Lines(), (QStringList{u"# comment"_s, u"msgid \"Hello %s\""_s,
+                                               u"msgstr \"Bonjour \\\"%s\\\"\\n\\\\\""_s,
+                                               u"msgid \"Bye\""_s, u"msgstr \"Au revoir\""_s,
+                                               u"\"\""_s, u"msgid \"Never\""_s, u"msgstr \"\""_s}));
+}
+
+void TestPo::assemblyWithoutItems()
+{
+    const QStringList lines{u"msgid \"Hello\""_s, u"msgstr \"Bonjour\""_s, QString()};
+    TWorkList workList;
+    BuildWorkList(workList, Lines(lines), true, true);
+    QCOMPARE(workList.ItemCount(), 0);
+    TLineList destination;
+    QVERIFY(AssembleDestination(workList, destination));
+    QCOMPARE(destination.Lines(), lines);
+}
+
+void TestPo::assemblyOfEmptyList()
+{
+    TWorkList workList;
+    TLineList destination;
+    destination.Add(u"msgid \"x\""_s);
+    QVERIFY(!AssembleDestination(workList, destination));
+    QCOMPARE(destination.Count(), 0);
+}
+
+// A real-looking catalogue translated by a service that answers with quotes, a backslash and a
+// line break: the destination must still be a valid catalogue with one line per source line.
+void TestPo::sampleCatalogueAcceptedByMsgfmt()
+{
+    const TLineList source = ReadCatalogue(QStringLiteral(QB_TEST_DATA_DIR "/sample.po"));
+    TWorkList workList;
+    BuildWorkList(workList, source, false, true);
+    QCOMPARE(workList.Count(), source.Count());
+    QStringList sent;
+    for (int i = 0; i < workList.Count(); ++i) {
+        if (TTranslatableItem* item = workList.Item(i)) {
+            sent << item->GetSourceText();
+            item->SetTranslation(u"Ü \"t\" \\ \n"_s + item->GetSourceText());
+        }
+    }
+    QVERIFY(sent.contains(u"Usage: [1] [OPTION]... FILE\\n."_s));
+    QVERIFY(sent.contains(u"This is a long message that xgettext wrapped over several lines "
+                          u"because it is longer than one line, with \\\"quoted\\\" words and a "
+                          u"tab\\there.\\n."_s));
+
+    TLineList destination;
+    QVERIFY(AssembleDestination(workList, destination));
+    QCOMPARE(destination.Count(), source.Count());
+    const QString complaint = MsgfmtComplaint(destination);
+    QVERIFY2(complaint.isEmpty(), qPrintable(complaint + destination.GetText()));
+    QVERIFY(destination.Lines().contains(
+        u"msgstr \"Ü \\\"t\\\" \\\\ \\nCopied %.2f MB of %d files.\""_s));
+}
+
+void TestPo::realCatalogues_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("untranslatedOnly");
+    QTest::newRow("template, every message") << u"diffutils.untranslated.po"_s << false;
+    QTest::newRow("translated, every message again") << u"apt.de.po"_s << false;
+    QTest::newRow("translated, skip translated") << u"apt.de.po"_s << true;
+}
+
+// Real wrapped catalogues, each message "translated" into itself: the destination must be
+// accepted and, for skipped translations, keep them exactly.
+void TestPo::realCatalogues()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, untranslatedOnly);
+    const TLineList source = ReadCatalogue(QStringLiteral(QB_TEST_DATA_DIR "/") + file);
+    TWorkList workList;
+    BuildWorkList(workList, source, untranslatedOnly, true);
+    if (!untranslatedOnly)
+        QVERIFY(workList.ItemCount() > 50);
+    for (int i = 0; i < workList.Count(); ++i)
+        if (TTranslatableItem* item = workList.Item(i))
+            item->SetTranslation(item->GetSourceText());
+    TLineList destination;
+    AssembleDestination(workList, destination);
+    QCOMPARE(destination.Count(), source.Count());
+    const QString complaint = MsgfmtComplaint(destination);
+    QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+    if (untranslatedOnly)
+        QCOMPARE(destination.Lines(), source.Lines());
+}
+
+QTEST_APPLESS_MAIN(TestPo)
+#include "tst_po.moc"

@@ -1,0 +1,152 @@
+#include "translation/Languages.h"
+#include "translation/TranslatableItem.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestTranslation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void protection_data();
+    void protection();
+    void languageTable();
+    void findLanguage_data();
+    void findLanguage();
+};
+
+void TestTranslation::protection_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("intelligent");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QStringList>("placeholders");
+    QTest::addColumn<bool>("periodAdded");
+    QTest::addColumn<bool>("bracketed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("restored");
+
+    QTest::newRow("printf word, full stop added")
+        << u"Hello %s"_s << true << u"Hello [1]."_s << QStringList{u"[1]=%s"_s} << true << false
+        << u"Bonjour [1]."_s << u"Bonjour %s"_s;
+    QTest::newRow("final word keeps its full stop")
+        << u"Error: %s."_s << true << u"Error: [1]."_s << QStringList{u"[1]=%s."_s} << true << false
+        << u"Erreur : [1]."_s << u"Erreur : %s."_s;
+    QTest::newRow("inner word without its word end")
+        << u"Saved %d files."_s << true << u"Saved [1] files."_s << QStringList{u"[1]=%d"_s}
+        << false << false << u"Enregistré [1] fichiers."_s << u"Enregistré %d fichiers."_s;
+    QTest::newRow("whole text is a token")
+        << u"50%"_s << true << u"[1]"_s << QStringList{u"[1]=50%"_s} << false << false << u"[1]"_s
+        << u"50%"_s;
+    QTest::newRow("accelerator dropped") << u"&File"_s << true << u"File."_s << QStringList{}
+                                         << true << false << u"Fichier."_s << u"Fichier"_s;
+    QTest::newRow("one letter bracketed")
+        << u"A"_s << true << u"[A]"_s << QStringList{} << false << true << u"[B]"_s << u"B"_s;
+    QTest::newRow("lone ampersand bracketed empty")
+        << u"&"_s << true << u"[]"_s << QStringList{} << false << true << u"[]"_s << QString();
+    QTest::newRow("two letters get a full stop")
+        << u"OK"_s << true << u"OK."_s << QStringList{} << true << false << u"D'accord."_s
+        << u"D'accord"_s;
+    QTest::newRow("precision conversion is one token")
+        << u"%.2f MB"_s << true << u"[1] MB"_s << QStringList{u"[1]=%.2f"_s} << false << false
+        << u"[1] Mo"_s << u"%.2f Mo"_s;
+    QTest::newRow("width and precision conversion")
+        << u"Used %5.1f of it"_s << true << u"Used [1] of it."_s << QStringList{u"[1]=%5.1f"_s}
+        << true << false << u"Utilisé [1] de cela."_s << u"Utilisé %5.1f de cela"_s;
+    QTest::newRow("star precision conversion")
+        << u"Name %.*s here"_s << true << u"Name [1] here."_s << QStringList{u"[1]=%.*s"_s} << true
+        << false << u"Nom [1] ici."_s << u"Nom %.*s ici"_s;
+    QTest::newRow("precision conversion before a full stop")
+        << u"Read %.4s."_s << true << u"Read [1]."_s << QStringList{u"[1]=%.4s."_s} << true << false
+        << u"Lu [1]."_s << u"Lu %.4s."_s;
+    QTest::newRow("percent before a full stop still ends the word")
+        << u"Done 50%. Next"_s << true << u"Done [1]. Next."_s << QStringList{u"[1]=50%"_s} << true
+        << false << u"Fait [1]. Suite."_s << u"Fait 50%. Suite"_s;
+    QTest::newRow("brackets belong to the word")
+        << u"(%s)"_s << true << u"[1]"_s << QStringList{u"[1]=(%s)"_s} << false << false << u"[1]"_s
+        << u"(%s)"_s;
+    QTest::newRow("tokens numbered in order")
+        << u"%d of %d files"_s << true << u"[1] of [2] files"_s
+        << QStringList{u"[1]=%d"_s, u"[2]=%d"_s} << false << false << u"[1] de [2] fichiers"_s
+        << u"%d de %d fichiers"_s;
+    QTest::newRow("brace placeholder with equals sign")
+        << u"Set {a=b} now"_s << true << u"Set [1] now."_s << QStringList{u"[1]={a=b}"_s} << true
+        << false << u"Mettre [1] maintenant."_s << u"Mettre {a=b} maintenant"_s;
+    QTest::newRow("dropped token stays dropped")
+        << u"Hello %s"_s << true << u"Hello [1]."_s << QStringList{u"[1]=%s"_s} << true << false
+        << u"Bonjour."_s << u"Bonjour"_s;
+    QTest::newRow("empty answer stays empty")
+        << u"Hello %s"_s << true << u"Hello [1]."_s << QStringList{u"[1]=%s"_s} << true << false
+        << QString() << QString();
+    QTest::newRow("option off sends and keeps everything")
+        << u"&Hello %s"_s << false << u"&Hello %s"_s << QStringList{} << false << false
+        << u"&Bonjour %s"_s << u"&Bonjour %s"_s;
+}
+
+void TestTranslation::protection()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, intelligent);
+    QFETCH(QString, answer);
+
+    TTranslatableItem item(message, intelligent);
+    QTEST(item.GetSourceText(), "sent");
+    QTEST(item.Placeholders(), "placeholders");
+    QTEST(item.PeriodAdded(), "periodAdded");
+    QTEST(item.Bracketed(), "bracketed");
+    item.SetTranslation(answer);
+    QTEST(item.GetTranslatedText(), "restored");
+    QTEST(item.Translation(), "restored");
+}
+
+void TestTranslation::languageTable()
+{
+    QCOMPARE(LanguageCount, 80);
+    QCOMPARE(LanguageName(0), u"Afrikaans"_s);
+    QCOMPARE(LanguageCode(0), "af");
+    QCOMPARE(LanguageName(DefaultSourceLanguage), u"English"_s);
+    QCOMPARE(DefaultSourceLanguage, 17);
+    QCOMPARE(DefaultDestinationLanguage, 0);
+    QCOMPARE(LanguageCode(static_cast<int>(TLanguages::Chinese)), "zh-CN");
+    QCOMPARE(LanguageCode(static_cast<int>(TLanguages::Hebrew)), "iw");
+    QCOMPARE(LanguageCode(static_cast<int>(TLanguages::Javanese)), "jw");
+    QCOMPARE(LanguageCode(static_cast<int>(TLanguages::Filipino)), "tl");
+    QCOMPARE(LanguageCode(static_cast<int>(TLanguages::Cebuano)), "ceb");
+    QCOMPARE(LanguageCode(static_cast<int>(TLanguages::Hmong)), "hmn");
+    QCOMPARE(LanguageName(static_cast<int>(TLanguages::Zulu)), u"Zulu"_s);
+    QCOMPARE(LanguageCode(79), "zu");
+    QSet<QByteArray> codes;
+    for (int ordinal = 0; ordinal < LanguageCount; ++ordinal) {
+        QVERIFY(!LanguageName(ordinal).isEmpty());
+        QVERIFY(LanguageName(ordinal).front().isUpper());
+        codes.insert(LanguageCode(ordinal));
+        QCOMPARE(FindLanguage(LanguageName(ordinal)), std::optional<int>(ordinal));
+    }
+    QCOMPARE(codes.size(), LanguageCount);
+}
+
+void TestTranslation::findLanguage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("ordinal"); // -1: not found
+
+    QTest::newRow("name, lower case") << u"english"_s << 17;
+    QTest::newRow("name, upper case") << u"GERMAN"_s << 25;
+    QTest::newRow("code") << u"de"_s << 25;
+    QTest::newRow("code with region, other case") << u"ZH-cn"_s << 12;
+    QTest::newRow("three-letter code") << u"ceb"_s << 11;
+    QTest::newRow("unknown") << u"Klingon"_s << -1;
+    QTest::newRow("empty") << QString() << -1;
+}
+
+void TestTranslation::findLanguage()
+{
+    QFETCH(QString, text);
+    QFETCH(int, ordinal);
+    QCOMPARE(FindLanguage(text), ordinal < 0 ? std::nullopt : std::optional<int>(ordinal));
+}
+
+QTEST_APPLESS_MAIN(TestTranslation)
+#include "tst_translation.moc"
