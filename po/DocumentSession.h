@@ -1,0 +1,64 @@
+#pragma once
+
+#include "po/LineList.h"
+#include "po/TextEncoding.h"
+
+#include <optional>
+#include <QString>
+
+// What the document commands need from the main window. The window implements it over its two
+// editors, its actions and its save dialog; nothing here knows about widgets.
+class TDocumentHost
+{
+public:
+    virtual ~TDocumentHost() = default;
+
+    // Replaces the source editor's whole text by these lines as one update, which also clears
+    // its undo and redo history, puts the caret at the start and scrolls to the top left. The
+    // list's LineBreakStyle is the one found in the file and must be kept for SourceLines().
+    virtual void LoadSourceLines(TLineList lines) = 0;
+    // The source editor's current lines, with the style recorded when its text was last loaded
+    // (CRLF when nothing was loaded yet).
+    virtual TLineList SourceLines() = 0;
+    // The destination editor's current lines.
+    virtual TLineList DestinationLines() = 0;
+    // Empties the destination editor entirely: lines, bookmarks and marks, undo and redo
+    // history, modified flag.
+    virtual void ClearDestination() = 0;
+
+    virtual void SetSaveSourceEnabled(bool enabled) = 0;      // actSaveSource
+    virtual void SetSaveDestinationEnabled(bool enabled) = 0; // actSaveDestination
+    virtual void SetTranslateEnabled(bool enabled) = 0;       // actTranslate
+
+    // Shows the save dialog shared by both save commands (filter "PO Files|*.po", default
+    // extension "po" added to a name typed without one, no existence check, no replace prompt).
+    // The chosen path, or nullopt when the user cancelled.
+    virtual std::optional<QString> AskSaveFileName() = 0;
+};
+
+// The two remembered file names, the detected source encoding and the open and save commands.
+// File names are the platform's own paths, so any name the dialogs give can be opened and saved.
+// Failures leave as exceptions of po/Errors.h; the window's command boundary shows them.
+class TDocumentSession
+{
+public:
+    explicit TDocumentSession(TDocumentHost& host) : FHost(host) {}
+
+    // The user confirmed fileName in the open dialog: detects its encoding, loads it into the
+    // source editor, empties the destination and forgets the destination name. When the file
+    // cannot be read, the editors, names, encoding and commands keep their former state.
+    void FileOpen1Accept(const QString& fileName);
+    // Saves the source editor to its file in its encoding, asking for a name (saved as UTF-8)
+    // when it has none yet. Disables actSaveSource once the file is written.
+    void actSaveSourceExecute();
+    // Saves the destination editor as UTF-8 with CR LF breaks, asking for a name when it has
+    // none yet. Disables actSaveDestination once the file is written.
+    void actSaveDestinationExecute();
+
+    QString FSourceFileName;
+    QString FDestinationFileName;
+    TextEncoding FSourceEncoding = TextEncoding::UTF8;
+
+private:
+    TDocumentHost& FHost;
+};
