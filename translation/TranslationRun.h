@@ -1,0 +1,138 @@
+#pragma once
+
+#include "po/LineList.h"
+#include "po/WorkList.h"
+#include "translation/HttpClient.h"
+#include "translation/RunTimes.h"
+
+#include <QString>
+
+// What a translation run reads from and shows in its front end: the main window, or the batch
+// command. Every call is made on the run's thread, from inside TTranslationRun.
+class TTranslationRunHost
+{
+public:
+    virtual ~TTranslationRunHost() = default;
+
+    // The source text's lines as they stand now; read once per run, when the work list is built.
+    virtual TLineList SourceLines() = 0;
+    // "Skip already translated strings" and "Use intelligent translation", read when the work
+    // list is built.
+    virtual bool UntranslatedOnly() = 0;
+    virtual bool Intelligent() = 0;
+    // Language ordinals (0..79) of the source and destination choice, read on every pass, so
+    // that a change made during a run affects the following requests.
+    virtual int SourceLanguage() = 0;
+    virtual int DestinationLanguage() = 0;
+
+    // The enabled state of the Translate and Stop commands. TranslateEnabled() is the run's
+    // stop signal: the loop ends after the pass in which it became true.
+    virtual bool TranslateEnabled() = 0;
+    virtual void SetTranslateEnabled(bool enabled) = 0;
+    virtual void SetStopEnabled(bool enabled) = 0;
+
+    // The progress bar, counting work-list entries.
+    virtual void SetProgressMaximum(int maximum) = 0;
+    virtual void SetProgressPosition(int position) = 0;
+    virtual void StepProgress() = 0;
+    // Status-bar panel 2: "Estimated time: hh:nn:ss", or empty at the end of a run.
+    virtual void SetEstimateText(const QString& text) = 0;
+
+    // Processes pending events (the window's commands, Stop above all). Called while a request
+    // waits on the network, during the pause after a failed request, and after every pass.
+    virtual void ProcessEvents() = 0;
+
+    // The assembled destination text and the enabled state of the destination's Save command.
+    // Not called when the run was abandoned.
+    virtual void SetDestination(const TLineList& lines, bool saveEnabled) = 0;
+
+    // The "Operation aborted" notice of the Stop command (the window shows a message box with
+    // its caption as title, the information icon and an OK button); returns when it is closed.
+    virtual void ShowOperationAborted() = 0;
+};
+
+// The Translate and Stop commands and the loop between them, for the lifetime of their owner
+// (the main window, or the batch command). It owns the work list, the pass durations, the HTTP
+// client and, while a run is in progress, the answer stream.
+//
+// The run lives on one thread and blocks it; events are processed only through
+// TTranslationRunHost::ProcessEvents, so the window's commands run nested inside a pass. How the
+// window must treat them:
+//
+// - Stop: the Stop handler calls actStopExecute(), which shows the notice, then enables Translate
+//   and disables Stop. The request under way still completes (its translation is kept) or
+//   fails; the loop ends after that pass and the destination is assembled.
+// - Translate while an interrupted run has not returned (Stop has enabled Translate again, but
+//   the pass is still on the stack): actTranslateExecute() ignores it and returns false. The
+//   window needs no check of its own; the work list and the answer stream stay untouched.
+// - Closing the window during a run: the window's close event calls Abandon(), ignores the event
+//   and remembers the close; when its actTranslateExecute() has returned it closes itself. The
+//   run object (and so the client and the work list) must not be destroyed while IsRunning().
+// - Opening another file during a run: the window calls Abandon() before it clears the
+//   destination. The run ends after the current pass without assembling the destination, so
+//   the destination stays as opening the file left it (empty).
+// - Editing the source during a run: the window only sets the Translate command's enabled state
+//   as it always does; the run ends after the current pass and the destination is assembled from
+//   the work list built when the run began.
+class TTranslationRun
+{
+public:
+    // host outlives the run object. serviceHost: the translation page's "name" or "name:port".
+    TTranslationRun(TTranslationRunHost& host, QString serviceHost);
+    ~TTranslationRun();
+    TTranslationRun(const TTranslationRun&) = delete;
+    TTranslationRun& operator=(const TTranslationRun&) = delete;
+
+    // The client of every exchange; its wait hook is the host's ProcessEvents. Set its time-outs
+    // here.
+    THttpClient& Client() { return FClient; }
+    const QString& ServiceHost() const { return FServiceHost; }
+
+    // A limit on the failed attempts for one item: after that many failures in a row the item is
+    // given up (it stays untranslated) and the run goes on with the next entry. 0, the default,
+    // means no limit.
+    void SetAttemptLimit(int attempts) { FAttemptLimit = attempts; }
+    int AttemptLimit() const { return FAttemptLimit; }
+
+    // The Translate command: empties and rebuilds the work list from the host's source lines and
+    // options, disables Translate and enables Stop, runs the loop, then disables Stop and enables
+    // Translate. Returns false, doing nothing, when a run is already in progress.
+    bool actTranslateExecute();
+    // The Stop command: the notice, then Translate enabled and Stop disabled.
+    void actStopExecute();
+    // Ends the run in progress after the current pass without assembling the destination, and
+    // cuts short the pause after a failure. No effect when no run is in progress.
+    void Abandon();
+
+    bool IsRunning() const { return FRunning; }
+
+    // The work list of the last run; emptied and rebuilt by the next.
+    const TWorkList& WorkList() const { return FWorkList; }
+    const TItemTimes& ItemTimes() const { return FItemTimes; }
+    // Of the last run: items that were given up at the attempt limit, and whether it ended
+    // before its last entry (stopped or abandoned).
+    int GivenUpCount() const { return FGivenUp; }
+    bool Interrupted() const { return FInterrupted; }
+
+    // The first pause after a failed request, and the most it grows to by doubling; reset by a
+    // success.
+    static constexpr int FirstFailurePause = 100;
+    static constexpr int LongestFailurePause = 5000;
+
+private:
+    void RunTranslation();
+    bool StopRequested();
+    void PauseAfterFailure();
+
+    TTranslationRunHost& FHost;
+    QString FServiceHost;
+    THttpClient FClient;
+    TWorkList FWorkList;
+    TItemTimes FItemTimes;
+    int FAttemptLimit = 0;
+    int FFailurePause = 0;
+    int FGivenUp = 0;
+    bool FRunning = false;
+    bool FAbandoned = false;
+    bool FInterrupted = false;
+};
