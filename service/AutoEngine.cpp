@@ -1,0 +1,27 @@
+#include "service/AutoEngine.h"
+
+TAutoEngine::TAutoEngine(std::unique_ptr<TApertiumEngine> apertium) : FApertium(std::move(apertium))
+{
+}
+
+QString TAutoEngine::Translate(const QString& text, const QString& source,
+                               const QString& destination)
+{
+    if (FApertium && FApertium->Offers(source, destination))
+        return FApertium->Translate(text, source, destination);
+    return FPseudo.Translate(text, source, destination);
+}
+
+QString TAutoEngine::Describe() const
+{
+    if (!FApertium)
+        return QStringLiteral("pseudo-localisation for every pair (apertium not available)");
+    return FApertium->Describe() + QStringLiteral("; pseudo-localisation for every other pair");
+}
+
+QString TAutoEngine::NameFor(const QString& source, const QString& destination) const
+{
+    if (FApertium && FApertium->Offers(source, destination))
+        return FApertium->Name();
+    return FPseudo.Name();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A translation engine behind the page. Language codes are those of the language table
+// ("en", "zh-CN", "iw", ...). Translate is called from several server threads at once and
+// raises EServiceError: 4xx for a pair it does not offer, 5xx when it failed.
+class TEngine
+{
+public:
+    virtual ~TEngine() = default;
+
+    // A short name for the log: "pseudo", "apertium", ...
+    virtual QString Name() const = 0;
+    // The name of the engine that serves this pair, for the log.
+    virtual QString NameFor(const QString&, const QString&) const { return Name(); }
+    virtual bool Offers(const QString& source, const QString& destination) const = 0;
+    // The translation, never empty for a text that is not empty.
+    virtual QString Translate(const QString& text, const QString& source,
+                              const QString& destination) = 0;
+    // What it offers, for the start-up log.
+    virtual QString Describe() const = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "service/Engine.h"
+
+// Pseudo-localisation, for every pair of the language table: ASCII letters become accented
+// look-alikes, the text is padded to about a third longer and marked with "⟦" and "⟧", so that
+// untranslated, truncated or concatenated texts show in the program under test. Tokens ("[1]"),
+// printf conversions, Qt and brace placeholders, backslash escapes, markup tags and HTML
+// references pass unchanged; leading and trailing white space and "\n" escapes, and a final
+// ".", "?", "!" or ":", stay outside the marks. Deterministic.
+class TPseudoEngine : public TEngine
+{
+public:
+    QString Name() const override { return QStringLiteral("pseudo"); }
+    bool Offers(const QString&, const QString&) const override { return true; }
+    QString Translate(const QString& text, const QString& source,
+                      const QString& destination) override;
+    QString Describe() const override;
+};
+
+// The pseudo-localised form of text.
+QString PseudoLocalise(const QString& text);

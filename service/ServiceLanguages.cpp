@@ -1,0 +1,11 @@
+#include "service/ServiceLanguages.h"
+
+#include "translation/Languages.h"
+
+QString CanonicalLanguageCode(const QString& code)
+{
+    for (const char* known : LanguageCodes)
+        if (code.compare(QLatin1StringView(known), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(known);
+    return {};
+}

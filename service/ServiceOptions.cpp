@@ -1,0 +1,161 @@
+#include "service/ServiceOptions.h"
+
+#include "service/LibreTranslateEngine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+const char Description[] =
+    R"(Answers GET /translate_t?text=...&langpair=SOURCE|DESTINATION for Quillbridge
+with an HTML page whose script carries TRANSLATED_TEXT='...'. Language codes are
+those of Quillbridge's language table (en, es, de, zh-CN, iw, ...).
+
+Engines (--engine):
+  pseudo              pseudo-localisation for every pair (the default): letters
+                      become accented look-alikes, the text grows by about a
+                      third and is marked with "⟦" and "⟧"; placeholders such
+                      as [1], %s, %1$d, {0}, escapes such as \n and \", markup
+                      tags and references such as &amp; are kept.
+  apertium            Apertium, for the pairs installed (e.g. apertium-eng-spa
+                      gives en|es); other pairs are refused with 400.
+  auto                apertium for the pairs it has installed, pseudo for every
+                      other pair.
+  libretranslate=URL  forwards to a LibreTranslate-compatible server
+                      (POST URL/translate). The API key, if one is needed, is
+                      read from the environment variable
+                      QUILLBRIDGE_LIBRETRANSLATE_KEY and never logged.
+
+Limits and answers:
+  - the decoded text may hold at most --max-text bytes of UTF-8 (413 beyond);
+    the request line may hold at most 8192 bytes (414 beyond);
+  - a malformed query, an unknown language code or a pair the engine does not
+    offer gets 400 with a short reason;
+  - an engine that fails gets 500 (502 for the LibreTranslate server, 503 for
+    its rate limit, 504 for an engine slower than --timeout); clients retry;
+  - up to 8 requests are served in parallel; one line per request goes to
+    standard error (the text itself is never logged);
+  - SIGINT or SIGTERM stops the service cleanly (exit code 0).
+
+On start-up it prints "listening on HOST:PORT" on standard output; with port 0
+the system picks a free port.
+
+Example: quillbridge-service --listen 127.0.0.1:8737 --engine auto
+         QUILLBRIDGE_SERVICE=127.0.0.1:8737 quillbridge-batch --from en --to es in.po out.po)";
+
+bool ParseListen(const QString& value, TServiceOptions& options)
+{
+    const qsizetype colon = value.lastIndexOf(u':');
+    if (colon <= 0)
+        return false;
+    QString host = value.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const int port = value.mid(colon + 1).toInt(&ok);
+    if (!ok || port < 0 || port > 65535 || host.isEmpty())
+        return false;
+    options.ListenHost = host;
+    options.ListenPort = port;
+    return true;
+}
+
+TOptionsResult Fail(const QString& message)
+{
+    TOptionsResult result;
+    result.Exit = true;
+    result.ExitCode = 2;
+    result.Message = QStringLiteral("quillbridge-service: %1\nTry --help.\n").arg(message);
+    return result;
+}
+} // namespace
+
+TOptionsResult ParseServiceOptions(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(Description));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Shows this help."));
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+                                           QStringLiteral("Shows the version."));
+    const QCommandLineOption listenOption(
+        QStringLiteral("listen"),
+        QStringLiteral("Address and port to listen on (default 127.0.0.1:8737). The service has "
+                       "no authentication: keep it on loopback."),
+        QStringLiteral("HOST:PORT"));
+    const QCommandLineOption engineOption(
+        QStringLiteral("engine"),
+        QStringLiteral("pseudo (default), apertium, auto or libretranslate=URL."),
+        QStringLiteral("ENGINE"));
+    const QCommandLineOption maxTextOption(
+        QStringLiteral("max-text"),
+        QStringLiteral("Largest text accepted, in bytes of UTF-8 (default 6000)."),
+        QStringLiteral("BYTES"));
+    const QCommandLineOption timeoutOption(
+        QStringLiteral("timeout"),
+        QStringLiteral("Longest time an engine may take for one text, in milliseconds (default "
+                       "8000, below the client's 10 s read time-out)."),
+        QStringLiteral("MS"));
+    parser.addOptions(
+        {helpOption, versionOption, listenOption, engineOption, maxTextOption, timeoutOption});
+
+    if (!parser.parse(arguments))
+        return Fail(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+
+    TOptionsResult result;
+    if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
+        result.Exit = true;
+        result.Message = parser.isSet(helpOption)
+                             ? parser.helpText()
+                             : QStringLiteral("quillbridge-service %1\n")
+                                   .arg(QCoreApplication::applicationVersion());
+        return result;
+    }
+
+    TServiceOptions& options = result.Options;
+    if (parser.isSet(listenOption) && !ParseListen(parser.value(listenOption), options))
+        return Fail(
+            QStringLiteral("--listen wants HOST:PORT, not \"%1\"").arg(parser.value(listenOption)));
+
+    if (parser.isSet(engineOption)) {
+        const QString engine = parser.value(engineOption);
+        if (engine == u"pseudo") {
+            options.Engine = TServiceOptions::TEngineKind::Pseudo;
+        } else if (engine == u"apertium") {
+            options.Engine = TServiceOptions::TEngineKind::Apertium;
+        } else if (engine == u"auto") {
+            options.Engine = TServiceOptions::TEngineKind::Auto;
+        } else if (engine.startsWith(u"libretranslate=")) {
+            options.Engine = TServiceOptions::TEngineKind::LibreTranslate;
+            options.LibreTranslateBase = QUrl(engine.mid(qsizetype(15)), QUrl::StrictMode);
+            const QString problem = TLibreTranslateEngine::CheckBase(options.LibreTranslateBase);
+            if (!problem.isEmpty())
+                return Fail(problem);
+        } else {
+            return Fail(QStringLiteral("unknown engine \"%1\"").arg(engine));
+        }
+    }
+
+    auto positive = [&](const QCommandLineOption& option, qint64 low, qint64 high, qint64& into) {
+        if (!parser.isSet(option))
+            return true;
+        bool ok = false;
+        const qint64 value = parser.value(option).toLongLong(&ok);
+        if (!ok || value < low || value > high)
+            return false;
+        into = value;
+        return true;
+    };
+    qint64 maxText = options.MaxTextBytes;
+    if (!positive(maxTextOption, 1, 8192, maxText))
+        return Fail(QStringLiteral("--max-text wants a number of bytes from 1 to 8192"));
+    options.MaxTextBytes = maxText;
+    qint64 timeout = options.EngineTimeoutMs;
+    if (!positive(timeoutOption, 100, 600000, timeout))
+        return Fail(QStringLiteral("--timeout wants milliseconds from 100 to 600000"));
+    options.EngineTimeoutMs = static_cast<int>(timeout);
+    return result;
+}

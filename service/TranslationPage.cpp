@@ -1,0 +1,66 @@
+#include "service/TranslationPage.h"
+
+QByteArray EscapeScriptText(const QString& translation)
+{
+    const QByteArray utf8 = translation.toUtf8();
+    QByteArray escaped;
+    escaped.reserve(utf8.size() + utf8.size() / 4);
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+        case '\'':
+            // The client ends the text at the first apostrophe, escaped or not; "\x26" decodes
+            // to "&", so the reference step sees "&#39;" and gives the apostrophe back.
+            escaped += "\\x26#39;";
+            break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) {
+                // Always two hex digits: the client takes at most two, so a following hex
+                // letter or digit of the text cannot be swallowed into the escape.
+                static const char digits[] = "0123456789ABCDEF";
+                escaped += "\\x";
+                escaped += digits[byte >> 4];
+                escaped += digits[byte & 0x0F];
+            } else {
+                escaped += c;
+            }
+        }
+    }
+    return escaped;
+}
+
+QByteArray WriteTranslationPage(const QString& translation)
+{
+    QByteArray page = "<!DOCTYPE html>\n"
+                      "<html><head><meta charset=\"utf-8\"><title>Translation</title></head>\n"
+                      "<body><script>\n"
+                      "var TRANSLATED_TEXT='";
+    page += EscapeScriptText(translation);
+    page += "';\n"
+            "</script></body></html>\n";
+    return page;
+}

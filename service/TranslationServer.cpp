@@ -1,0 +1,85 @@
+#include "service/TranslationServer.h"
+
+#include "service/ServiceError.h"
+#include "service/ServiceLog.h"
+#include "service/TranslateRequest.h"
+#include "service/TranslationPage.h"
+
+#include <httplib.h>
+
+namespace {
+const char EngineHeader[] = "X-Translation-Engine";
+const char PairHeader[] = "X-Translation-Pair";
+
+void SetReason(httplib::Response& response, int status, const QString& reason)
+{
+    response.status = status;
+    response.set_content(reason.toStdString() + '\n', "text/plain; charset=utf-8");
+}
+} // namespace
+
+void ConfigureTranslationServer(httplib::Server& server, TEngine& engine, qsizetype maxTextBytes)
+{
+    server.Get("/translate_t", [&engine, maxTextBytes](const httplib::Request& request,
+                                                       httplib::Response& response) {
+        try {
+            const TTranslateRequest parsed = ParseTranslateRequest(request, maxTextBytes);
+            response.set_header(PairHeader,
+                                (parsed.Source + u'|' + parsed.Destination).toStdString());
+            if (!engine.Offers(parsed.Source, parsed.Destination))
+                throw EServiceError(400,
+                                    QStringLiteral("language pair %1|%2 is not offered by %3")
+                                        .arg(parsed.Source, parsed.Destination, engine.Name()));
+            const QString translation =
+                engine.Translate(parsed.Text, parsed.Source, parsed.Destination);
+            response.set_header(EngineHeader,
+                                engine.NameFor(parsed.Source, parsed.Destination).toStdString());
+            response.set_content(WriteTranslationPage(translation).toStdString(),
+                                 "text/html; charset=utf-8");
+        } catch (const EServiceError& error) {
+            SetReason(response, error.Status(), error.Message());
+        } catch (const std::exception& error) {
+            SetReason(response, 500,
+                      QStringLiteral("internal error: %1").arg(QString::fromUtf8(error.what())));
+        }
+    });
+
+    // Answers that no handler wrote (unknown path, a request line over the library's limit)
+    // still get their short reason.
+    server.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request&, httplib::Response& response) {
+            if (!response.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            QString reason;
+            switch (response.status) {
+            case 404:
+                reason = QStringLiteral("not found: this service answers GET /translate_t only");
+                break;
+            case 414:
+                reason = QStringLiteral("request line too long: the limit is 8192 bytes");
+                break;
+            default:
+                reason = QStringLiteral("request refused");
+            }
+            SetReason(response, response.status, reason);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+
+    // The text of a request is the user's catalogue: only its size goes into the log.
+    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+        QString line = QStringLiteral("%1 %2 %3")
+                           .arg(QString::fromStdString(request.remote_addr),
+                                QString::fromStdString(request.method),
+                                QString::fromStdString(request.path).left(100));
+        if (response.has_header(PairHeader))
+            line += u' ' + QString::fromStdString(response.get_header_value(PairHeader));
+        line += QStringLiteral(" -> %1").arg(response.status);
+        if (response.status >= 400)
+            line += u' ' + QString::fromStdString(response.body).trimmed();
+        else if (response.has_header(EngineHeader))
+            line += QStringLiteral(" (%1, %2 bytes)")
+                        .arg(QString::fromStdString(response.get_header_value(EngineHeader)))
+                        .arg(response.body.size());
+        LogLine(line);
+    });
+}

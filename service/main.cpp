@@ -1,0 +1,119 @@
+#include "service/ApertiumEngine.h"
+#include "service/AutoEngine.h"
+#include "service/LibreTranslateEngine.h"
+#include "service/PseudoEngine.h"
+#include "service/ServiceLog.h"
+#include "service/ServiceOptions.h"
+#include "service/TranslationServer.h"
+
+#include <cstdio>
+#include <httplib.h>
+#include <memory>
+#include <pthread.h>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <signal.h>
+#include <thread>
+
+namespace {
+std::unique_ptr<TEngine> CreateEngine(const TServiceOptions& options, QString& problem)
+{
+    switch (options.Engine) {
+    case TServiceOptions::TEngineKind::Pseudo:
+        return std::make_unique<TPseudoEngine>();
+    case TServiceOptions::TEngineKind::Apertium:
+        return TApertiumEngine::Discover(options.EngineTimeoutMs, problem);
+    case TServiceOptions::TEngineKind::Auto: {
+        QString apertiumProblem;
+        auto apertium = TApertiumEngine::Discover(options.EngineTimeoutMs, apertiumProblem);
+        if (!apertium)
+            LogLine(QStringLiteral("apertium not used: %1").arg(apertiumProblem));
+        return std::make_unique<TAutoEngine>(std::move(apertium));
+    }
+    case TServiceOptions::TEngineKind::LibreTranslate: {
+        // Read once and taken out of the environment, so no child process inherits it.
+        const QString key = qEnvironmentVariable(LibreTranslateKeyVariable);
+        qunsetenv(LibreTranslateKeyVariable);
+        return std::make_unique<TLibreTranslateEngine>(options.LibreTranslateBase, key,
+                                                       options.EngineTimeoutMs);
+    }
+    }
+    return nullptr;
+}
+
+void Print(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // SIGINT and SIGTERM are taken by one watcher thread with sigwait, which may call the
+    // server's stop(); a signal handler could not. Blocked before any thread starts, so every
+    // thread inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that closes its connection early must not end the service.
+    signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quillbridge-service"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
+
+    const TOptionsResult parsed = ParseServiceOptions(QCoreApplication::arguments());
+    if (parsed.Exit) {
+        Print(parsed.ExitCode == 0 ? stdout : stderr, parsed.Message);
+        return parsed.ExitCode;
+    }
+    const TServiceOptions& options = parsed.Options;
+
+    QString problem;
+    const std::unique_ptr<TEngine> engine = CreateEngine(options, problem);
+    if (!engine) {
+        Print(stderr, QStringLiteral("quillbridge-service: %1\n").arg(problem));
+        return 1;
+    }
+    LogLine(QStringLiteral("engine %1: %2").arg(engine->Name(), engine->Describe()));
+
+    httplib::Server server;
+    ConfigureTranslationServer(server, *engine, options.MaxTextBytes);
+    const std::string host = options.ListenHost.toStdString();
+    int port = options.ListenPort;
+    if (port == 0)
+        port = server.bind_to_any_port(host);
+    else if (!server.bind_to_port(host, port))
+        port = -1;
+    if (port <= 0) {
+        Print(stderr, QStringLiteral("quillbridge-service: cannot listen on %1:%2\n")
+                          .arg(options.ListenHost)
+                          .arg(options.ListenPort));
+        return 1;
+    }
+    const QHostAddress address(options.ListenHost);
+    if (!address.isLoopback() && options.ListenHost != u"localhost")
+        LogLine(QStringLiteral("warning: listening on %1, which is not loopback; the service has "
+                               "no authentication")
+                    .arg(options.ListenHost));
+    const QString shownHost =
+        options.ListenHost.contains(u':') ? u'[' + options.ListenHost + u']' : options.ListenHost;
+    Print(stdout, QStringLiteral("listening on %1:%2\n").arg(shownHost).arg(port));
+    LogLine(QStringLiteral("listening on %1:%2").arg(shownHost).arg(port));
+
+    std::thread watcher([&server, &stopSignals] {
+        int signalNumber = 0;
+        sigwait(&stopSignals, &signalNumber);
+        server.stop();
+    });
+    const bool listened = server.listen_after_bind();
+    // When listening ended for another reason, the watcher still waits: wake it.
+    pthread_kill(watcher.native_handle(), SIGTERM);
+    watcher.join();
+    LogLine(QStringLiteral("stopped"));
+    return listened ? 0 : 1;
+}
