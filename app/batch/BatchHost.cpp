@@ -1,0 +1,108 @@
+#include "BatchHost.h"
+
+#include <cstdio>
+#include <QCoreApplication>
+#include <unistd.h>
+
+volatile std::sig_atomic_t BatchInterrupted = 0;
+
+namespace {
+
+// A terminal's bar is redrawn at most this often; a log gets a line at every step of this many
+// percent.
+constexpr int RedrawInterval = 100;
+constexpr int LogPercentStep = 5;
+constexpr int BarWidth = 30;
+
+extern "C" void OnInterrupt(int)
+{
+    BatchInterrupted = 1;
+}
+
+} // namespace
+
+void InstallInterruptHandler()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    // The default action comes back after the first signal, so a second Ctrl+C ends a run whose
+    // pending request takes too long.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+TBatchHost::TBatchHost(TLineList source, bool untranslatedOnly, bool intelligent,
+                       int sourceLanguage, int destinationLanguage)
+    : FSource(std::move(source)), FUntranslatedOnly(untranslatedOnly), FIntelligent(intelligent),
+      FSourceLanguage(sourceLanguage), FDestinationLanguage(destinationLanguage),
+      FTerminal(isatty(STDERR_FILENO) != 0)
+{
+}
+
+void TBatchHost::SetProgressMaximum(int maximum)
+{
+    FMaximum = maximum;
+}
+
+void TBatchHost::SetProgressPosition(int position)
+{
+    FPosition = position;
+}
+
+void TBatchHost::SetEstimateText(const QString& text)
+{
+    // The run clears the estimate once, after its last pass: the display is finished then.
+    if (text.isEmpty()) {
+        if (FMaximum > 0)
+            ShowProgress(true);
+        return;
+    }
+    FEstimate = text;
+    ShowProgress(false);
+}
+
+void TBatchHost::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TBatchHost::SetDestination(const TLineList& lines, bool)
+{
+    FDestination = lines;
+    FHasDestination = true;
+}
+
+void TBatchHost::ShowOperationAborted()
+{
+    std::fputs("Operation aborted\n", stderr);
+}
+
+void TBatchHost::ShowProgress(bool final)
+{
+    const int percent = FMaximum > 0 ? static_cast<int>(qint64(FPosition) * 100 / FMaximum) : 100;
+    if (FTerminal) {
+        if (!final && FBarShown && FSinceShown.isValid() &&
+            FSinceShown.elapsed() < RedrawInterval && FPosition < FMaximum)
+            return;
+        const int filled =
+            FMaximum > 0 ? static_cast<int>(qint64(FPosition) * BarWidth / FMaximum) : BarWidth;
+        const QByteArray bar = QByteArray(filled, '#') + QByteArray(BarWidth - filled, '-');
+        std::fprintf(stderr, "\r[%s] %d/%d %3d%%  %s\x1b[K", bar.constData(), FPosition, FMaximum,
+                     percent, FEstimate.toLocal8Bit().constData());
+        if (final)
+            std::fputc('\n', stderr);
+        std::fflush(stderr);
+        FBarShown = true;
+        FSinceShown.start();
+        return;
+    }
+    const int bucket = percent / LogPercentStep;
+    if (bucket == FLastPercent && !(final && FPosition != FLastLogged))
+        return;
+    FLastPercent = bucket;
+    FLastLogged = FPosition;
+    std::fprintf(stderr, "%d/%d entries (%d%%), %s\n", FPosition, FMaximum, percent,
+                 FEstimate.toLocal8Bit().constData());
+    std::fflush(stderr);
+}

@@ -1,0 +1,179 @@
+// quillbridge-batch: translates a PO catalogue into a second one without the window, with the
+// same run, options and service as the Translate command.
+
+#include "BatchHost.h"
+#include "po/DocumentFile.h"
+#include "po/Errors.h"
+#include "translation/Languages.h"
+#include "translation/ServiceSetting.h"
+#include "translation/TranslationRun.h"
+
+#include <cstdio>
+#include <optional>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+enum TExitStatus
+{
+    ExitTranslated = 0,
+    ExitError = 1,
+    ExitIncomplete = 2
+};
+
+const char* const Description =
+    "Translates every message of SOURCE.po that needs a translation through the translation\n"
+    "page and writes the result to DEST.po, as the window's Translate command and its\n"
+    "destination Save do: SOURCE is read in its own encoding (UTF-8 with or without mark,\n"
+    "UTF-16 with mark, or the system code page); DEST is written as UTF-8 without mark, with\n"
+    "CR LF line breaks. A failed request is tried again after a short, growing pause.\n"
+    "\n"
+    "LANG is a language code or display name of the language table, in any case\n"
+    "(for example \"de\" or \"German\").\n"
+    "The translation page is the host (and optional :port) of the QUILLBRIDGE_SERVICE\n"
+    "environment variable, or the built-in default when it is not set.\n"
+    "\n"
+    "Ctrl+C stops the run like the Stop command: the request under way completes, and what\n"
+    "was translated until then is written to DEST. A second Ctrl+C ends the program at once\n"
+    "without writing.\n"
+    "\n"
+    "Exit status: 0 when every message was translated; 1 on a usage or file error (DEST is\n"
+    "left as it was); 2 when the run was stopped or messages were given up at the --attempts\n"
+    "limit (DEST then holds the translated part).";
+
+void Complain(const QString& message)
+{
+    QString text = message;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    std::fprintf(stderr, "quillbridge-batch: %s\n", text.toLocal8Bit().constData());
+}
+
+int UsageError(const QString& message)
+{
+    Complain(message);
+    std::fputs("Try 'quillbridge-batch --help' for more information.\n", stderr);
+    return ExitError;
+}
+
+std::optional<int> LanguageOption(const QCommandLineParser& parser, const QString& option,
+                                  int fallback)
+{
+    if (!parser.isSet(option))
+        return fallback;
+    return FindLanguage(parser.value(option));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("quillbridge-batch"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(Description));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QString from = QStringLiteral("from");
+    const QString to = QStringLiteral("to");
+    const QString skipTranslated = QStringLiteral("skip-translated");
+    const QString noIntelligent = QStringLiteral("no-intelligent");
+    const QString attempts = QStringLiteral("attempts");
+    parser.addOptions({
+        {from,
+         QStringLiteral("Language of SOURCE (default: %1).")
+             .arg(LanguageName(DefaultSourceLanguage)),
+         QStringLiteral("LANG")},
+        {to,
+         QStringLiteral("Language to translate into (default: %1).")
+             .arg(LanguageName(DefaultDestinationLanguage)),
+         QStringLiteral("LANG")},
+        {skipTranslated,
+         QStringLiteral("Skip already translated strings: keep every msgstr that is not empty.")},
+        {noIntelligent,
+         QStringLiteral("Send the messages as they stand, without the intelligent translation's "
+                        "protection of placeholders, accelerators and short texts.")},
+        {attempts,
+         QStringLiteral("Give up a message after N failed requests in a row; it stays "
+                        "untranslated. Without it, a message is tried until it succeeds."),
+         QStringLiteral("N")},
+    });
+    parser.addPositionalArgument(QStringLiteral("SOURCE.po"),
+                                 QStringLiteral("The catalogue to translate."));
+    parser.addPositionalArgument(QStringLiteral("DEST.po"), QStringLiteral("The file to write."));
+
+    if (!parser.parse(application.arguments()))
+        return UsageError(parser.errorText());
+    if (parser.isSet(helpOption)) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        return ExitTranslated;
+    }
+
+    const std::optional<int> sourceLanguage = LanguageOption(parser, from, DefaultSourceLanguage);
+    if (!sourceLanguage)
+        return UsageError(QStringLiteral("Unknown language \"%1\"").arg(parser.value(from)));
+    const std::optional<int> destinationLanguage =
+        LanguageOption(parser, to, DefaultDestinationLanguage);
+    if (!destinationLanguage)
+        return UsageError(QStringLiteral("Unknown language \"%1\"").arg(parser.value(to)));
+
+    int attemptLimit = 0;
+    if (parser.isSet(attempts)) {
+        bool ok = false;
+        attemptLimit = parser.value(attempts).toInt(&ok);
+        if (!ok || attemptLimit < 1)
+            return UsageError(
+                QStringLiteral("--attempts needs a whole number of at least 1, not \"%1\"")
+                    .arg(parser.value(attempts)));
+    }
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 2)
+        return UsageError(QStringLiteral("Expected SOURCE.po and DEST.po, got %1 file name(s)")
+                              .arg(files.size()));
+    const QString& sourceFile = files[0];
+    const QString& destinationFile = files[1];
+
+    TLineList source;
+    try {
+        const TDetectedEncoding detected = DetectEncoding(sourceFile);
+        LoadDocument(source, sourceFile, detected.Encoding);
+    } catch (const EQuillbridgeError& error) {
+        Complain(error.Message());
+        return ExitError;
+    }
+
+    TBatchHost host(std::move(source), parser.isSet(skipTranslated), !parser.isSet(noIntelligent),
+                    *sourceLanguage, *destinationLanguage);
+    TTranslationRun run(host, TranslationServiceHost());
+    run.SetAttemptLimit(attemptLimit);
+
+    InstallInterruptHandler();
+    run.actTranslateExecute();
+    // From here a Ctrl+C ends the program at once again, as before the run.
+    std::signal(SIGINT, SIG_DFL);
+
+    if (run.Interrupted())
+        host.ShowOperationAborted();
+
+    try {
+        // The destination is written like the window's destination Save: UTF-8 without mark,
+        // CR LF between lines, and well-formed even where the source held ill-formed bytes.
+        SaveDocumentText(host.Destination().GetText(), destinationFile, TextEncoding::UTF8, false,
+                         TEscapedBytes::Replace);
+    } catch (const EQuillbridgeError& error) {
+        Complain(error.Message());
+        return ExitError;
+    }
+
+    const int items = run.WorkList().ItemCount();
+    if (run.GivenUpCount() > 0)
+        Complain(QStringLiteral("%1 of %2 messages were given up after %3 failed attempts each")
+                     .arg(run.GivenUpCount())
+                     .arg(items)
+                     .arg(attemptLimit));
+    if (run.Interrupted() || run.GivenUpCount() > 0)
+        return ExitIncomplete;
+    return ExitTranslated;
+}

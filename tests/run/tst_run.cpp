@@ -1,0 +1,546 @@
+#include "common/ScriptedHttpServer.h"
+#include "translation/Languages.h"
+#include "translation/TranslationRun.h"
+
+#include <functional>
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The front end of a run with plain values in place of widgets.
+class TTestHost : public TTranslationRunHost
+{
+public:
+    TLineList Source;
+    bool UntranslatedOnlyOption = false;
+    bool IntelligentOption = true;
+    int SourceOrdinal = DefaultSourceLanguage;
+    int DestinationOrdinal = DefaultDestinationLanguage;
+    bool TranslateState = true;
+    bool StopState = false;
+
+    int Maximum = -1;
+    int MaximumCalls = 0;
+    int Position = 0;
+    int Steps = 0;
+    QStringList Estimates;
+    int EventPumps = 0;
+    std::function<void()> OnProcessEvents;
+
+    QStringList Destination;
+    bool SaveEnabled = false;
+    int DestinationCalls = 0;
+    int AbortedNotices = 0;
+
+    TLineList SourceLines() override { return Source; }
+    bool UntranslatedOnly() override { return UntranslatedOnlyOption; }
+    bool Intelligent() override { return IntelligentOption; }
+    int SourceLanguage() override { return SourceOrdinal; }
+    int DestinationLanguage() override { return DestinationOrdinal; }
+    bool TranslateEnabled() override { return TranslateState; }
+    void SetTranslateEnabled(bool enabled) override { TranslateState = enabled; }
+    void SetStopEnabled(bool enabled) override { StopState = enabled; }
+    void SetProgressMaximum(int maximum) override
+    {
+        Maximum = maximum;
+        ++MaximumCalls;
+    }
+    void SetProgressPosition(int position) override { Position = position; }
+    void StepProgress() override
+    {
+        ++Position;
+        ++Steps;
+    }
+    void SetEstimateText(const QString& text) override { Estimates.append(text); }
+    void ProcessEvents() override
+    {
+        ++EventPumps;
+        if (OnProcessEvents)
+            OnProcessEvents();
+    }
+    void SetDestination(const TLineList& lines, bool saveEnabled) override
+    {
+        Destination = lines.Lines();
+        SaveEnabled = saveEnabled;
+        ++DestinationCalls;
+    }
+    void ShowOperationAborted() override { ++AbortedNotices; }
+};
+
+TLineList Lines(const QStringList& lines)
+{
+    TLineList list;
+    for (const QString& line : lines)
+        list.Add(line);
+    return list;
+}
+
+// The text parameter of a recorded translation request, decoded.
+QString RequestedText(const QByteArray& request)
+{
+    const qsizetype start = request.indexOf("?text=") + 6;
+    QByteArray encoded = request.mid(start, request.indexOf('&', start) - start);
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.replace('+', ' ')));
+}
+
+QByteArray LanguagePair(const QByteArray& request)
+{
+    const qsizetype start = request.indexOf("&langpair=") + 10;
+    return request.mid(start, request.indexOf(' ', start) - start);
+}
+
+// The translation service of these tests: every text comes back in capitals, which keeps the
+// tokens and the full stop of the intelligent protection intact.
+TScriptedReply CapitalsPage(const QByteArray& request)
+{
+    return TScriptedReply::Bytes(
+        TScriptedHttpServer::TranslationPage(RequestedText(request).toUpper()));
+}
+
+TScriptedReply Delayed(TScriptedReply reply, int milliseconds)
+{
+    reply.parts.first().delayMs = milliseconds;
+    return reply;
+}
+
+QStringList RequestedTexts(const TScriptedHttpServer& server)
+{
+    QStringList texts;
+    for (const QByteArray& request : server.Requests())
+        texts.append(RequestedText(request));
+    return texts;
+}
+
+void UseShortTimeouts(TTranslationRun& run, int milliseconds = 2000)
+{
+    run.Client().SetConnectTimeout(milliseconds);
+    run.Client().SetReadTimeout(milliseconds);
+}
+
+const QStringList ThreeMessages = {
+    u"msgid \"Alpha\""_s, u"msgstr \"\""_s, QString(),
+    u"msgid \"Beta\""_s,  u"msgstr \"\""_s, QString(),
+    u"msgid \"Gamma\""_s, u"msgstr \"\""_s,
+};
+
+enum TInterruption
+{
+    Stop,
+    StopThenTranslate,
+    EditSource,
+    OpenFile
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TInterruption)
+
+class TRunTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void translatesEveryEntry_data();
+    void translatesEveryEntry();
+    void emptyWorkListSkipsTheLoop();
+    void retriesTheSameItem_data();
+    void retriesTheSameItem();
+    void interruptionDuringFirstRequest_data();
+    void interruptionDuringFirstRequest();
+    void stopWithUnreachableService_data();
+    void stopWithUnreachableService();
+    void languagesAreReadOnEveryPass();
+    void attemptLimitGivesUpItems();
+    void itemTimesCoverEveryRun();
+    void estimateText_data();
+    void estimateText();
+    void averageItemTime_data();
+    void averageItemTime();
+};
+
+void TRunTest::translatesEveryEntry_data()
+{
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<bool>("untranslatedOnly");
+    QTest::addColumn<bool>("intelligent");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("destination");
+
+    const QStringList catalogue = {
+        u"msgid \"\""_s,
+        u"msgstr \"\""_s,
+        u"\"Content-Type: text/plain; charset=UTF-8\\n\""_s,
+        QString(),
+        u"msgid \"Hello %s\""_s,
+        u"msgstr \"\""_s,
+        QString(),
+        u"msgid \"&Open\""_s,
+        u"msgstr \"Offen\""_s,
+    };
+    auto with = [&](const QString& hello, const QString& open) {
+        QStringList lines = catalogue;
+        lines[5] = u"msgstr \"%1\""_s.arg(hello);
+        lines[8] = u"msgstr \"%1\""_s.arg(open);
+        return lines;
+    };
+    QTest::newRow("intelligent, every message")
+        << catalogue << false << true << QStringList{u"Hello [1]."_s, u"Open."_s}
+        << with(u"HELLO %s"_s, u"OPEN"_s);
+    QTest::newRow("intelligent, skip translated")
+        << catalogue << true << true << QStringList{u"Hello [1]."_s}
+        << with(u"HELLO %s"_s, u"Offen"_s);
+    QTest::newRow("texts sent as they stand")
+        << catalogue << false << false << QStringList{u"Hello %s"_s, u"&Open"_s}
+        << with(u"HELLO %S"_s, u"&OPEN"_s);
+    const QStringList translated = with(u"Hallo %s"_s, u"Offen"_s);
+    QTest::newRow("nothing untranslated")
+        << translated << true << true << QStringList() << translated;
+}
+
+// Every entry is one pass with its step and estimate, items or not, and the destination is
+// assembled once from the work list.
+void TRunTest::translatesEveryEntry()
+{
+    QFETCH(QStringList, source);
+    QFETCH(bool, untranslatedOnly);
+    QFETCH(bool, intelligent);
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, destination);
+
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    TTestHost host;
+    host.Source = Lines(source);
+    host.UntranslatedOnlyOption = untranslatedOnly;
+    host.IntelligentOption = intelligent;
+    TTranslationRun run(host, server.HostAndPort());
+    UseShortTimeouts(run);
+
+    QVERIFY(run.actTranslateExecute());
+
+    QCOMPARE(RequestedTexts(server), sent);
+    for (const QByteArray& request : server.Requests())
+        QCOMPARE(LanguagePair(request), "en|af");
+    QCOMPARE(host.Destination, destination);
+    QCOMPARE(host.DestinationCalls, 1);
+    QVERIFY(host.SaveEnabled);
+    QCOMPARE(host.Maximum, source.size());
+    QCOMPARE(host.Steps, source.size());
+    QCOMPARE(host.Estimates.size(), source.size() + 1);
+    QCOMPARE(host.Estimates[source.size() - 1], u"Estimated time: 00:00:00"_s);
+    QCOMPARE(host.Estimates.last(), QString());
+    QCOMPARE(host.Position, 0);
+    QVERIFY(host.EventPumps >= source.size());
+    QCOMPARE(run.ItemTimes().Count(), source.size());
+    QVERIFY(host.TranslateState);
+    QVERIFY(!host.StopState);
+    QVERIFY(!run.Interrupted());
+    QVERIFY(!run.IsRunning());
+}
+
+void TRunTest::emptyWorkListSkipsTheLoop()
+{
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    TTestHost host;
+    host.Destination = QStringList{u"old text"_s};
+    TTranslationRun run(host, server.HostAndPort());
+
+    QVERIFY(run.actTranslateExecute());
+
+    QCOMPARE(server.RequestCount(), 0);
+    QCOMPARE(host.Maximum, 0);
+    QCOMPARE(host.Steps, 0);
+    QCOMPARE(host.Estimates, QStringList{QString()});
+    QCOMPARE(run.ItemTimes().Count(), 0);
+    QCOMPARE(host.DestinationCalls, 1);
+    QCOMPARE(host.Destination, QStringList());
+    QVERIFY(!host.SaveEnabled);
+    QVERIFY(host.TranslateState);
+}
+
+void TRunTest::retriesTheSameItem_data()
+{
+    QTest::addColumn<int>("failure");
+
+    QTest::newRow("HTTP error status") << 0;
+    QTest::newRow("connection closed without answer") << 1;
+    QTest::newRow("answer later than the read time-out") << 2;
+    QTest::newRow("escape that cannot be decoded") << 3;
+}
+
+// Two failed attempts for the item, then its translation: the item is not skipped, the failed
+// passes are timed, and a short pause lies between the attempts.
+void TRunTest::retriesTheSameItem()
+{
+    QFETCH(int, failure);
+
+    const TScriptedReply failures[] = {
+        TScriptedReply::Bytes(TScriptedHttpServer::Answer("500 Internal Server Error")),
+        TScriptedReply::Bytes(QByteArray()),
+        TScriptedReply::Stall(1500),
+        TScriptedReply::Bytes(
+            TScriptedHttpServer::Answer("200 OK", "<script>TRANSLATED_TEXT='\\777';</script>")),
+    };
+    const TScriptedReply failed = failures[failure];
+    TScriptedHttpServer server([failed](const QByteArray& request, int index) {
+        return index < 2 ? failed : CapitalsPage(request);
+    });
+    TTestHost host;
+    host.Source = Lines({u"msgid \"Save\""_s, u"msgstr \"\""_s});
+    host.IntelligentOption = false;
+    TTranslationRun run(host, server.HostAndPort());
+    UseShortTimeouts(run, 400);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(run.actTranslateExecute());
+
+    QCOMPARE(host.Destination, QStringList({u"msgid \"Save\""_s, u"msgstr \"SAVE\""_s}));
+    QCOMPARE(RequestedTexts(server), QStringList({u"Save"_s, u"Save"_s, u"Save"_s}));
+    QCOMPARE(run.ItemTimes().Count(), 2 + 2);
+    QCOMPARE(host.Steps, 2);
+    QVERIFY(elapsed.elapsed() >= TTranslationRun::FirstFailurePause * 3);
+    QVERIFY(!run.Interrupted());
+}
+
+void TRunTest::interruptionDuringFirstRequest_data()
+{
+    QTest::addColumn<TInterruption>("interruption");
+
+    QTest::newRow("Stop") << Stop;
+    QTest::newRow("Stop, then Translate again") << StopThenTranslate;
+    QTest::newRow("source edited") << EditSource;
+    QTest::newRow("another file opened") << OpenFile;
+}
+
+// The first request is held by the server while the interruption arrives nested in its wait.
+// The request still completes and the run ends after that pass.
+void TRunTest::interruptionDuringFirstRequest()
+{
+    QFETCH(TInterruption, interruption);
+
+    TScriptedHttpServer server([](const QByteArray& request, int index) {
+        return index == 0 ? Delayed(CapitalsPage(request), 800) : CapitalsPage(request);
+    });
+    TTestHost host;
+    host.Source = Lines(ThreeMessages);
+    host.IntelligentOption = false;
+    TTranslationRun run(host, server.HostAndPort());
+    UseShortTimeouts(run);
+
+    bool interrupted = false;
+    bool nestedStarted = true;
+    host.OnProcessEvents = [&] {
+        if (interrupted || server.RequestCount() < 1)
+            return;
+        interrupted = true;
+        switch (interruption) {
+        case Stop:
+            run.actStopExecute();
+            break;
+        case StopThenTranslate:
+            run.actStopExecute();
+            nestedStarted = run.actTranslateExecute();
+            break;
+        case EditSource:
+            host.TranslateState = true;
+            break;
+        case OpenFile:
+            // As opening a file does: the run is abandoned, the new source loaded, the
+            // destination emptied, Translate enabled.
+            run.Abandon();
+            host.Source = Lines({u"msgid \"Other\""_s, u"msgstr \"\""_s});
+            host.Destination.clear();
+            host.TranslateState = true;
+            break;
+        }
+    };
+
+    QVERIFY(run.actTranslateExecute());
+
+    QVERIFY(interrupted);
+    QCOMPARE(server.RequestCount(), 1);
+    QVERIFY(run.Interrupted());
+    QVERIFY(host.TranslateState);
+    QVERIFY(!host.StopState);
+    QCOMPARE(host.MaximumCalls, 1);
+    QCOMPARE(host.Position, 0);
+    QCOMPARE(host.Estimates.last(), QString());
+    QCOMPARE(host.AbortedNotices,
+             interruption == Stop || interruption == StopThenTranslate ? 1 : 0);
+    if (interruption == StopThenTranslate)
+        QVERIFY(!nestedStarted);
+    if (interruption == OpenFile) {
+        QCOMPARE(host.DestinationCalls, 0);
+        QCOMPARE(host.Destination, QStringList());
+        return;
+    }
+    QStringList expected = ThreeMessages;
+    expected[1] = u"msgstr \"ALPHA\""_s;
+    QCOMPARE(host.Destination, expected);
+    QCOMPARE(host.DestinationCalls, 1);
+}
+
+void TRunTest::stopWithUnreachableService_data()
+{
+    QTest::addColumn<QString>("serviceHost");
+
+    QTest::newRow("connection refused") << u"127.0.0.1:1"_s;
+    QTest::newRow("host name not resolved") << u"unresolvable.invalid"_s;
+}
+
+// Every request fails at once: Stop still gets its chance, the failures are paced rather than
+// repeated in a tight loop, and Stop cuts the pause short.
+void TRunTest::stopWithUnreachableService()
+{
+    QFETCH(QString, serviceHost);
+
+    TTestHost host;
+    host.Source = Lines(ThreeMessages);
+    TTranslationRun run(host, serviceHost);
+    UseShortTimeouts(run);
+
+    QElapsedTimer sinceStart;
+    QElapsedTimer sinceStop;
+    host.OnProcessEvents = [&] {
+        if (!sinceStop.isValid() && sinceStart.elapsed() >= 1000) {
+            run.actStopExecute();
+            sinceStop.start();
+        }
+    };
+    sinceStart.start();
+    QVERIFY(run.actTranslateExecute());
+
+    QVERIFY(sinceStop.isValid());
+    QVERIFY2(sinceStop.elapsed() < 1000, "Stop must end the pause after a failure at once");
+    // 100, 200, 400 and 800 ms of pauses fill the first second: a handful of attempts.
+    QVERIFY2(run.ItemTimes().Count() <= 1 + 6, "failed requests repeated without a pause");
+    QCOMPARE(host.AbortedNotices, 1);
+    QCOMPARE(host.DestinationCalls, 1);
+    QCOMPARE(host.Destination, ThreeMessages);
+    QVERIFY(run.Interrupted());
+}
+
+// A language changed during the run applies to the following requests.
+void TRunTest::languagesAreReadOnEveryPass()
+{
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    TTestHost host;
+    host.Source = Lines(ThreeMessages);
+    TTranslationRun run(host, server.HostAndPort());
+    UseShortTimeouts(run);
+    host.OnProcessEvents = [&] {
+        if (server.RequestCount() == 1) {
+            host.SourceOrdinal = static_cast<int>(TLanguages::German);
+            host.DestinationOrdinal = static_cast<int>(TLanguages::Chinese);
+        }
+    };
+
+    QVERIFY(run.actTranslateExecute());
+
+    const QList<QByteArray> requests = server.Requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(LanguagePair(requests[0]), "en|af");
+    QCOMPARE(LanguagePair(requests[1]), "de|zh-CN");
+    QCOMPARE(LanguagePair(requests[2]), "de|zh-CN");
+}
+
+void TRunTest::attemptLimitGivesUpItems()
+{
+    TScriptedHttpServer server([](const QByteArray& request, int) {
+        return RequestedText(request) == u"Beta."_s
+                   ? CapitalsPage(request)
+                   : TScriptedReply::Bytes(TScriptedHttpServer::Answer("503 Service Unavailable"));
+    });
+    TTestHost host;
+    host.Source = Lines(ThreeMessages);
+    TTranslationRun run(host, server.HostAndPort());
+    UseShortTimeouts(run);
+    run.SetAttemptLimit(2);
+
+    QVERIFY(run.actTranslateExecute());
+
+    QCOMPARE(RequestedTexts(server),
+             QStringList({u"Alpha."_s, u"Alpha."_s, u"Beta."_s, u"Gamma."_s, u"Gamma."_s}));
+    QCOMPARE(run.GivenUpCount(), 2);
+    QVERIFY(!run.Interrupted());
+    QCOMPARE(host.Steps, ThreeMessages.size());
+    QStringList expected = ThreeMessages;
+    expected[4] = u"msgstr \"BETA\""_s;
+    QCOMPARE(host.Destination, expected);
+}
+
+// The pass durations are kept for the owner's lifetime: the mean covers every run.
+void TRunTest::itemTimesCoverEveryRun()
+{
+    TTestHost host;
+    host.Source = Lines({u"# comment"_s, u"msgid \"A\""_s, u"msgstr \"B\""_s});
+    host.UntranslatedOnlyOption = true;
+    TTranslationRun run(host, u"127.0.0.1:1"_s);
+
+    QVERIFY(run.actTranslateExecute());
+    QVERIFY(run.actTranslateExecute());
+
+    QCOMPARE(run.ItemTimes().Count(), 6);
+    for (int index = 0; index < run.ItemTimes().Count(); ++index)
+        QVERIFY(run.ItemTimes().At(index) >= 1);
+}
+
+void TRunTest::estimateText_data()
+{
+    QTest::addColumn<qint64>("remaining");
+    QTest::addColumn<qint64>("average");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("nothing left") << qint64(0) << qint64(5000) << u"Estimated time: 00:00:00"_s;
+    QTest::newRow("no pass timed yet") << qint64(12) << qint64(0) << u"Estimated time: 00:00:00"_s;
+    QTest::newRow("milliseconds cut off")
+        << qint64(3) << qint64(1999) << u"Estimated time: 00:00:05"_s;
+    QTest::newRow("a second short of an hour")
+        << qint64(1) << qint64(3599999) << u"Estimated time: 00:59:59"_s;
+    QTest::newRow("a day and more")
+        << qint64(1) << qint64(97390000) << u"Estimated time: 27:03:10"_s;
+    QTest::newRow("product beyond 32 bits")
+        << qint64(100000) << qint64(50000) << u"Estimated time: 1388:53:20"_s;
+}
+
+void TRunTest::estimateText()
+{
+    QFETCH(qint64, remaining);
+    QFETCH(qint64, average);
+    QFETCH(QString, text);
+
+    QCOMPARE(EstimateText(remaining, average), text);
+}
+
+void TRunTest::averageItemTime_data()
+{
+    QTest::addColumn<QList<qint64>>("passes");
+    QTest::addColumn<qint64>("average");
+
+    QTest::newRow("no pass") << QList<qint64>() << qint64(0);
+    QTest::newRow("instant passes count 1 ms") << QList<qint64>{0, 0} << qint64(1);
+    QTest::newRow("mean truncated") << QList<qint64>{0, 1} << qint64(1);
+    QTest::newRow("long passes") << QList<qint64>{2000000000, 2000000000, 2000000000}
+                                 << qint64(2000000001);
+}
+
+void TRunTest::averageItemTime()
+{
+    QFETCH(QList<qint64>, passes);
+    QFETCH(qint64, average);
+
+    TItemTimes times;
+    for (const qint64 pass : passes)
+        times.AddPass(pass);
+    QCOMPARE(times.Count(), passes.size());
+    QCOMPARE(times.AverageItemTime(), average);
+}
+
+QTEST_GUILESS_MAIN(TRunTest)
+#include "tst_run.moc"

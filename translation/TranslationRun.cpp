@@ -1,0 +1,153 @@
+#include "translation/TranslationRun.h"
+
+#include "po/DestinationAssembly.h"
+#include "translation/Languages.h"
+#include "translation/WebExchange.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
+
+namespace {
+
+// The pause after a failure sleeps in slices this long, processing events between them, so that
+// Stop is seen at once.
+constexpr int PauseSlice = 20;
+
+} // namespace
+
+TTranslationRun::TTranslationRun(TTranslationRunHost& host, QString serviceHost)
+    : FHost(host), FServiceHost(std::move(serviceHost))
+{
+    FClient.SetWaitHook([this] { FHost.ProcessEvents(); });
+}
+
+TTranslationRun::~TTranslationRun()
+{
+    Q_ASSERT_X(!FRunning, "TTranslationRun", "destroyed while a run is on the stack");
+}
+
+bool TTranslationRun::actTranslateExecute()
+{
+    // A Translate command that arrives nested inside a pass of this run would empty the work
+    // list under the exchange that is about to fill one of its items.
+    if (FRunning)
+        return false;
+    FRunning = true;
+    FAbandoned = false;
+    FInterrupted = false;
+    FGivenUp = 0;
+    const auto finished = qScopeGuard([this] {
+        FRunning = false;
+        FHost.SetStopEnabled(false);
+        FHost.SetTranslateEnabled(true);
+    });
+
+    ClearWorkList(FWorkList);
+    FHost.SetTranslateEnabled(false);
+    FHost.SetStopEnabled(true);
+    BuildWorkList(FWorkList, FHost.SourceLines(), FHost.UntranslatedOnly(), FHost.Intelligent());
+    RunTranslation();
+    return true;
+}
+
+void TTranslationRun::actStopExecute()
+{
+    FHost.ShowOperationAborted();
+    FHost.SetTranslateEnabled(true);
+    FHost.SetStopEnabled(false);
+}
+
+void TTranslationRun::Abandon()
+{
+    if (FRunning)
+        FAbandoned = true;
+}
+
+bool TTranslationRun::StopRequested()
+{
+    return FAbandoned || FHost.TranslateEnabled();
+}
+
+void TTranslationRun::RunTranslation()
+{
+    const int count = FWorkList.Count();
+    FHost.SetProgressMaximum(count);
+    FHost.SetProgressPosition(0);
+    const auto cleared = qScopeGuard([this] {
+        FHost.SetEstimateText(QString());
+        FHost.SetProgressPosition(0);
+    });
+    QByteArray answerStream;
+    FFailurePause = 0;
+    int failedAttempts = 0;
+    int i = 0;
+
+    while (i < count) {
+        QElapsedTimer pass;
+        pass.start();
+        if (TTranslatableItem* item = FWorkList.Item(i)) {
+            bool translated = false;
+            try {
+                TranslateItem(FClient, FServiceHost, *item, LanguageCode(FHost.SourceLanguage()),
+                              LanguageCode(FHost.DestinationLanguage()), answerStream);
+                translated = true;
+            } catch (const std::exception&) {
+                // Whatever failed, the same item is tried again on the next pass.
+            }
+            if (translated) {
+                failedAttempts = 0;
+                FFailurePause = 0;
+                ++i;
+                FHost.StepProgress();
+            } else {
+                ++failedAttempts;
+                if (FAttemptLimit > 0 && failedAttempts >= FAttemptLimit) {
+                    failedAttempts = 0;
+                    ++FGivenUp;
+                    ++i;
+                    FHost.StepProgress();
+                }
+                if (i < count)
+                    PauseAfterFailure();
+            }
+        } else {
+            FHost.StepProgress();
+            ++i;
+        }
+        FItemTimes.AddPass(pass.elapsed());
+        FHost.SetEstimateText(EstimateText(count - i, FItemTimes.AverageItemTime()));
+
+        // Also when every request fails before it waits on the network (a host name that does
+        // not resolve), Stop gets its chance on every pass.
+        FHost.ProcessEvents();
+        if (StopRequested())
+            break;
+    }
+    FInterrupted = i < count;
+
+    if (!FAbandoned) {
+        TLineList destination;
+        const bool saveEnabled = AssembleDestination(FWorkList, destination);
+        FHost.SetDestination(destination, saveEnabled);
+    }
+}
+
+void TTranslationRun::PauseAfterFailure()
+{
+    // A service that keeps failing is not asked again at once: the pause doubles with every
+    // failure in a row, up to a ceiling, and events go on being processed meanwhile.
+    FFailurePause =
+        FFailurePause == 0 ? FirstFailurePause : qMin(FFailurePause * 2, LongestFailurePause);
+    QElapsedTimer pause;
+    pause.start();
+    for (;;) {
+        FHost.ProcessEvents();
+        if (StopRequested())
+            return;
+        const qint64 left = FFailurePause - pause.elapsed();
+        if (left <= 0)
+            return;
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, PauseSlice)));
+    }
+}
