@@ -1,31 +1,47 @@
 #pragma once
 
-#include <QByteArray>
 #include <functional>
 #include <memory>
+#include <QByteArray>
 
-// The one owner of the libcurl handles (no other file calls curl). Blocking GET on the calling
-// thread; while it waits it calls the wait hook often (at least every 125 ms while connecting
-// and every 250 ms while waiting for data), so the window can process its events. Cookies are
-// kept in memory for the client's lifetime and never saved. Every Get starts on a new
-// connection. Failures raise EExchangeError.
+// The HTTP/1.1 client of the translation page and the one owner of the libcurl handles (no
+// other file calls curl). Get blocks the calling thread, but while it waits it calls the wait
+// hook often (at least every 125 ms while connecting and every 250 ms while waiting for data),
+// so that the window can process its pending events; commands may therefore run nested inside
+// Get. Cookies are kept in memory for the client's lifetime and never saved. Every Get starts
+// on a new connection. No proxy, no credentials. Failures raise EExchangeError.
 class THttpClient
 {
 public:
+    static constexpr int DefaultTimeout = 10000;
+
     THttpClient();
     ~THttpClient();
     THttpClient(const THttpClient&) = delete;
     THttpClient& operator=(const THttpClient&) = delete;
 
+    // The longest wait for a connection, and for each further piece of an answer, in
+    // milliseconds. Only the time spent waiting counts, not the time spent in the wait hook.
     void SetConnectTimeout(int milliseconds);
     void SetReadTimeout(int milliseconds);
     int ConnectTimeout() const;
     int ReadTimeout() const;
+    // Called on the calling thread while Get waits; may be empty. A hook that runs commands
+    // must not let them free anything the caller of Get still uses, nor call Get again (a
+    // nested Get fails at once).
     void SetWaitHook(std::function<void()> hook);
 
-    // Sends GET url (absolute http address, path and query byte for byte), follows redirects
-    // as the exchange requires and leaves the final answer's body in answer (emptied first).
+    // Sends GET url (an absolute http or https address; path and query go into the request
+    // line byte for byte) and leaves the final answer's body in answer, which is emptied first.
+    // 2xx: the body (204: empty). 3xx except 304 with a Location: followed, relative addresses
+    // resolved, to http or https only; the 15th redirect ends the exchange with an empty answer
+    // without failing. Every other status, a 3xx without Location, a time-out, a refused
+    // connection or a TLS failure (https is verified against the system's trusted roots and the
+    // host name) raises EExchangeError.
     void Get(const QByteArray& url, QByteArray& answer);
+
+    // The redirect of one Get that is no longer followed but ends it with an empty answer.
+    static constexpr int RedirectLimit = 15;
 
 private:
     struct TImpl;

@@ -6,20 +6,35 @@
 #include <QByteArray>
 #include <QString>
 
-// Translates one item through the translation page: one GET (redirects followed), the
-// translation cut out of the page, decoded, and stored with SetTranslation. On failure an
-// EExchangeError leaves and the item is untouched. host: "name" or "name:port".
+// Translates one item through the translation page: the item's text goes UTF-8 and
+// form-encoded into one GET (redirects followed), the translation is cut out of the page,
+// decoded and stored with SetTranslation. On failure an EExchangeError leaves and the item is
+// untouched. host: "name" or "name:port". answerStream is emptied first and holds the final
+// answer's body afterwards.
+// The client's wait hook may run commands while the request waits: they must not free item,
+// which is written only after the answer has come.
 void TranslateItem(THttpClient& client, const QString& host, TTranslatableItem& item,
                    const QByteArray& sourceCode, const QByteArray& destinationCode,
                    QByteArray& answerStream);
 
-// The request address for text (UTF-16) between the two codes.
+// The request address for text (UTF-16) between the two codes:
+// http://host/translate_t?text=...&hl=en&ie=UTF8&oe=UTF8&submit=Translate&langpair=src|dst
 QByteArray TranslationUrl(const QString& host, const QString& text, const QByteArray& sourceCode,
                           const QByteArray& destinationCode);
 
+// Form-encodes bytes up to the first zero byte: letters, digits and !$'()*-.@_ stay, a space
+// becomes "+", every other byte "%XX" with upper-case hexadecimal digits.
 QByteArray FormEncode(const QByteArray& utf8);
+// The escaped script string after "TRANSLATED_TEXT=" and its opening quote, up to the next
+// apostrophe; empty when the marker or that apostrophe is missing.
 QByteArray ExtractTranslation(const QByteArray& answer);
-QByteArray DecodeEscapes(const QByteArray& escaped);   // raises on an octal value above 255
-QByteArray DecodeEntities(const QByteArray& text);     // raises on an unknown reference
+// Resolves C-style backslash escapes (\n, \\, \x41, \101...); an unknown escape stays as it
+// is. Raises EExchangeError on an octal value above 255.
+QByteArray DecodeEscapes(const QByteArray& escaped);
+// Resolves &amp; &lt; &gt; &quot; and numeric references, up to the first zero byte. An
+// ampersand before another a, g, l or q stays as it is; before anything else (or at the end)
+// it raises EExchangeError.
+QByteArray DecodeEntities(const QByteArray& text);
 QByteArray EncodeUtf8(const QString& text);
-QString DecodeUtf8(const QByteArray& bytes);           // empty text for malformed input
+// Strict UTF-8 decoding: an empty text for malformed or truncated input.
+QString DecodeUtf8(const QByteArray& bytes);

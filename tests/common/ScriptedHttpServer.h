@@ -3,6 +3,7 @@
 #include <functional>
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -26,6 +27,7 @@ struct TScriptedReply
     // No answer at all: the connection is held for milliseconds, then closed.
     static TScriptedReply Stall(int milliseconds);
 };
+Q_DECLARE_METATYPE(TScriptedReply)
 
 // A real HTTP/1.x server on 127.0.0.1 (ephemeral port) for tests. It runs on its own thread,
 // so it answers while the test's thread is blocked inside a request. Every request received

@@ -1,0 +1,276 @@
+#include "translation/WebExchange.h"
+
+#include "translation/ExchangeError.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+constexpr QByteArrayView Marker = "TRANSLATED_TEXT=";
+
+bool IsOctal(char c)
+{
+    return c >= '0' && c <= '7';
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The number of a numeric character reference, read the way Pascal's Val reads an integer:
+// leading spaces, an optional sign, then decimal digits or hexadecimal ones after "$", "x" or
+// "0x"; reading stops at the first stray character and what was read counts. The sign applies
+// only when the whole text is a number. Saturates instead of overflowing.
+qint64 ReferenceNumber(QByteArrayView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    constexpr qint64 Ceiling = qint64(1) << 40;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = HexValue(text[i]);
+        if (digit < 0 || digit >= base)
+            break;
+        value = std::min(value * base + digit, Ceiling);
+    }
+    return negative && i == text.size() ? -value : value;
+}
+
+} // namespace
+
+QByteArray EncodeUtf8(const QString& text)
+{
+    return text.toUtf8();
+}
+
+QString DecodeUtf8(const QByteArray& bytes)
+{
+    // A leading byte-order mark is a character of the translation, not a signature.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return {};
+    return text;
+}
+
+QByteArray FormEncode(const QByteArray& utf8)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    QByteArray encoded;
+    encoded.reserve(utf8.size() * 3);
+    for (const char c : utf8) {
+        if (c == '\0')
+            break;
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            QByteArrayView("!$'()*-.@_").contains(c)) {
+            encoded += c;
+        } else if (c == ' ') {
+            encoded += '+';
+        } else {
+            encoded += '%';
+            encoded += Digits[byte >> 4];
+            encoded += Digits[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+QByteArray TranslationUrl(const QString& host, const QString& text, const QByteArray& sourceCode,
+                          const QByteArray& destinationCode)
+{
+    return "http://" + host.toUtf8() + "/translate_t?text=" + FormEncode(EncodeUtf8(text)) +
+           "&hl=en&ie=UTF8&oe=UTF8&submit=Translate&langpair=" + sourceCode + '|' + destinationCode;
+}
+
+QByteArray ExtractTranslation(const QByteArray& answer)
+{
+    const qsizetype marker = answer.indexOf(Marker);
+    // Every page of the service carries the marker. Without it there is no translation to
+    // take: an empty one, rather than whatever text follows the page's 17th character.
+    if (marker < 0)
+        return {};
+    // Past the marker and the quote that opens the script string, whatever quote it is.
+    const QByteArray rest = answer.mid(marker + Marker.size() + 1);
+    const qsizetype apostrophe = rest.indexOf('\'');
+    return apostrophe < 0 ? QByteArray() : rest.left(apostrophe);
+}
+
+QByteArray DecodeEscapes(const QByteArray& escaped)
+{
+    QByteArray decoded;
+    decoded.reserve(escaped.size());
+    const qsizetype size = escaped.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = escaped[i];
+        if (c != '\\' || i + 1 == size) {
+            decoded += c;
+            continue;
+        }
+        const char next = escaped[i + 1];
+        switch (next) {
+        case 'a':
+            decoded += '\a';
+            ++i;
+            continue;
+        case 'b':
+            decoded += '\b';
+            ++i;
+            continue;
+        case 'f':
+            decoded += '\f';
+            ++i;
+            continue;
+        case 'n':
+            decoded += '\n';
+            ++i;
+            continue;
+        case 'r':
+            decoded += '\r';
+            ++i;
+            continue;
+        case 't':
+            decoded += '\t';
+            ++i;
+            continue;
+        case 'v':
+            decoded += '\v';
+            ++i;
+            continue;
+        case '\\':
+        case '"':
+        case '\'':
+        case '?':
+            decoded += next;
+            ++i;
+            continue;
+        default:
+            break;
+        }
+        if (next == 'x') {
+            int value = 0;
+            qsizetype digits = 0;
+            while (digits < 2 && i + 2 + digits < size && HexValue(escaped[i + 2 + digits]) >= 0)
+                value = value * 16 + HexValue(escaped[i + 2 + digits++]);
+            if (digits == 0) {
+                decoded += "\\x";
+            } else {
+                decoded += char(value);
+            }
+            i += 1 + digits;
+        } else if (IsOctal(next)) {
+            int value = 0;
+            qsizetype digits = 0;
+            while (digits < 3 && i + 1 + digits < size && IsOctal(escaped[i + 1 + digits]))
+                value = value * 8 + (escaped[i + 1 + digits++] - '0');
+            if (value > 255)
+                throw EExchangeError(
+                    QStringLiteral("Numeric constant too large (%1) at position %2.")
+                        .arg(value)
+                        .arg(i + 2));
+            decoded += char(value);
+            i += digits;
+        } else {
+            decoded += c;
+            decoded += next;
+            ++i;
+        }
+    }
+    return decoded;
+}
+
+QByteArray DecodeEntities(const QByteArray& text)
+{
+    const qsizetype zero = text.indexOf('\0');
+    const QByteArrayView input = QByteArrayView(text).first(zero < 0 ? text.size() : zero);
+    QByteArray decoded;
+    decoded.reserve(input.size());
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const char c = input[i];
+        if (c != '&') {
+            decoded += c;
+            continue;
+        }
+        const QByteArrayView after = input.sliced(i + 1);
+        if (after.startsWith("amp;")) {
+            decoded += '&';
+            i += 4;
+        } else if (after.startsWith("lt;")) {
+            decoded += '<';
+            i += 3;
+        } else if (after.startsWith("gt;")) {
+            decoded += '>';
+            i += 3;
+        } else if (after.startsWith("quot;")) {
+            decoded += '"';
+            i += 5;
+        } else if (after.startsWith('#')) {
+            const qsizetype semicolon = after.indexOf(';');
+            const QByteArrayView digits =
+                after.sliced(1, (semicolon < 0 ? after.size() : semicolon) - 1);
+            const qint64 value = ReferenceNumber(digits);
+            if (value >= 0 && value <= 127) {
+                decoded += char(value);
+            } else {
+                // The service sends characters beyond ASCII as UTF-8 bytes; a reference to one
+                // still means that character, not the raw byte of its low 8 bits. What is no
+                // character at all becomes U+FFFD, as in HTML.
+                const bool character =
+                    value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+                decoded +=
+                    QStringView(QChar::fromUcs4(character ? char32_t(value) : U'\uFFFD')).toUtf8();
+            }
+            if (semicolon < 0)
+                break;
+            i += 1 + semicolon;
+        } else if (after.startsWith('a') || after.startsWith('g') || after.startsWith('l') ||
+                   after.startsWith('q')) {
+            // Not one of the four names: a literal ampersand, copied with its letter.
+            decoded += '&';
+            decoded += after[0];
+            ++i;
+        } else {
+            const QByteArray shown =
+                "&" + after.first(std::min<qsizetype>(after.size(), 1)).toByteArray();
+            throw EExchangeError(
+                QStringLiteral("Invalid HTML encoded character (%1) at position %2")
+                    .arg(QString::fromLatin1(shown))
+                    .arg(i));
+        }
+    }
+    return decoded;
+}
+
+void TranslateItem(THttpClient& client, const QString& host, TTranslatableItem& item,
+                   const QByteArray& sourceCode, const QByteArray& destinationCode,
+                   QByteArray& answerStream)
+{
+    answerStream.clear();
+    const QByteArray url = TranslationUrl(host, item.GetSourceText(), sourceCode, destinationCode);
+    client.Get(url, answerStream);
+    const QString translation =
+        DecodeUtf8(DecodeEntities(DecodeEscapes(ExtractTranslation(answerStream))));
+    // Written only now, after the wait: a failure anywhere above leaves the item untouched.
+    item.SetTranslation(translation);
+}
