@@ -1,0 +1,370 @@
+#include "po/DocumentFile.h"
+
+#include "po/AnsiCodec.h"
+#include "po/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+namespace {
+constexpr char16_t FirstEscape = 0xDC80; // stands for the byte 80; U+DCFF for FF
+constexpr char16_t Replacement = 0xFFFD;
+
+bool IsContinuation(uchar byte)
+{
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
+// Continuation bytes after s[0], counted up to the first other byte, the end, or a fourth one.
+int ContinuationRun(const uchar* s, qsizetype available)
+{
+    int run = 0;
+    while (run < 4 && run + 1 < available && IsContinuation(s[run + 1]))
+        ++run;
+    return run;
+}
+
+// The length of the well-formed sequence that starts at s (Unicode table 3-7), 0 when none.
+int WellFormedLength(const uchar* s, qsizetype available)
+{
+    const uchar lead = s[0];
+    auto second = [&](uchar low, uchar high) {
+        return available > 1 && s[1] >= low && s[1] <= high;
+    };
+    auto rest = [&](int from, int count) {
+        if (available < from + count)
+            return false;
+        for (int i = from; i < from + count; ++i)
+            if (!IsContinuation(s[i]))
+                return false;
+        return true;
+    };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return rest(1, 1) ? 2 : 0;
+    if (lead == 0xE0)
+        return second(0xA0, 0xBF) && rest(2, 1) ? 3 : 0;
+    if (lead == 0xED)
+        return second(0x80, 0x9F) && rest(2, 1) ? 3 : 0;
+    if (lead >= 0xE1 && lead <= 0xEF)
+        return rest(1, 2) ? 3 : 0;
+    if (lead == 0xF0)
+        return second(0x90, 0xBF) && rest(2, 2) ? 4 : 0;
+    if (lead >= 0xF1 && lead <= 0xF3)
+        return rest(1, 3) ? 4 : 0;
+    if (lead == 0xF4)
+        return second(0x80, 0x8F) && rest(2, 2) ? 4 : 0;
+    return 0;
+}
+
+// Ill-formed bytes are kept as U+DC80..U+DCFF, one per byte ("UTF-8b", as Python's
+// surrogateescape does): the rest of the file survives, and writing the text back as UTF-8
+// gives the same bytes.
+QString DecodeUtf8(QByteArrayView bytes)
+{
+    const auto* s = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype size = bytes.size();
+    // No sequence gives more UTF-16 units than it has bytes.
+    QString text(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype o = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const uchar lead = s[i];
+        if (lead < 0x80) {
+            out[o++] = lead;
+            ++i;
+            continue;
+        }
+        switch (WellFormedLength(s + i, size - i)) {
+        case 2:
+            out[o++] = char16_t(((lead & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            i += 2;
+            break;
+        case 3:
+            out[o++] =
+                char16_t(((lead & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+            i += 3;
+            break;
+        case 4: {
+            const char32_t code = (char32_t(lead & 0x07) << 18) |
+                                  (char32_t(s[i + 1] & 0x3F) << 12) |
+                                  (char32_t(s[i + 2] & 0x3F) << 6) | char32_t(s[i + 3] & 0x3F);
+            out[o++] = QChar::highSurrogate(code);
+            out[o++] = QChar::lowSurrogate(code);
+            i += 4;
+            break;
+        }
+        default:
+            out[o++] = char16_t(FirstEscape + (lead - 0x80));
+            ++i;
+            break;
+        }
+    }
+    text.truncate(o);
+    return text;
+}
+
+// Calls put(byte) for the UTF-8 form of text, so one routine serves to size and to fill.
+template <typename Put> void WalkUtf8(QStringView text, TEscapedBytes escaped, Put put)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype size = text.size();
+    auto putCode = [&](char32_t code) {
+        if (code < 0x80) {
+            put(uchar(code));
+        } else if (code < 0x800) {
+            put(uchar(0xC0 | (code >> 6)));
+            put(uchar(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            put(uchar(0xE0 | (code >> 12)));
+            put(uchar(0x80 | ((code >> 6) & 0x3F)));
+            put(uchar(0x80 | (code & 0x3F)));
+        } else {
+            put(uchar(0xF0 | (code >> 18)));
+            put(uchar(0x80 | ((code >> 12) & 0x3F)));
+            put(uchar(0x80 | ((code >> 6) & 0x3F)));
+            put(uchar(0x80 | (code & 0x3F)));
+        }
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = s[i];
+        if (!QChar::isSurrogate(unit)) {
+            putCode(unit);
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < size &&
+                   QChar::isLowSurrogate(s[i + 1])) {
+            putCode(QChar::surrogateToUcs4(unit, s[i + 1]));
+            ++i;
+        } else if (escaped == TEscapedBytes::Restore && unit >= FirstEscape &&
+                   unit <= FirstEscape + 0x7F) {
+            put(uchar(0x80 + (unit - FirstEscape)));
+        } else {
+            putCode(Replacement);
+        }
+    }
+}
+
+QByteArray EncodeUtf8(QStringView text, TEscapedBytes escaped)
+{
+    qsizetype size = 0;
+    WalkUtf8(text, escaped, [&size](uchar) { ++size; });
+    QByteArray bytes(size, Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(bytes.data());
+    WalkUtf8(text, escaped, [&out](uchar byte) { *out++ = byte; });
+    return bytes;
+}
+
+QString DecodeUtf16(QByteArrayView bytes, TextEncoding encoding)
+{
+    // A final odd byte is no whole unit and is dropped.
+    const qsizetype units = bytes.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    if (encoding == TextEncoding::UTF16LE)
+        qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
+    else
+        qFromBigEndian<char16_t>(bytes.data(), units, text.data());
+    return text;
+}
+
+QByteArray EncodeUtf16(QStringView text, TextEncoding encoding)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    if (encoding == TextEncoding::UTF16LE)
+        qToLittleEndian<char16_t>(text.data(), text.size(), bytes.data());
+    else
+        qToBigEndian<char16_t>(text.data(), text.size(), bytes.data());
+    return bytes;
+}
+
+QString FullPath(const QString& fileName)
+{
+    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+}
+
+// The system's error text without its own trailing full stops and white space; the error
+// display adds the one full stop of the whole message.
+QString SystemErrorText(const QFileDevice& file)
+{
+    QString text = file.errorString();
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == u'.' || text[end - 1].isSpace()))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+[[noreturn]] void RaiseOpenError(const QString& fileName, const QFileDevice& file)
+{
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                          .arg(FullPath(fileName), SystemErrorText(file)));
+}
+
+[[noreturn]] void RaiseCreateError(const QString& fileName, const QFileDevice& file)
+{
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(FullPath(fileName), SystemErrorText(file)));
+}
+
+void OpenForReading(QFile& file, const QString& fileName)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        RaiseOpenError(fileName, file);
+}
+} // namespace
+
+bool LooksLikeUtf8(QByteArrayView bytes, bool& withBom)
+{
+    withBom = false;
+    const QByteArrayView window = bytes.first(std::min(bytes.size(), Utf8TestWindow));
+    if (window.isEmpty())
+        return false;
+    if (window.startsWith("\xEF\xBB\xBF")) {
+        withBom = true;
+        return true;
+    }
+    const auto* s = reinterpret_cast<const uchar*>(window.data());
+    const qsizetype size = window.size();
+    qsizetype i = 0;
+    while (i < size && s[i] < 0x80)
+        ++i;
+    if (i == size)
+        return false;
+    const uchar lead = s[i];
+    const uchar* at = s + i;
+    const qsizetype available = size - i;
+    // The lead's required run of continuation bytes; where the table fixes the range of the
+    // byte after the lead, that byte is checked first and the run counted after it.
+    auto needs = [&](int run) { return ContinuationRun(at, available) == run; };
+    auto secondThen = [&](uchar low, uchar high, int run) {
+        return available > 1 && at[1] >= low && at[1] <= high &&
+               ContinuationRun(at + 1, available - 1) == run;
+    };
+    if (lead <= 0xC1)
+        return false;
+    if (lead <= 0xDF)
+        return needs(1);
+    if (lead == 0xE0)
+        return secondThen(0xA0, 0xBF, 1);
+    if (lead == 0xED)
+        return secondThen(0x80, 0x9F, 1);
+    if (lead <= 0xEF)
+        return needs(2);
+    if (lead == 0xF0)
+        return secondThen(0x90, 0xBF, 2);
+    if (lead <= 0xF3)
+        return needs(3);
+    if (lead == 0xF4)
+        return secondThen(0x80, 0x8F, 2);
+    return false;
+}
+
+TDetectedEncoding DetectEncoding(const QString& fileName)
+{
+    QFile file(fileName);
+    OpenForReading(file, fileName);
+    const QByteArray start = file.read(Utf8TestWindow);
+    file.close();
+
+    TDetectedEncoding result;
+    if (LooksLikeUtf8(start, result.WithBOM)) {
+        result.Encoding = TextEncoding::UTF8;
+        return result;
+    }
+    if (start.startsWith("\xFF\xFE"))
+        return {TextEncoding::UTF16LE, true};
+    if (start.startsWith("\xFE\xFF"))
+        return {TextEncoding::UTF16BE, true};
+    return {TextEncoding::Ansi, false};
+}
+
+bool LoadDocument(TLineList& lines, const QString& fileName, TextEncoding encoding)
+{
+    QFile file(fileName);
+    OpenForReading(file, fileName);
+    const qint64 size = file.size();
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (file.read(bytes.data(), size) != size)
+        throw EReadError(QStringLiteral("Stream read error"));
+    file.close();
+
+    const QByteArray mark = ByteOrderMark(encoding);
+    const bool withBom = !mark.isEmpty() && bytes.startsWith(mark);
+    const QString text =
+        DecodeText(QByteArrayView(bytes).sliced(withBom ? mark.size() : 0), encoding);
+    bytes.clear();
+    lines.SetText(text);
+    return withBom;
+}
+
+void SaveDocument(const TLineList& lines, const QString& fileName, TextEncoding encoding,
+                  bool withBom, TEscapedBytes escaped)
+{
+    SaveDocumentText(lines.GetFileText(), fileName, encoding, withBom, escaped);
+}
+
+void SaveDocumentText(QStringView text, const QString& fileName, TextEncoding encoding,
+                      bool withBom, TEscapedBytes escaped)
+{
+    const QByteArray bytes = EncodeText(text, encoding, escaped);
+    const QByteArray mark = withBom ? ByteOrderMark(encoding) : QByteArray();
+
+    // The text goes to a temporary file beside the target that replaces it only when complete,
+    // so a full disk or any other failure leaves the former file as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        RaiseCreateError(fileName, file);
+    if (file.write(mark) != mark.size() || file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw EWriteError(QStringLiteral("Stream write error"));
+    }
+    if (!file.commit()) {
+        if (file.error() == QFileDevice::WriteError)
+            throw EWriteError(QStringLiteral("Stream write error"));
+        RaiseCreateError(fileName, file);
+    }
+}
+
+QByteArray ByteOrderMark(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::UTF8:
+        return QByteArrayLiteral("\xEF\xBB\xBF");
+    case TextEncoding::UTF16LE:
+        return QByteArrayLiteral("\xFF\xFE");
+    case TextEncoding::UTF16BE:
+        return QByteArrayLiteral("\xFE\xFF");
+    case TextEncoding::Ansi:
+        break;
+    }
+    return {};
+}
+
+QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::UTF8:
+        return DecodeUtf8(bytes);
+    case TextEncoding::UTF16LE:
+    case TextEncoding::UTF16BE:
+        return DecodeUtf16(bytes, encoding);
+    case TextEncoding::Ansi:
+        break;
+    }
+    return TAnsiCodec::Decode(bytes);
+}
+
+QByteArray EncodeText(QStringView text, TextEncoding encoding, TEscapedBytes escaped)
+{
+    switch (encoding) {
+    case TextEncoding::UTF8:
+        return EncodeUtf8(text, escaped);
+    case TextEncoding::UTF16LE:
+    case TextEncoding::UTF16BE:
+        return EncodeUtf16(text, encoding);
+    case TextEncoding::Ansi:
+        break;
+    }
+    return TAnsiCodec::Encode(text);
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "po/DocumentSession.h"
+
+#include <csignal>
+#include <linux/capability.h>
+#include <optional>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// The window's side of the document commands, over plain line lists. Calls records the order
+// of what the session asked for.
+class TTestHost : public TDocumentHost
+{
+public:
+    TLineList Source;
+    TLineList Destination;
+    std::optional<bool> SaveSourceEnabled;
+    std::optional<bool> SaveDestinationEnabled;
+    std::optional<bool> TranslateEnabled;
+    std::optional<QString> ChosenName; // what the save dialog gives; nullopt is Cancel
+    int DialogShown = 0;
+    QStringList Calls;
+
+    void LoadSourceLines(TLineList lines) override
+    {
+        Source = std::move(lines);
+        Calls << QStringLiteral("load");
+    }
+    TLineList SourceLines() override { return Source; }
+    TLineList DestinationLines() override { return Destination; }
+    void ClearDestination() override
+    {
+        Destination.Clear();
+        Calls << QStringLiteral("clear destination");
+    }
+    void SetSaveSourceEnabled(bool enabled) override
+    {
+        SaveSourceEnabled = enabled;
+        Calls << QStringLiteral("save source %1").arg(enabled);
+    }
+    void SetSaveDestinationEnabled(bool enabled) override
+    {
+        SaveDestinationEnabled = enabled;
+        Calls << QStringLiteral("save destination %1").arg(enabled);
+    }
+    void SetTranslateEnabled(bool enabled) override
+    {
+        TranslateEnabled = enabled;
+        Calls << QStringLiteral("translate %1").arg(enabled);
+    }
+    std::optional<QString> AskSaveFileName() override
+    {
+        ++DialogShown;
+        Calls << QStringLiteral("dialog");
+        return ChosenName;
+    }
+};
+
+// Root passes permission bits by its capabilities CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH.
+// While this object lives they are out of the thread's effective set, so the system refuses
+// what the bits forbid, as it does for any user.
+class TPermissionBitsApply
+{
+public:
+    TPermissionBitsApply()
+    {
+        FHeader.version = _LINUX_CAPABILITY_VERSION_3;
+        FHeader.pid = 0;
+        if (syscall(SYS_capget, &FHeader, FSaved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {FSaved[0], FSaved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        FLowered = syscall(SYS_capset, &FHeader, lowered) == 0;
+    }
+    ~TPermissionBitsApply()
+    {
+        if (FLowered)
+            syscall(SYS_capset, &FHeader, FSaved);
+    }
+    TPermissionBitsApply(const TPermissionBitsApply&) = delete;
+    TPermissionBitsApply& operator=(const TPermissionBitsApply&) = delete;
+
+private:
+    __user_cap_header_struct FHeader{};
+    __user_cap_data_struct FSaved[2]{};
+    bool FLowered = false;
+};
+
+// Files written by this process may not grow beyond limit bytes while this object lives; a
+// write past it fails with EFBIG instead of raising SIGXFSZ.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t limit)
+    {
+        FOldHandler = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FSaved);
+        rlimit lowered = FSaved;
+        lowered.rlim_cur = limit;
+        FApplied = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~TFileSizeLimit()
+    {
+        if (FApplied)
+            setrlimit(RLIMIT_FSIZE, &FSaved);
+        signal(SIGXFSZ, FOldHandler);
+    }
+    bool Applied() const { return FApplied; }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit FSaved{};
+    sighandler_t FOldHandler = nullptr;
+    bool FApplied = false;
+};
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+inline QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
