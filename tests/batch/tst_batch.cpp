@@ -1,0 +1,309 @@
+#include "common/ScriptedHttpServer.h"
+
+#include <csignal>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Program = QStringLiteral(QB_BIN_DIR "/quillbridge-batch");
+
+QString RequestedText(const QByteArray& request)
+{
+    const qsizetype start = request.indexOf("?text=") + 6;
+    QByteArray encoded = request.mid(start, request.indexOf('&', start) - start);
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.replace('+', ' ')));
+}
+
+QByteArray LanguagePair(const QByteArray& request)
+{
+    const qsizetype start = request.indexOf("&langpair=") + 10;
+    return request.mid(start, request.indexOf(' ', start) - start);
+}
+
+// Every text comes back in capitals.
+TScriptedReply CapitalsPage(const QByteArray& request)
+{
+    return TScriptedReply::Bytes(
+        TScriptedHttpServer::TranslationPage(RequestedText(request).toUpper()));
+}
+
+QByteArray Utf16LeWithMark(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+// A small catalogue with LF breaks; the header, a comment, a translated message and a message
+// with a non-ASCII text.
+const QByteArray Catalogue = "msgid \"\"\n"
+                             "msgstr \"\"\n"
+                             "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                             "\n"
+                             "#: main.c:10\n"
+                             "msgid \"Hello %s\"\n"
+                             "msgstr \"\"\n"
+                             "\n"
+                             "msgid \"&Open\"\n"
+                             "msgstr \"Offen\"\n"
+                             "\n"
+                             "msgid \"caf\xC3\xA9\"\n"
+                             "msgstr \"\"\n";
+
+QByteArray Translated(const QByteArray& hello, const QByteArray& open, const QByteArray& cafe)
+{
+    return "msgid \"\"\r\n"
+           "msgstr \"\"\r\n"
+           "\"Content-Type: text/plain; charset=UTF-8\\n\"\r\n"
+           "\r\n"
+           "#: main.c:10\r\n"
+           "msgid \"Hello %s\"\r\n"
+           "msgstr \"" +
+           hello +
+           "\"\r\n"
+           "\r\n"
+           "msgid \"&Open\"\r\n"
+           "msgstr \"" +
+           open +
+           "\"\r\n"
+           "\r\n"
+           "msgid \"caf\xC3\xA9\"\r\n"
+           "msgstr \"" +
+           cafe + "\"\r\n";
+}
+
+void WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+// A batch command process against the given service.
+struct TBatch
+{
+    QProcess Process;
+
+    TBatch(const TScriptedHttpServer& server, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QUILLBRIDGE_SERVICE"_s, server.HostAndPort());
+        Process.setProcessEnvironment(environment);
+        Process.start(Program, arguments);
+    }
+
+    bool Finish() { return Process.waitForFinished(30000); }
+};
+
+} // namespace
+
+class TBatchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void writesTheTranslatedCatalogue_data();
+    void writesTheTranslatedCatalogue();
+    void errorsLeaveDestinationAlone_data();
+    void errorsLeaveDestinationAlone();
+    void attemptLimitGivesUpMessages();
+    void interruptWritesTheTranslatedPart();
+    void helpExplainsTheOptions();
+
+private:
+    QTemporaryDir FDirectory;
+};
+
+void TBatchTest::initTestCase()
+{
+    QVERIFY2(QFile::exists(Program), qPrintable(Program));
+    QVERIFY(FDirectory.isValid());
+}
+
+void TBatchTest::writesTheTranslatedCatalogue_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QByteArray>("languages");
+    QTest::addColumn<QByteArray>("destination");
+
+    const QByteArray withMark = "\xEF\xBB\xBF" + Catalogue;
+    QTest::newRow("defaults") << QStringList() << Catalogue
+                              << QStringList{u"Hello [1]."_s, u"Open."_s, u"caf\u00e9"_s}
+                              << QByteArray("en|af")
+                              << Translated("HELLO %s", "OPEN", "CAF\xC3\x89");
+    QTest::newRow("UTF-8 source with mark")
+        << QStringList() << withMark << QStringList{u"Hello [1]."_s, u"Open."_s, u"caf\u00e9"_s}
+        << QByteArray("en|af") << Translated("HELLO %s", "OPEN", "CAF\xC3\x89");
+    QTest::newRow("UTF-16 source")
+        << QStringList{u"--skip-translated"_s} << Utf16LeWithMark(Catalogue)
+        << QStringList{u"Hello [1]."_s, u"caf\u00e9"_s} << QByteArray("en|af")
+        << Translated("HELLO %s", "Offen", "CAF\xC3\x89");
+    QTest::newRow("every option") << QStringList{u"--from"_s,
+                                                 u"GERMAN"_s,
+                                                 u"--to"_s,
+                                                 u"fr"_s,
+                                                 u"--skip-translated"_s,
+                                                 u"--no-intelligent"_s,
+                                                 u"--attempts"_s,
+                                                 u"3"_s}
+                                  << Catalogue << QStringList{u"Hello %s"_s, u"caf\u00e9"_s}
+                                  << QByteArray("de|fr")
+                                  << Translated("HELLO %S", "Offen", "CAF\xC3\x89");
+}
+
+void TBatchTest::writesTheTranslatedCatalogue()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, source);
+    QFETCH(QStringList, sent);
+    QFETCH(QByteArray, languages);
+    QFETCH(QByteArray, destination);
+
+    const QString sourceFile = FDirectory.filePath(u"source.po"_s);
+    const QString destinationFile = FDirectory.filePath(u"translated.po"_s);
+    WriteFile(sourceFile, source);
+    QFile::remove(destinationFile);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+
+    TBatch batch(server, options + QStringList{sourceFile, destinationFile});
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(batch.Process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(batch.Process.exitCode(), 0);
+    QCOMPARE(ReadFile(destinationFile), destination);
+    QCOMPARE(ReadFile(sourceFile), source);
+    QStringList texts;
+    for (const QByteArray& request : server.Requests()) {
+        texts.append(RequestedText(request));
+        QCOMPARE(LanguagePair(request), languages);
+    }
+    QCOMPARE(texts, sent);
+}
+
+void TBatchTest::errorsLeaveDestinationAlone_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QString source = FDirectory.filePath(u"errors-source.po"_s);
+    const QString destination = FDirectory.filePath(u"errors-destination.po"_s);
+    const QString missing = FDirectory.filePath(u"missing.po"_s);
+    QTest::newRow("missing source file") << QStringList{missing, destination} << missing;
+    QTest::newRow("unknown destination language")
+        << QStringList{u"--to"_s, u"Klingon"_s, source, destination} << u"Klingon"_s;
+    QTest::newRow("unknown source language")
+        << QStringList{u"--from"_s, u"xx"_s, source, destination} << u"\"xx\""_s;
+    QTest::newRow("attempts not a number")
+        << QStringList{u"--attempts"_s, u"many"_s, source, destination} << u"many"_s;
+    QTest::newRow("no attempt at all")
+        << QStringList{u"--attempts"_s, u"0"_s, source, destination} << u"--attempts"_s;
+    QTest::newRow("destination missing") << QStringList{source} << u"DEST.po"_s;
+    QTest::newRow("unknown option") << QStringList{u"--fast"_s, source, destination} << u"fast"_s;
+}
+
+// A usage or file error says what is wrong, ends with status 1 before any request, and leaves
+// the destination file as it was.
+void TBatchTest::errorsLeaveDestinationAlone()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    WriteFile(FDirectory.filePath(u"errors-source.po"_s), Catalogue);
+    const QString destination = FDirectory.filePath(u"errors-destination.po"_s);
+    WriteFile(destination, "earlier work\n");
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+
+    TBatch batch(server, arguments);
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(batch.Process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(batch.Process.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(batch.Process.readAllStandardError());
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+    QCOMPARE(ReadFile(destination), QByteArray("earlier work\n"));
+    QCOMPARE(server.RequestCount(), 0);
+}
+
+void TBatchTest::attemptLimitGivesUpMessages()
+{
+    const QString sourceFile = FDirectory.filePath(u"limit-source.po"_s);
+    const QString destinationFile = FDirectory.filePath(u"limit-destination.po"_s);
+    WriteFile(sourceFile, Catalogue);
+    TScriptedHttpServer server([](const QByteArray& request, int) {
+        return RequestedText(request) == u"Open."_s
+                   ? CapitalsPage(request)
+                   : TScriptedReply::Bytes(TScriptedHttpServer::Answer("503 Service Unavailable"));
+    });
+
+    TBatch batch(server, {u"--attempts"_s, u"2"_s, sourceFile, destinationFile});
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(batch.Process.exitCode(), 2);
+    QCOMPARE(server.RequestCount(), 2 + 1 + 2);
+    QCOMPARE(ReadFile(destinationFile), Translated("", "OPEN", ""));
+    QVERIFY(batch.Process.readAllStandardError().contains("2 of 3 messages were given up"));
+}
+
+// Ctrl+C during the first request: that request completes, the run stops, and the file holds
+// its translation.
+void TBatchTest::interruptWritesTheTranslatedPart()
+{
+    const QString sourceFile = FDirectory.filePath(u"interrupt-source.po"_s);
+    const QString destinationFile = FDirectory.filePath(u"interrupt-destination.po"_s);
+    WriteFile(sourceFile, Catalogue);
+    TScriptedHttpServer server([](const QByteArray& request, int index) {
+        TScriptedReply reply = CapitalsPage(request);
+        if (index == 0)
+            reply.parts.first().delayMs = 1000;
+        return reply;
+    });
+
+    TBatch batch(server, {sourceFile, destinationFile});
+    QVERIFY(server.WaitForRequests(1, 10000));
+    QCOMPARE(::kill(pid_t(batch.Process.processId()), SIGINT), 0);
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(batch.Process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(batch.Process.exitCode(), 2);
+    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(ReadFile(destinationFile), Translated("HELLO %s", "", ""));
+    QVERIFY(batch.Process.readAllStandardError().contains("Operation aborted"));
+}
+
+void TBatchTest::helpExplainsTheOptions()
+{
+    TScriptedHttpServer server;
+    TBatch batch(server, {u"--help"_s});
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(batch.Process.exitCode(), 0);
+    const QByteArray help = batch.Process.readAllStandardOutput();
+    for (const char* word : {"--from", "--to", "--skip-translated", "--no-intelligent",
+                             "--attempts", "QUILLBRIDGE_SERVICE", "Ctrl+C", "Exit status"})
+        QVERIFY2(help.contains(word), word);
+}
+
+QTEST_GUILESS_MAIN(TBatchTest)
+#include "tst_batch.moc"
