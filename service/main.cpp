@@ -6,6 +6,8 @@
 #include "service/ServiceOptions.h"
 #include "service/TranslationServer.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <httplib.h>
 #include <memory>
@@ -105,14 +107,27 @@ int main(int argc, char* argv[])
     Print(stdout, QStringLiteral("listening on %1:%2\n").arg(shownHost).arg(port));
     LogLine(QStringLiteral("listening on %1:%2").arg(shownHost).arg(port));
 
-    std::thread watcher([&server, &stopSignals] {
+    std::atomic<bool> listenEnded = false;
+    std::atomic<bool> signalled = false;
+    std::thread watcher([&server, &stopSignals, &listenEnded, &signalled] {
         int signalNumber = 0;
         sigwait(&stopSignals, &signalNumber);
-        server.stop();
+        signalled = true;
+        // stop() does nothing until the server runs; a signal that comes right after the bind
+        // waits for that moment rather than being lost.
+        while (!listenEnded) {
+            if (server.is_running()) {
+                server.stop();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     const bool listened = server.listen_after_bind();
+    listenEnded = true;
     // When listening ended for another reason, the watcher still waits: wake it.
-    pthread_kill(watcher.native_handle(), SIGTERM);
+    if (!signalled)
+        pthread_kill(watcher.native_handle(), SIGTERM);
     watcher.join();
     LogLine(QStringLiteral("stopped"));
     return listened ? 0 : 1;

@@ -1,0 +1,103 @@
+#include "ServiceProcess.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <signal.h>
+
+TServiceProcess::TServiceProcess(QStringList arguments, QProcessEnvironment environment)
+{
+    FProcess.setProgram(QStringLiteral(QB_BIN_DIR "/quillbridge-service"));
+    FProcess.setArguments(QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} +
+                          arguments);
+    FProcess.setProcessEnvironment(environment);
+}
+
+TServiceProcess::~TServiceProcess()
+{
+    if (Running() && !Stop(SIGTERM, 10000)) {
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+}
+
+bool TServiceProcess::Start(QString& why)
+{
+    FProcess.start();
+    if (!FProcess.waitForStarted(10000)) {
+        why = QStringLiteral("cannot start %1: %2").arg(FProcess.program(), FProcess.errorString());
+        return false;
+    }
+    static const QRegularExpression listening(
+        QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)\n"));
+    QByteArray output;
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        output += FProcess.readAllStandardOutput();
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            FPort = match.captured(1).toInt();
+            return true;
+        }
+        if (FProcess.state() == QProcess::NotRunning)
+            break;
+        FProcess.waitForReadyRead(200);
+    }
+    why = QStringLiteral("the service did not listen: %1 %2").arg(QString::fromUtf8(output), Log());
+    return false;
+}
+
+QString TServiceProcess::HostAndPort() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(FPort);
+}
+
+bool TServiceProcess::Stop(int signal, int milliseconds)
+{
+    ::kill(static_cast<pid_t>(FProcess.processId()), signal);
+    const bool finished = FProcess.waitForFinished(milliseconds);
+    Log();
+    return finished && FProcess.exitStatus() == QProcess::NormalExit;
+}
+
+QString TServiceProcess::Log()
+{
+    FLog += FProcess.readAllStandardError();
+    return QString::fromUtf8(FLog);
+}
+
+bool TServiceProcess::WaitForLog(const QString& text, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!Log().contains(text)) {
+        if (deadline.hasExpired() || !Running())
+            return Log().contains(text);
+        FProcess.waitForReadyRead(100);
+    }
+    return true;
+}
+
+TRawAnswer SendRawGet(int port, const QByteArray& target)
+{
+    TRawAnswer answer;
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    if (!socket.waitForConnected(5000))
+        return answer;
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+                 "\r\nConnection: close\r\n\r\n");
+    QByteArray raw;
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(200);
+        raw += socket.readAll();
+    }
+    raw += socket.readAll();
+    const qsizetype headerEnd = raw.indexOf("\r\n\r\n");
+    const QList<QByteArray> statusLine = raw.left(raw.indexOf("\r\n")).split(' ');
+    if (headerEnd < 0 || statusLine.size() < 2)
+        return answer;
+    answer.Status = statusLine[1].toInt();
+    answer.Body = raw.mid(headerEnd + 4);
+    return answer;
+}
