@@ -1,9 +1,79 @@
 #include "window/TfrmMain.h"
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+#include "translation/Languages.h"
+#include "translation/ServiceSetting.h"
+#include "window/TIcons.h"
+#include "window/TPoEditor.h"
+#include "window/TScrollLink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSplitter>
+
+namespace {
+
+constexpr int ExchangeTimeout = 10000;
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent), FDocuments(static_cast<TDocumentHost&>(*this)),
+      FRun(std::make_unique<TTranslationRun>(static_cast<TTranslationRunHost&>(*this),
+                                             TranslationServiceHost()))
 {
+    setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quillbridge"));
+    setWindowIcon(ApplicationIcon());
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(11);
+    setFont(font);
+    setMinimumSize(200, 200);
     resize(870, 686);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    CreateActions();
+    CreateComponents();
+    CreateMenus();
+    TntFormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+void TfrmMain::TntFormCreate()
+{
+    CreateStatusBar();
+    FScrollLink = new TScrollLink(*seSource, *seDestination, this);
+    FRun->Client().SetConnectTimeout(ExchangeTimeout);
+    FRun->Client().SetReadTimeout(ExchangeTimeout);
+    for (int ordinal = 0; ordinal < LanguageCount; ++ordinal) {
+        cbSourceLanguage->addItem(LanguageName(ordinal));
+        cbDestinationLanguage->addItem(LanguageName(ordinal));
+    }
+    cbSourceLanguage->setCurrentIndex(cbSourceLanguage->findText(QStringLiteral("English")));
+    cbDestinationLanguage->setCurrentIndex(DefaultDestinationLanguage);
+    // The window sees every key before the focused control (Ctrl+S, F3, Ctrl+F, Enter).
+    qApp->installEventFilter(this);
+}
+
+TfrmMain::~TfrmMain()
+{
+    qApp->removeEventFilter(this);
+    delete FScrollLink;
+    FScrollLink = nullptr;
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // Keeps the two editors about equally wide; a splitter drag lasts until the next resize.
+    const int left = frameGeometry().width() / 2 - 10;
+    const int right = std::max(0, TntSplitter1->width() - TntSplitter1->handleWidth() - left);
+    TntSplitter1->setSizes({left, right});
+}

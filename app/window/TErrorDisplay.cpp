@@ -1,0 +1,46 @@
+#include "window/TErrorDisplay.h"
+
+#include "po/Errors.h"
+
+#include <new>
+#include <QApplication>
+#include <QMessageBox>
+
+QString ErrorDisplayText(const QString& message)
+{
+    if (message.endsWith(u'.'))
+        return message;
+    return message + u'.';
+}
+
+void ShowError(QWidget* parent, const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                    ErrorDisplayText(message), QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool RunCommand(QWidget* parent, const std::function<void()>& command)
+{
+    // Showing the box happens outside the catch blocks, so a failure while it is open (a
+    // nested command run from its event loop) never meets a half-unwound handler.
+    QString message;
+    try {
+        command();
+        return true;
+    } catch (const EQuillbridgeError& error) {
+        message = error.Message();
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("Out of memory");
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    try {
+        ShowError(parent, message);
+    } catch (...) {
+        // Nothing is left to report it with; the command has ended either way.
+    }
+    return false;
+}
