@@ -3,6 +3,7 @@
 #include "po/AnsiCodec.h"
 #include "po/Errors.h"
 
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,19 @@ QString DecodeUtf8(QByteArrayView bytes)
     qsizetype o = 0;
     qsizetype i = 0;
     while (i < size) {
+        // Catalogues are mostly ASCII: take eight such bytes at a time.
+        while (i + 8 <= size) {
+            quint64 block;
+            std::memcpy(&block, s + i, 8);
+            if (block & 0x8080808080808080ULL)
+                break;
+            for (int k = 0; k < 8; ++k)
+                out[o + k] = s[i + k];
+            i += 8;
+            o += 8;
+        }
+        if (i == size)
+            break;
         const uchar lead = s[i];
         if (lead < 0x80) {
             out[o++] = lead;

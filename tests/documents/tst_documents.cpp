@@ -74,8 +74,10 @@ private slots:
     void openSetsTheState();
     void openFailureKeepsTheState_data();
     void openFailureKeepsTheState();
+    void shortReadKeepsTheState();
     void saveSourceToItsFile();
     void saveSourceWithoutFileAsksOnce();
+    void namesBeyondTheCodePage();
     void saveDestinationAsUtf8WithCrLf();
     void destinationOfIllFormedSourceIsWellFormed();
     void saveFailureKeepsCommandEnabled_data();
@@ -452,6 +454,28 @@ void TestDocuments::openFailureKeepsTheState()
     QCOMPARE(host.Calls, QStringList());
 }
 
+void TestDocuments::shortReadKeepsTheState()
+{
+    // Attribute files of sysfs promise a page but give only their few bytes.
+    const QString file = u"/sys/devices/system/cpu/online"_s;
+    if (QFileInfo(file).size() <= ReadBytes(file).size())
+        QSKIP("No file here is shorter than its size says");
+
+    const QString good = Path(u"good.po"_s);
+    WriteBytes(good, QByteArray::fromHex("c3a9"));
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(good);
+    host.Calls.clear();
+
+    QCOMPARE(DetectEncoding(file).Encoding, TextEncoding::Ansi);
+    QCOMPARE(MessageOf<EReadError>([&] { session.FileOpen1Accept(file); }), u"Stream read error"_s);
+    QCOMPARE(session.FSourceFileName, good);
+    QCOMPARE(session.FSourceEncoding, TextEncoding::UTF8);
+    QCOMPARE(host.Source.Lines(), QStringList{u"é"_s});
+    QCOMPARE(host.Calls, QStringList());
+}
+
 void TestDocuments::saveSourceToItsFile()
 {
     const QString file = Path(u"source.po"_s);
@@ -491,6 +515,28 @@ void TestDocuments::saveSourceWithoutFileAsksOnce()
     session.actSaveSourceExecute();
     QCOMPARE(host.DialogShown, 2);
     QCOMPARE(ReadBytes(file), QByteArray("msgid \"\xC3\xA9\"\r\nmsgstr \"\"\r\n\xC3\xBC"));
+}
+
+void TestDocuments::namesBeyondTheCodePage()
+{
+    // Windows-1252 holds none of these characters; the paths are used as the system gives them.
+    const QString folder = Path(u"каталоги"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString source = folder + u"/中文 Łódź.po"_s;
+    WriteBytes(source, "msgid \"a\"\n");
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(source);
+    QCOMPARE(session.FSourceFileName, source);
+    host.Source.Put(0, u"msgid \"b\""_s);
+    session.actSaveSourceExecute();
+    QCOMPARE(ReadBytes(source), QByteArray("msgid \"b\"\n"));
+
+    host.Destination = Lines({u"x"_s});
+    host.ChosenName = folder + u"/назначение.po"_s;
+    session.actSaveDestinationExecute();
+    QCOMPARE(ReadBytes(*host.ChosenName), QByteArray("x"));
+    QCOMPARE(FolderContents(folder), (QStringList{u"назначение.po"_s, u"中文 Łódź.po"_s}));
 }
 
 void TestDocuments::saveDestinationAsUtf8WithCrLf()
