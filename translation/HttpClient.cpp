@@ -24,12 +24,13 @@ constexpr TMilliseconds DataStep{250};
     throw EExchangeError(message);
 }
 
-void InitialiseCurl()
+bool InitialiseCurl()
 {
     // curl_global_init is not thread-safe in every build; a function-local static is.
     static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (result != CURLE_OK)
         Fail(QString::fromUtf8(curl_easy_strerror(result)));
+    return true;
 }
 
 // The parts of an address that cookies are matched against.
@@ -196,20 +197,21 @@ private:
 
 // Owns the curl handles of one client and frees them in one place. The multi handle holds the
 // connection cache; it is renewed at the start of every exchange, which closes any connection
-// the previous exchange left open.
+// the previous exchange left open. Each request gets an easy handle of its own: curl counts the
+// retries of a request on a connection that died under it per easy handle, and a count left
+// over from the hops before would end a long redirect chain early.
 class TCurlHolder
 {
 public:
-    TCurlHolder() : FEasy(curl_easy_init())
+    TCurlHolder()
     {
-        if (!FEasy)
-            Fail(QStringLiteral("Out of memory"));
         RenewMulti();
+        RenewEasy();
     }
     ~TCurlHolder()
     {
-        curl_multi_cleanup(FMulti);
         curl_easy_cleanup(FEasy);
+        curl_multi_cleanup(FMulti);
         curl_slist_free_all(FHeaders);
     }
     TCurlHolder(const TCurlHolder&) = delete;
@@ -225,6 +227,15 @@ public:
         FMulti = curl_multi_init();
         if (!FMulti)
             Fail(QStringLiteral("Out of memory"));
+    }
+
+    void RenewEasy()
+    {
+        curl_easy_cleanup(FEasy);
+        FEasy = curl_easy_init();
+        if (!FEasy)
+            Fail(QStringLiteral("Out of memory"));
+        FError[0] = '\0';
     }
 
     // Hands the request's header lines to curl; the list lives until the next call.
@@ -255,8 +266,6 @@ private:
 
 struct THttpClient::TImpl
 {
-    TImpl() { InitialiseCurl(); }
-
     void Configure();
     void Hop(const QByteArray& url, const TAddress& address, bool freshConnection,
              QByteArray& answer);
@@ -266,6 +275,8 @@ struct THttpClient::TImpl
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static int OnConnected(void* self, char*, char*, int, int);
 
+    // Before any handle is made.
+    const bool FCurlReady = InitialiseCurl();
     TCurlHolder FCurl;
     TCookieJar FCookies;
     TMilliseconds FConnectTimeout{DefaultTimeout};
@@ -379,6 +390,8 @@ void THttpClient::TImpl::Wait()
 void THttpClient::TImpl::Hop(const QByteArray& url, const TAddress& address, bool freshConnection,
                              QByteArray& answer)
 {
+    FCurl.RenewEasy();
+    Configure();
     CURL* easy = FCurl.Easy();
     QList<QByteArray> headers = {"Accept: text/html, */*", "Accept-Charset: UTF-8",
                                  "Accept-Encoding: identity", "User-Agent: Mozilla/5.0"};
@@ -387,7 +400,6 @@ void THttpClient::TImpl::Hop(const QByteArray& url, const TAddress& address, boo
     FCurl.SetHeaders(headers);
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, freshConnection ? 1L : 0L);
-    FCurl.ErrorBuffer()[0] = '\0';
     FAnswer = &answer;
     FAddress = &address;
     FStatusLine.clear();
@@ -413,10 +425,7 @@ void THttpClient::TImpl::Hop(const QByteArray& url, const TAddress& address, boo
     }
 }
 
-THttpClient::THttpClient() : FImpl(std::make_unique<TImpl>())
-{
-    FImpl->Configure();
-}
+THttpClient::THttpClient() : FImpl(std::make_unique<TImpl>()) {}
 
 THttpClient::~THttpClient() = default;
 

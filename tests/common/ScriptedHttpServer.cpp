@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <sys/socket.h>
 
 TScriptedReply TScriptedReply::Bytes(const QByteArray& bytes, bool close)
 {
@@ -46,6 +47,7 @@ private:
         int number = 0;
         QByteArray buffer;
         bool busy = false;
+        bool closing = false;
     };
 
     void Accept()
@@ -57,7 +59,10 @@ private:
             QObject::connect(socket, &QObject::destroyed, [state] { delete state; });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, state] {
-                state->buffer += socket->readAll();
+                const QByteArray received = socket->readAll();
+                if (state->closing)
+                    return;
+                state->buffer += received;
                 Serve(socket, state);
             });
         }
@@ -110,7 +115,7 @@ private:
         }
         auto finish = [this, socket, state, reply] {
             if (reply.close) {
-                socket->disconnectFromHost();
+                Close(socket, state);
                 return;
             }
             state->busy = false;
@@ -120,6 +125,23 @@ private:
             QTimer::singleShot(reply.stallMs, socket, finish);
         else
             finish();
+    }
+
+    // Closes the way HTTP servers close a connection: the answer is flushed, then only the
+    // sending half is shut, and whatever the client still sends is read and dropped. Closing
+    // outright with unread input would make the kernel reset the connection, and a client
+    // that had just sent its next request on it would see that reset instead of the end.
+    static void Close(QTcpSocket* socket, TConnection* state)
+    {
+        state->closing = true;
+        auto shut = [socket] {
+            if (socket->bytesToWrite() == 0)
+                ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, shut);
+        socket->flush();
+        shut();
+        QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
     }
 
     TScriptedHttpServer& FOwner;

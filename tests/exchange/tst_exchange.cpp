@@ -4,10 +4,18 @@
 #include "translation/ServiceSetting.h"
 #include "translation/WebExchange.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <QElapsedTimer>
+#include <QSemaphore>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +71,97 @@ quint16 ClosedPort()
     probe.close();
     return port;
 }
+
+// A listening socket whose accept queue is full, so that a further connection attempt is
+// neither accepted nor refused: the kernel drops its SYN and the client keeps waiting.
+class TFullBacklog
+{
+public:
+    TFullBacklog()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        FListener = ::socket(AF_INET, SOCK_STREAM, 0);
+        socklen_t length = sizeof address;
+        if (::bind(FListener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(FListener, 0) != 0 ||
+            ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("TFullBacklog: cannot listen");
+        FPort = ntohs(address.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            FFillers.append(filler);
+        }
+        QThread::msleep(100);
+    }
+    ~TFullBacklog()
+    {
+        for (int filler : FFillers)
+            ::close(filler);
+        ::close(FListener);
+    }
+    quint16 Port() const { return FPort; }
+
+private:
+    int FListener = -1;
+    QList<int> FFillers;
+    quint16 FPort = 0;
+};
+
+// A throwaway self-signed identity for 127.0.0.1, trusted by no system.
+const char SelfSignedCertificate[] =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBjzCCATagAwIBAgIUMj4sJeLCQ4w405PdS6Idr1kQL2QwCgYIKoZIzj0EAwIw\n"
+    "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNjA5NDI1OVoYDzIxMjYxMTIy\n"
+    "MDk0MjU5WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
+    "PQMBBwNCAATv2kABIqhSorWj1sUnI9vrMkxgSsU2AoL3bt4f+Rm/krEH/RGodF3k\n"
+    "NjpmIFZWFjGI8oeWjTt7iUTAMP1KQU2Qo2QwYjAdBgNVHQ4EFgQUusuPV8tnEkUM\n"
+    "iv998i3vpJSpeNUwHwYDVR0jBBgwFoAUusuPV8tnEkUMiv998i3vpJSpeNUwDwYD\n"
+    "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0cAMEQC\n"
+    "IBIUYjliJ+4m2I3Posp5KUUt84tz4retY27ew3w8dsXMAiBTdI7cWYJHWmAWmxJN\n"
+    "3VXMyfu1OpX6pKFK81n6nHlVCA==\n"
+    "-----END CERTIFICATE-----\n";
+const char SelfSignedKey[] = "-----BEGIN PRIVATE KEY-----\n"
+                             "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgmrcA/oQSitsCJha1\n"
+                             "nOvlQr+esIVAGBUJsDnPtEN7syahRANCAATv2kABIqhSorWj1sUnI9vrMkxgSsU2\n"
+                             "AoL3bt4f+Rm/krEH/RGodF3kNjpmIFZWFjGI8oeWjTt7iUTAMP1KQU2Q\n"
+                             "-----END PRIVATE KEY-----\n";
+
+// An https server on its own thread whose certificate no trusted root vouches for.
+class TSelfSignedServer : public QThread
+{
+public:
+    TSelfSignedServer()
+    {
+        start();
+        FReady.acquire();
+    }
+    ~TSelfSignedServer() override
+    {
+        quit();
+        wait();
+    }
+    quint16 Port() const { return FPort; }
+
+private:
+    void run() override
+    {
+        QSslServer server;
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate(SelfSignedCertificate));
+        configuration.setPrivateKey(QSslKey(QByteArray(SelfSignedKey), QSsl::Ec));
+        server.setSslConfiguration(configuration);
+        server.listen(QHostAddress::LocalHost, 0);
+        FPort = server.serverPort();
+        FReady.release();
+        exec();
+    }
+
+    QSemaphore FReady;
+    quint16 FPort = 0;
+};
 
 // One client and answer stream as the run holds them, with time-outs short enough for tests.
 struct TExchange
@@ -132,6 +231,8 @@ private slots:
     void stalledServerTimesOut_data();
     void stalledServerTimesOut();
     void refusedConnectionFails();
+    void connectTimeoutFails();
+    void unverifiedCertificateFails();
     void waitHookRunsWhileServerHoldsAnswer();
     void timeInWaitHookDoesNotCount();
     void nestedGetFails();
@@ -697,6 +798,49 @@ void TExchangeTest::refusedConnectionFails()
                              exchange.Translate(u"127.0.0.1:%1"_s.arg(ClosedPort())));
     // Nothing listens there either when the environment is not set, as under ctest.
     QVERIFY_THROWS_EXCEPTION(EExchangeError, exchange.Translate(u"127.0.0.1:1"_s));
+}
+
+void TExchangeTest::connectTimeoutFails()
+{
+    TFullBacklog unanswered;
+    TExchange exchange;
+    exchange.client.SetConnectTimeout(700);
+    QList<qint64> calls;
+    QElapsedTimer timer;
+    exchange.client.SetWaitHook([&] { calls.append(timer.elapsed()); });
+    timer.start();
+    try {
+        exchange.Translate(u"127.0.0.1:%1"_s.arg(unanswered.Port()));
+        QFAIL("no failure");
+    } catch (const EExchangeError& error) {
+        QCOMPARE(error.Message(), u"Connect timed out."_s);
+    }
+    QVERIFY2(timer.elapsed() >= 650 && timer.elapsed() < 5000,
+             QByteArray::number(timer.elapsed()).constData());
+    // Steps of 125 ms while connecting; longer gaps only on a machine too busy to schedule us.
+    QVERIFY2(calls.size() >= 4, QByteArray::number(calls.size()).constData());
+    qint64 longest = calls.first();
+    for (qsizetype i = 1; i < calls.size(); ++i)
+        longest = std::max(longest, calls[i] - calls[i - 1]);
+    QVERIFY2(longest < 400, QByteArray::number(longest).constData());
+}
+
+void TExchangeTest::unverifiedCertificateFails()
+{
+    TSelfSignedServer tls;
+    TScriptedHttpServer server([&tls](const QByteArray&, int) {
+        return TScriptedReply::Bytes(TScriptedHttpServer::Answer(
+            "302 Found", {},
+            "Location: https://127.0.0.1:" + QByteArray::number(tls.Port()) + "/x\r\n"));
+    });
+    TExchange exchange;
+    try {
+        exchange.Translate(server.HostAndPort());
+        QFAIL("no failure");
+    } catch (const EExchangeError& error) {
+        QVERIFY2(error.Message().contains(u"certificate"_s), qPrintable(error.Message()));
+    }
+    QCOMPARE(server.RequestCount(), 1);
 }
 
 void TExchangeTest::waitHookRunsWhileServerHoldsAnswer()
