@@ -2,11 +2,16 @@
 
 #include "translation/ExchangeError.h"
 
+#include <algorithm>
 #include <QStringDecoder>
 
 namespace {
 
 constexpr QByteArrayView Marker = "TRANSLATED_TEXT=";
+
+// The one-character escapes and the bytes they stand for, position by position.
+constexpr QByteArrayView EscapeLetters = "abfnrtv\\\"'?";
+constexpr QByteArrayView EscapeValues = "\a\b\f\n\r\t\v\\\"'?";
 
 bool IsOctal(char c)
 {
@@ -24,10 +29,10 @@ int HexValue(char c)
     return -1;
 }
 
-// The number of a numeric character reference, read the way Pascal's Val reads an integer:
-// leading spaces, an optional sign, then decimal digits or hexadecimal ones after "$", "x" or
-// "0x"; reading stops at the first stray character and what was read counts. The sign applies
-// only when the whole text is a number. Saturates instead of overflowing.
+// The number of a numeric character reference: leading spaces, an optional sign, then decimal
+// digits or hexadecimal ones after "$", "x" or "0x"; reading stops at the first stray
+// character and what was read counts. The sign applies only when the whole text is a number.
+// Saturates instead of overflowing.
 qint64 ReferenceNumber(QByteArrayView text)
 {
     qsizetype i = 0;
@@ -129,55 +134,20 @@ QByteArray DecodeEscapes(const QByteArray& escaped)
             continue;
         }
         const char next = escaped[i + 1];
-        switch (next) {
-        case 'a':
-            decoded += '\a';
+        if (const qsizetype simple = EscapeLetters.indexOf(next); simple >= 0) {
+            decoded += EscapeValues[simple];
             ++i;
             continue;
-        case 'b':
-            decoded += '\b';
-            ++i;
-            continue;
-        case 'f':
-            decoded += '\f';
-            ++i;
-            continue;
-        case 'n':
-            decoded += '\n';
-            ++i;
-            continue;
-        case 'r':
-            decoded += '\r';
-            ++i;
-            continue;
-        case 't':
-            decoded += '\t';
-            ++i;
-            continue;
-        case 'v':
-            decoded += '\v';
-            ++i;
-            continue;
-        case '\\':
-        case '"':
-        case '\'':
-        case '?':
-            decoded += next;
-            ++i;
-            continue;
-        default:
-            break;
         }
         if (next == 'x') {
             int value = 0;
             qsizetype digits = 0;
             while (digits < 2 && i + 2 + digits < size && HexValue(escaped[i + 2 + digits]) >= 0)
                 value = value * 16 + HexValue(escaped[i + 2 + digits++]);
-            if (digits == 0) {
+            if (digits == 0)
                 decoded += "\\x";
-            } else {
+            else
                 decoded += char(value);
-            }
             i += 1 + digits;
         } else if (IsOctal(next)) {
             int value = 0;

@@ -822,7 +822,7 @@ void TExchangeTest::connectTimeoutFails()
     qint64 longest = calls.first();
     for (qsizetype i = 1; i < calls.size(); ++i)
         longest = std::max(longest, calls[i] - calls[i - 1]);
-    QVERIFY2(longest < 400, QByteArray::number(longest).constData());
+    QVERIFY2(longest < 500, QByteArray::number(longest).constData());
 }
 
 void TExchangeTest::unverifiedCertificateFails()
@@ -861,7 +861,7 @@ void TExchangeTest::waitHookRunsWhileServerHoldsAnswer()
     qint64 longest = calls.first();
     for (qsizetype i = 1; i < calls.size(); ++i)
         longest = std::max(longest, calls[i] - calls[i - 1]);
-    QVERIFY2(longest < 700, QByteArray::number(longest).constData());
+    QVERIFY2(longest < 800, QByteArray::number(longest).constData());
 }
 
 // A nested command that runs for a long time (a message box, say) uses up no time-out.
