@@ -212,6 +212,7 @@ private slots:
     void decodeUtf8();
 
     void sendsExactRequest();
+    void queryGoesOutByteForByte();
     void hostComesFromTheEnvironment();
     void answerFraming_data();
     void answerFraming();
@@ -469,6 +470,21 @@ void TExchangeTest::sendsExactRequest()
     QCOMPARE(exchange.answer,
              TScriptedHttpServer::TranslationPage(u"Hallo"_s)
                  .mid(TScriptedHttpServer::TranslationPage(u"Hallo"_s).indexOf("<html>")));
+}
+
+// The client must not normalise what the form encoding left alone.
+void TExchangeTest::queryGoesOutByteForByte()
+{
+    TScriptedHttpServer server([](const QByteArray&, int) {
+        return TScriptedReply::Bytes(TScriptedHttpServer::TranslationPage(u"x"_s));
+    });
+    THttpClient client;
+    TTranslatableItem item(u"it's (ok)! *$@_-. 50% ~/? é \U0001F600"_s, false);
+    QByteArray answer;
+    TranslateItem(client, server.HostAndPort(), item, "zh-CN", "iw", answer);
+    QCOMPARE(RequestLine(server.Requests().value(0)),
+             "GET /translate_t?text=it's+(ok)!+*$@_-.+50%25+%7E%2F%3F+%C3%A9+%F0%9F%98%80"
+             "&hl=en&ie=UTF8&oe=UTF8&submit=Translate&langpair=zh-CN|iw HTTP/1.1");
 }
 
 void TExchangeTest::hostComesFromTheEnvironment()
