@@ -296,7 +296,9 @@ void THttpClient::TImpl::Configure()
 {
     CURL* easy = FCurl.Easy();
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, FCurl.ErrorBuffer());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // With signals allowed curl keeps SIGPIPE from ending the program when a TLS peer closes
+    // while we write; its resolver runs on a thread, so it sets no alarm.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 0L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -76,7 +76,8 @@ public:
     // TRANSLATED_TEXT='...'; with translation escaped so that the client's escape decoding,
     // reference decoding and UTF-8 decoding give it back: & < > " become references, then
     // the apostrophe, the backslash and the control characters become backslash escapes,
-    // every other character goes as its UTF-8 bytes.
+    // every other character goes as its UTF-8 bytes. (The client's reference decoding stops at
+    // a zero byte, so a translation comes back only up to its first U+0000.)
     static QByteArray TranslationPage(const QString& translation);
     // The escaped script string alone, as TranslationPage puts it between the quotes.
     static QByteArray EscapeTranslation(const QString& translation);
