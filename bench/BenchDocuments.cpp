@@ -48,6 +48,37 @@ void Register(const char* figure, const TBenchCatalogue& catalogue, TBody body)
         ->MinTime(0.3);
 }
 
+// Every figure is taken warm: one untimed round first, so that the pages the work needs are
+// already mapped (main() keeps freed memory in the process). The first touch of fresh memory
+// is a cost of its own, which the whole-process timings carry.
+template <typename TRound> void Measure(benchmark::State& state, TRound round)
+{
+    round(nullptr);
+    for (auto _ : state)
+        round(&state);
+}
+
+// Stops the clock for its lifetime in a timed round; nothing in the warm-up round.
+class TUntimed
+{
+public:
+    explicit TUntimed(benchmark::State* state) : FState(state)
+    {
+        if (FState)
+            FState->PauseTiming();
+    }
+    ~TUntimed()
+    {
+        if (FState)
+            FState->ResumeTiming();
+    }
+    TUntimed(const TUntimed&) = delete;
+    TUntimed& operator=(const TUntimed&) = delete;
+
+private:
+    benchmark::State* FState;
+};
+
 } // namespace
 
 TBenchCatalogue DescribeCatalogue(const QString& path)
@@ -67,90 +98,88 @@ void RegisterDocumentBenchmarks(const TBenchCatalogue& catalogue, const QString&
     const qint64 size = catalogue.Bytes;
 
     Register("Detect", catalogue, [path, size](benchmark::State& state) {
-        for (auto _ : state)
-            benchmark::DoNotOptimize(DetectEncoding(path));
+        Measure(state, [&](benchmark::State*) { benchmark::DoNotOptimize(DetectEncoding(path)); });
         state.SetBytesProcessed(state.iterations() * size);
     });
     Register("Decode", catalogue, [bytes](benchmark::State& state) {
-        for (auto _ : state)
+        Measure(state, [&](benchmark::State*) {
             benchmark::DoNotOptimize(DecodeText(bytes, TextEncoding::UTF8));
+        });
         state.SetBytesProcessed(state.iterations() * bytes.size());
     });
     Register("Split", catalogue, [bytes](benchmark::State& state) {
         const QString text = DecodeText(bytes, TextEncoding::UTF8);
-        for (auto _ : state) {
+        Measure(state, [&](benchmark::State* timed) {
             TLineList lines;
             lines.SetText(text);
             benchmark::DoNotOptimize(lines.Count());
-            state.PauseTiming(); // freeing the lines belongs to whoever drops the text
+            TUntimed untimed(timed); // freeing the lines belongs to whoever drops the text
             lines.Clear();
-            state.ResumeTiming();
-        }
+        });
         state.SetBytesProcessed(state.iterations() * bytes.size());
     });
     Register("Load", catalogue, [path, size](benchmark::State& state) {
-        for (auto _ : state) {
+        Measure(state, [&](benchmark::State* timed) {
             TLineList lines;
             LoadDocument(lines, path, DetectEncoding(path).Encoding);
             benchmark::DoNotOptimize(lines.Count());
-            state.PauseTiming();
+            TUntimed untimed(timed);
             lines.Clear();
-            state.ResumeTiming();
-        }
+        });
         state.SetBytesProcessed(state.iterations() * size);
     });
 
     Register("BuildWorkList", catalogue, [path](benchmark::State& state) {
         const TLineList source = LoadLines(path);
-        for (auto _ : state) {
+        Measure(state, [&](benchmark::State* timed) {
             TWorkList workList;
             BuildWorkList(workList, source, false, true);
             benchmark::DoNotOptimize(workList.Count());
-            state.PauseTiming();
+            TUntimed untimed(timed);
             ClearWorkList(workList);
-            state.ResumeTiming();
-        }
+        });
     });
     Register("Assemble", catalogue, [path](benchmark::State& state) {
         const TLineList source = LoadLines(path);
-        for (auto _ : state) {
-            state.PauseTiming();
+        Measure(state, [&](benchmark::State* timed) {
             TWorkList workList;
-            BuildWorkList(workList, source, false, true);
-            TranslateEveryItem(workList);
             TLineList destination;
-            state.ResumeTiming();
+            {
+                TUntimed untimed(timed);
+                BuildWorkList(workList, source, false, true);
+                TranslateEveryItem(workList);
+            }
             benchmark::DoNotOptimize(AssembleDestination(workList, destination));
-            state.PauseTiming();
+            TUntimed untimed(timed);
             ClearWorkList(workList);
             destination.Clear();
-            state.ResumeTiming();
-        }
+        });
     });
     // The two together, as a run without its exchanges costs the user.
     Register("BuildAndAssemble", catalogue, [path](benchmark::State& state) {
         const TLineList source = LoadLines(path);
-        for (auto _ : state) {
+        Measure(state, [&](benchmark::State* timed) {
             TWorkList workList;
-            BuildWorkList(workList, source, false, true);
-            state.PauseTiming();
-            TranslateEveryItem(workList);
             TLineList destination;
-            state.ResumeTiming();
+            BuildWorkList(workList, source, false, true);
+            {
+                TUntimed untimed(timed);
+                TranslateEveryItem(workList);
+            }
             benchmark::DoNotOptimize(AssembleDestination(workList, destination));
-            state.PauseTiming();
+            TUntimed untimed(timed);
             ClearWorkList(workList);
             destination.Clear();
-            state.ResumeTiming();
-        }
+        });
     });
 
     const QString target =
         QDir(scratchDir).filePath(QStringLiteral("saved-%1.po").arg(catalogue.Lines));
     Register("SaveSource", catalogue, [path, target, size](benchmark::State& state) {
         const TLineList source = LoadLines(path);
-        for (auto _ : state)
+        Measure(state, [&](benchmark::State*) {
             SaveDocument(source, target, TextEncoding::UTF8, false);
+        });
         state.SetBytesProcessed(state.iterations() * size);
         QFile::remove(target);
     });
@@ -163,9 +192,10 @@ void RegisterDocumentBenchmarks(const TBenchCatalogue& catalogue, const QString&
         TranslateEveryItem(workList);
         TLineList destination;
         AssembleDestination(workList, destination);
-        for (auto _ : state)
+        Measure(state, [&](benchmark::State*) {
             SaveDocumentText(destination.GetText(), target, TextEncoding::UTF8, false,
                              TEscapedBytes::Replace);
+        });
         QFile::remove(target);
     });
 }

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <limits>
+#include <malloc.h>
 #include <QApplication>
 #include <QDir>
 
@@ -19,6 +21,12 @@ int main(int argc, char** argv)
     // The window's open is measured offscreen: the figure is the program's cost, not the
     // display server's.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Freed memory stays in the process, so that every round of a figure runs on pages already
+    // mapped, whatever the catalogue's size: without this, buffers above glibc's mmap threshold
+    // (32 MB at most) are mapped afresh in every round and only the largest catalogue pays for
+    // first touches, which would show as growth that is not the code's.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     curl_global_init(CURL_GLOBAL_DEFAULT);
     benchmark::Initialize(&argc, argv);
     QApplication application(argc, argv);

@@ -31,11 +31,14 @@ void RegisterWindowBenchmarks(const TBenchCatalogue& catalogue)
     benchmark::RegisterBenchmark(name.c_str(),
                                  [path, size = catalogue.Bytes](benchmark::State& state) {
                                      TfrmMain& window = Window();
-                                     for (auto _ : state) {
+                                     auto open = [&] {
                                          window.FileOpen1Accept(path);
                                          window.seSource->repaint();
                                          QApplication::processEvents();
-                                     }
+                                     };
+                                     open(); // warm, as the other figures
+                                     for (auto _ : state)
+                                         open();
                                      state.SetBytesProcessed(state.iterations() * size);
                                  })
         ->Unit(benchmark::kMillisecond)
