@@ -30,6 +30,9 @@ void InstallInterruptHandler()
     // pending request takes too long.
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
+    // Ctrl+C reaches the whole pipeline: when the reader of our progress (tee, less) is gone,
+    // writing to it must fail quietly, not end the program before the destination is written.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 TBatchHost::TBatchHost(TLineList source, bool untranslatedOnly, bool intelligent,

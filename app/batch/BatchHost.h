@@ -9,7 +9,7 @@
 extern volatile std::sig_atomic_t BatchInterrupted;
 
 // Installs the SIGINT handler: the first Ctrl+C stops the run like the Stop command, a second
-// one ends the program at once.
+// one ends the program at once. A closed standard error no longer ends the program.
 void InstallInterruptHandler();
 
 // The batch command's side of the run: fixed source lines, options and languages, Ctrl+C as the
