@@ -1,3 +1,4 @@
+#include "window/TApplication.h"
 #include "window/TfrmMain.h"
 
 #include <QApplication>
@@ -5,8 +6,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("Quillbridge"));
-    application.setApplicationDisplayName(QStringLiteral("Quillbridge"));
+    SetUpApplication();
     TfrmMain window;
     window.show();
     return application.exec();

@@ -72,7 +72,13 @@ TfrmMain::~TfrmMain()
 void TfrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    SplitEvenly();
+}
+
+void TfrmMain::SplitEvenly()
+{
     // Keeps the two editors about equally wide; a splitter drag lasts until the next resize.
+    // Also run when the splitter itself has been resized: its new width is known only then.
     const int left = frameGeometry().width() / 2 - 10;
     const int right = std::max(0, TntSplitter1->width() - TntSplitter1->handleWidth() - left);
     TntSplitter1->setSizes({left, right});

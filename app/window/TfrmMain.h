@@ -113,6 +113,7 @@ private:
                              QLineEdit*& search, QToolButton*& searchButton, QAction* searchAction,
                              const QString& side);
     void CreateStatusBar();
+    void SplitEvenly();
     void Connect(QAction* action, void (TfrmMain::*handler)());
     bool HandleKey(QWidget* target, QKeyEvent& key);
 

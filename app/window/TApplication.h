@@ -1,0 +1,5 @@
+#pragma once
+
+// Gives the running application its title "Quillbridge" (the caption of every message box) and
+// its icon. Called once at start-up, before the main window is created.
+void SetUpApplication();

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "window/TfrmMain.h"
+#include "window/TSearch.h"
+
+#include <functional>
+#include <memory>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+
+// What a message box showed before the watcher closed it.
+struct TSeenMessageBox
+{
+    int Count = 0;
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons Buttons;
+};
+
+// Closes every modal message box of the application with OK as soon as it shows, recording
+// what it showed; polls so that boxes opened deep inside a command are met. Stops with its
+// owner.
+class TMessageBoxWatcher
+{
+public:
+    TMessageBoxWatcher()
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == FLast)
+                return;
+            FLast = box;
+            ++Seen.Count;
+            Seen.Title = box->windowTitle();
+            Seen.Text = box->text();
+            Seen.Icon = box->icon();
+            Seen.Buttons = box->standardButtons();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
+        });
+        FTimer.start();
+    }
+    TSeenMessageBox Seen;
+
+private:
+    QTimer FTimer;
+    QPointer<QMessageBox> FLast;
+};
+
+// Answers the next file dialog of the application: selects path and accepts (or cancels when
+// path is empty). Polls, so it works for dialogs opened inside a key press.
+class TFileDialogAnswer
+{
+public:
+    explicit TFileDialogAnswer(QString path) : FPath(std::move(path))
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            FTimer.stop();
+            ++Shown;
+            if (FPath.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            // Typed into the name box and confirmed with Enter, as a user would.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(FPath);
+            QTest::keyClick(name, Qt::Key_Return);
+            if (dialog->isVisible())
+                qWarning("file dialog still open after Enter: %s", qPrintable(FPath));
+        });
+        FTimer.start();
+    }
+    int Shown = 0;
+
+private:
+    QString FPath;
+    QTimer FTimer;
+};
+
+// Counts information beeps while it lives.
+class TBeepCounter
+{
+public:
+    TBeepCounter() : FSaved(InformationBeep())
+    {
+        InformationBeep() = [this] { ++Count; };
+    }
+    ~TBeepCounter() { InformationBeep() = FSaved; }
+    int Count = 0;
+
+private:
+    std::function<void()> FSaved;
+};
+
+inline void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Makes window the active one again, as the desktop does when a dialog closes (the offscreen
+// platform leaves no window active).
+inline void Activate(QWidget* window)
+{
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("window did not become active");
+}
+
+// A shown, active main window.
+inline std::unique_ptr<TfrmMain> ShowMainWindow()
+{
+    auto window = std::make_unique<TfrmMain>();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("main window did not become active");
+    return window;
+}
+
+// The text= value of a recorded translation request, decoded.
+QString RequestText(const QByteArray& rawRequest);
