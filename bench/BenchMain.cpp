@@ -56,8 +56,10 @@ int main(int argc, char** argv)
     for (const QString& path : catalogues) {
         const TBenchCatalogue catalogue = DescribeCatalogue(path);
         RegisterDocumentBenchmarks(catalogue, scratch);
-        if (window)
+        if (window) {
             RegisterWindowBenchmarks(catalogue);
+            RegisterEditorFloorBenchmarks(catalogue);
+        }
     }
     if (!page.isEmpty()) {
         if (exchangeSample.isEmpty() && !catalogues.isEmpty())

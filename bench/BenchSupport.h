@@ -20,6 +20,8 @@ void RegisterDocumentBenchmarks(const TBenchCatalogue& catalogue, const QString&
 
 // The whole open into the main window, offscreen: "WindowOpen/<lines>".
 void RegisterWindowBenchmarks(const TBenchCatalogue& catalogue);
+// The editor's floor: the file's bytes appended to a plain QsciScintilla, "EditorAppend/<lines>".
+void RegisterEditorFloorBenchmarks(const TBenchCatalogue& catalogue);
 // Frees the window before the application object goes.
 void ReleaseBenchWindow();
 

@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <QApplication>
+#include <QFile>
+#include <Qsci/qsciscintilla.h>
 
 namespace {
 
@@ -41,6 +43,39 @@ void RegisterWindowBenchmarks(const TBenchCatalogue& catalogue)
                                          open();
                                      state.SetBytesProcessed(state.iterations() * size);
                                  })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.3);
+}
+
+void RegisterEditorFloorBenchmarks(const TBenchCatalogue& catalogue)
+{
+    QFile file(catalogue.Path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(catalogue.Path));
+    const QByteArray bytes = file.readAll();
+    const std::string name = "EditorAppend/" + std::to_string(catalogue.Lines);
+    // The editor's own floor: the file's bytes, already in memory and already UTF-8 with LF
+    // breaks, handed to a plain editor of the same size in one append.
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [bytes](benchmark::State& state) {
+            QsciScintilla editor;
+            editor.setUtf8(true);
+            editor.resize(500, 700);
+            editor.show();
+            auto append = [&] {
+                editor.SendScintilla(QsciScintilla::SCI_CLEARALL);
+                editor.SendScintilla(QsciScintilla::SCI_APPENDTEXT,
+                                     static_cast<unsigned long>(bytes.size()), bytes.constData());
+                editor.repaint();
+                QApplication::processEvents();
+            };
+            append();
+            for (auto _ : state)
+                append();
+            state.SetBytesProcessed(state.iterations() * bytes.size());
+        })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(0.3);

@@ -110,6 +110,8 @@ const QList<TRow> CatalogueRows = {
     {QStringLiteral("split into lines"), QStringLiteral("Split"), QStringLiteral("ms")},
     {QStringLiteral("load (read+decode+split)"), QStringLiteral("Load"), QStringLiteral("ms")},
     {QStringLiteral("open into window"), QStringLiteral("WindowOpen"), QStringLiteral("ms")},
+    {QStringLiteral("plain editor append (floor)"), QStringLiteral("EditorAppend"),
+     QStringLiteral("ms")},
     {QStringLiteral("open into window, whole process"), QStringLiteral("open_process_ms"),
      QStringLiteral("ms")},
     {QStringLiteral("build work list"), QStringLiteral("BuildWorkList"), QStringLiteral("ms")},
@@ -193,8 +195,9 @@ int main(int argc, char** argv)
                    .arg(row.Label, -32)
                    .arg(Number(full), 18)
                    .arg(Number(upper), 18);
-        if (row.Figure == u"msgcat_ms" || row.Figure == u"Detect")
-            continue; // the peer's, and a cost that reads a fixed window of the file
+        // The peer's, the editor's floor (not ours), and a cost that reads a fixed window.
+        if (row.Figure == u"msgcat_ms" || row.Figure == u"EditorAppend" || row.Figure == u"Detect")
+            continue;
         if (!full)
             missing = true;
         else if (*full > worstGrowth) {
