@@ -62,6 +62,12 @@ bool IsEdgeSpace(const TSegment& segment)
     return segment.Text.size() == 1 && segment.Text[0].isSpace();
 }
 
+// A client's numbered token ("[1]") may stand for a word that begins or ends with "\n".
+bool IsToken(const TSegment& segment)
+{
+    return segment.Kept && segment.Text.startsWith(u'[');
+}
+
 bool IsFinalPunctuation(const TSegment& segment)
 {
     return !segment.Kept && segment.Text.size() == 1 &&
@@ -83,16 +89,22 @@ QString Accented(const QString& text)
 
 QString PseudoLocalise(const QString& text)
 {
+    // A client that put a one-character text in brackets cuts the first and the last character
+    // off the answer; the brackets therefore stay outside the marks. "[1]" is a token instead.
+    static const QRegularExpression bracketed(QStringLiteral(R"(^\[(\D?)\]$)"));
+    if (const QRegularExpressionMatch match = bracketed.match(text); match.hasMatch())
+        return u'[' + PseudoLocalise(match.captured(1)) + u']';
+
     const std::vector<TSegment> segments = Segments(text);
+    // msgfmt -c checks that msgid and msgstr agree on a leading and a final "\n", so white
+    // space, "\n" escapes and tokens at either end stay outside the marks; so does final
+    // punctuation, because a client that appended a full stop cuts the last character off.
     std::size_t begin = 0;
-    while (begin < segments.size() && IsEdgeSpace(segments[begin]))
+    while (begin < segments.size() && (IsEdgeSpace(segments[begin]) || IsToken(segments[begin])))
         ++begin;
-    // A final "\n" must stay final (msgfmt -c checks that msgid and msgstr agree on it), and a
-    // full stop that a client appended to the text is cut off again from the end.
     std::size_t end = segments.size();
-    while (end > begin && IsEdgeSpace(segments[end - 1]))
-        --end;
-    while (end > begin && IsFinalPunctuation(segments[end - 1]))
+    while (end > begin && (IsEdgeSpace(segments[end - 1]) || IsToken(segments[end - 1]) ||
+                           IsFinalPunctuation(segments[end - 1])))
         --end;
 
     QString out;

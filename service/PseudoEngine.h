@@ -6,8 +6,9 @@
 // look-alikes, the text is padded to about a third longer and marked with "⟦" and "⟧", so that
 // untranslated, truncated or concatenated texts show in the program under test. Tokens ("[1]"),
 // printf conversions, Qt and brace placeholders, backslash escapes, markup tags and HTML
-// references pass unchanged; leading and trailing white space and "\n" escapes, and a final
-// ".", "?", "!" or ":", stay outside the marks. Deterministic.
+// references pass unchanged; white space, "\n" escapes and tokens at either end, and final
+// ".", "?", "!" or ":", stay outside the marks, and so do the brackets around a bracketed single
+// character ("[x]"). Deterministic.
 class TPseudoEngine : public TEngine
 {
 public:

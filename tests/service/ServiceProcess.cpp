@@ -1,9 +1,12 @@
 #include "ServiceProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QThread>
 #include <signal.h>
+#include <sys/prctl.h>
 
 TServiceProcess::TServiceProcess(QStringList arguments, QProcessEnvironment environment)
 {
@@ -11,6 +14,9 @@ TServiceProcess::TServiceProcess(QStringList arguments, QProcessEnvironment envi
     FProcess.setArguments(QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} +
                           arguments);
     FProcess.setProcessEnvironment(environment);
+    FProcess.setStandardErrorFile(FLogDirectory.filePath(QStringLiteral("service.log")));
+    // A test that aborts (a fatal time-out) must not leave a service behind.
+    FProcess.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 TServiceProcess::~TServiceProcess()
@@ -62,8 +68,8 @@ bool TServiceProcess::Stop(int signal, int milliseconds)
 
 QString TServiceProcess::Log()
 {
-    FLog += FProcess.readAllStandardError();
-    return QString::fromUtf8(FLog);
+    QFile log(FLogDirectory.filePath(QStringLiteral("service.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 bool TServiceProcess::WaitForLog(const QString& text, int milliseconds)
@@ -72,7 +78,7 @@ bool TServiceProcess::WaitForLog(const QString& text, int milliseconds)
     while (!Log().contains(text)) {
         if (deadline.hasExpired() || !Running())
             return Log().contains(text);
-        FProcess.waitForReadyRead(100);
+        QThread::msleep(50);
     }
     return true;
 }

@@ -4,10 +4,13 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // The real quillbridge-service binary, started on a free loopback port ("--listen
-// 127.0.0.1:0"); the port is read from its "listening on" line. Every wait is bounded; the
-// destructor stops it with SIGTERM and kills it when it does not stop within 10 s.
+// 127.0.0.1:0"); the port is read from its "listening on" line. Its log goes to a file, not a
+// pipe: a pipe that nobody reads while the test waits on another process would fill up and
+// stall the service. Every wait is bounded; the destructor stops it with SIGTERM and kills it
+// when it does not stop within 10 s.
 class TServiceProcess
 {
 public:
@@ -33,7 +36,7 @@ public:
 
 private:
     QProcess FProcess;
-    QByteArray FLog;
+    QTemporaryDir FLogDirectory;
     int FPort = 0;
 };
 

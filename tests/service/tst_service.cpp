@@ -98,7 +98,9 @@ void TServiceTest::pseudoRoundTrip_data()
     QTest::newRow("printf and final full stop")
         << u"Saved %d files."_s << u"⟦Šåṽéđ %d ƒîļéš ·····⟧."_s;
     QTest::newRow("printf forms") << u"%1$s and %%, {0} {name} [1]"_s
-                                  << u"⟦%1$s åñđ %%, {0} {name} [1] ·········⟧"_s;
+                                  << u"⟦%1$s åñđ %%, {0} {name} ·········⟧ [1]"_s;
+    QTest::newRow("bracketed character") << u"[']"_s << u"[⟦' ·⟧]"_s;
+    QTest::newRow("tokens at both ends") << u"[1] of [2]."_s << u"[1] ⟦öƒ ····⟧ [2]."_s;
     QTest::newRow("precision and Qt placeholder")
         << u"%5.1f%% of %1"_s << u"⟦%5.1f%% öƒ %1 ·····⟧"_s;
     QTest::newRow("not a conversion") << u"50% off"_s << u"⟦50% öƒƒ ···⟧"_s;
@@ -441,12 +443,17 @@ void TServiceTest::batchThroughServiceGivesValidCatalogue()
     const QString source = QStringLiteral(QB_TEST_DATA_DIR "/diffutils.untranslated.po");
     const QString destination = directory.filePath(u"diffutils.af.po"_s);
 
+    TServiceProcess service({u"--engine"_s, u"pseudo"_s});
+    QString why;
+    QVERIFY2(service.Start(why), qPrintable(why));
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QUILLBRIDGE_SERVICE"_s, FPseudo->HostAndPort());
+    environment.insert(u"QUILLBRIDGE_SERVICE"_s, service.HostAndPort());
     run.setProcessEnvironment(environment);
-    run.start(batch, {u"--from"_s, u"en"_s, u"--to"_s, u"af"_s, source, destination});
-    QVERIFY(run.waitForFinished(300000));
+    // Every request must succeed; a few attempts keep a fault from turning into endless retries.
+    run.start(batch, {u"--from"_s, u"en"_s, u"--to"_s, u"af"_s, u"--attempts"_s, u"3"_s, source,
+                      destination});
+    QVERIFY(run.waitForFinished(200000));
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
              run.readAllStandardError().constData());
 
