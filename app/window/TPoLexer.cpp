@@ -193,26 +193,19 @@ void TPoLexer::styleText(int start, int end)
     const long from = scintilla->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, firstLine);
     QByteArray bytes(end - from, '\0');
     scintilla->SendScintilla(QsciScintilla::SCI_GETTEXTRANGE, from, long(end), bytes.data());
-    startStyling(int(from));
+    // The whole range is styled in one call: scrolling to the end of a large catalogue styles
+    // everything before it at once.
+    QByteArray styles(bytes.size(), char(Default));
     qsizetype lineStart = 0;
     while (lineStart < bytes.size()) {
         qsizetype lineEnd = lineStart;
         while (lineEnd < bytes.size() && bytes[lineEnd] != '\n' && bytes[lineEnd] != '\r')
             ++lineEnd;
-        const QByteArray styles = StyleLine(bytes.mid(lineStart, lineEnd - lineStart));
-        int run = 0;
-        for (qsizetype k = 0; k < styles.size(); ++k) {
-            ++run;
-            if (k + 1 == styles.size() || styles[k + 1] != styles[k]) {
-                setStyling(run, styles[k]);
-                run = 0;
-            }
-        }
-        qsizetype next = lineEnd;
-        while (next < bytes.size() && (bytes[next] == '\n' || bytes[next] == '\r'))
-            ++next;
-        if (next > lineEnd)
-            setStyling(int(next - lineEnd), Default);
-        lineStart = next;
+        const QByteArray line = StyleLine(bytes.mid(lineStart, lineEnd - lineStart));
+        std::copy(line.cbegin(), line.cend(), styles.begin() + lineStart);
+        lineStart = lineEnd + 1;
     }
+    startStyling(int(from));
+    scintilla->SendScintilla(QsciScintilla::SCI_SETSTYLINGEX, static_cast<uintptr_t>(styles.size()),
+                             styles.constData());
 }
