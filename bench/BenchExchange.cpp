@@ -62,7 +62,7 @@ void RegisterExchangeBenchmarks(const TBenchCatalogue& sample, const QString& ho
                                      state.SetItemsProcessed(state.iterations());
                                  })
         ->UseRealTime()
-        ->MinTime(2.0);
+        ->MinTime(0.5);
 
     // The client's limit: the same requests with the same headers from one curl handle, each
     // on a new connection that is closed after its answer, and nothing done with the answer.
@@ -101,5 +101,5 @@ void RegisterExchangeBenchmarks(const TBenchCatalogue& sample, const QString& ho
             curl_easy_cleanup(easy);
         })
         ->UseRealTime()
-        ->MinTime(2.0);
+        ->MinTime(0.5);
 }
