@@ -35,6 +35,7 @@ private slots:
 
     void apertiumTranslatesEnglishToSpanish();
     void apertiumRefusesPairNotInstalled();
+    void apertiumTooSlowGetsGatewayTimeout();
     void autoRoutesByInstalledPairs();
 
     void libreTranslateForwarding_data();
@@ -296,6 +297,23 @@ void TServiceTest::apertiumRefusesPairNotInstalled()
     QCOMPARE(answer.Status, 400);
     QVERIFY2(answer.Body.contains("en|de is not offered by apertium"), answer.Body.constData());
     QVERIFY(service.WaitForLog(u"en|de -> 400"_s, 5000));
+}
+
+// An engine failure is a 5xx, which the client retries; the service goes on serving.
+void TServiceTest::apertiumTooSlowGetsGatewayTimeout()
+{
+    QVERIFY2(ApertiumInstalled(), "apertium is not installed; scripts/setup installs apertium and "
+                                  "apertium-eng-spa");
+    TServiceProcess service({u"--engine"_s, u"apertium"_s, u"--timeout"_s, u"100"_s});
+    QString why;
+    QVERIFY2(service.Start(why), qPrintable(why));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const TRawAnswer answer =
+            SendRawGet(service.Port(), "/translate_t?text=Hello+world&langpair=en|es");
+        QCOMPARE(answer.Status, 504);
+        QVERIFY2(answer.Body.contains("longer than 100 ms"), answer.Body.constData());
+    }
+    QVERIFY(service.WaitForLog(u"en|es -> 504"_s, 5000));
 }
 
 void TServiceTest::autoRoutesByInstalledPairs()
