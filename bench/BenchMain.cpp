@@ -8,6 +8,7 @@
 // messages of --exchange-sample (default: the first catalogue) as the texts.
 
 #include "BenchSupport.h"
+#include "window/TApplication.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     benchmark::Initialize(&argc, argv);
     QApplication application(argc, argv);
+    SetUpApplication();
 
     QStringList catalogues;
     QString scratch = QDir::tempPath();

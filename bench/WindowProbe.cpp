@@ -7,6 +7,7 @@
 // translation page that QUILLBRIDGE_SERVICE names. Prints "name value" lines: the seconds each step
 // took and the process's peak resident memory (VmHWM) in kilobytes. Exits 1 when a step fails.
 
+#include "window/TApplication.h"
 #include "window/TfrmMain.h"
 #include "window/TPoEditor.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     QElapsedTimer step;
     step.start();
     QApplication application(argc, argv);
+    SetUpApplication(); // as the program starts, so the start-up figure is the program's
     QString open;
     bool translate = false, skipTranslated = false;
     const QStringList arguments = QCoreApplication::arguments();
