@@ -65,12 +65,16 @@ void ConfigureTranslationServer(httplib::Server& server, TEngine& engine, qsizet
             return httplib::Server::HandlerResponse::Handled;
         }));
 
-    // The text of a request is the user's catalogue: only its size goes into the log.
+    // The text of a request is the user's catalogue: only its size goes into the log. The path
+    // comes percent-decoded from the library and goes back encoded, so that no client can
+    // write a line break or a terminal control into the log.
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        QString line = QStringLiteral("%1 %2 %3")
-                           .arg(QString::fromStdString(request.remote_addr),
-                                QString::fromStdString(request.method),
-                                QString::fromStdString(request.path).left(100));
+        QString line =
+            QStringLiteral("%1 %2 %3")
+                .arg(QString::fromStdString(request.remote_addr),
+                     QString::fromStdString(request.method),
+                     QString::fromLatin1(
+                         QByteArray::fromStdString(request.path).left(100).toPercentEncoding("/")));
         if (response.has_header(PairHeader))
             line += u' ' + QString::fromStdString(response.get_header_value(PairHeader));
         line += QStringLiteral(" -> %1").arg(response.status);

@@ -188,6 +188,8 @@ void TServiceTest::refusedRequests_data()
         << "/translate_t?langpair=en|af&text="_ba + QByteArray(9000, 'a') << 414 << u"8192"_s;
     QTest::newRow("unknown path") << "/translate?text=Hi&langpair=en|af"_ba << 404
                                   << u"GET /translate_t"_s;
+    QTest::newRow("line break in the path")
+        << "/translate_t%0Aforged"_ba << 404 << u"GET /translate_t"_s;
 }
 
 void TServiceTest::refusedRequests()
@@ -200,6 +202,7 @@ void TServiceTest::refusedRequests()
     QCOMPARE(answer.Status, status);
     QVERIFY2(QString::fromUtf8(answer.Body).contains(reason), answer.Body.constData());
     QVERIFY(!answer.Body.contains("TRANSLATED_TEXT"));
+    QVERIFY2(!FPseudo->Log().contains(u"\nforged"_s), qPrintable(FPseudo->Log()));
     QVERIFY2(FPseudo->WaitForLog(u"-> %1 "_s.arg(status) + QString::fromUtf8(answer.Body).trimmed(),
                                  5000),
              qPrintable(FPseudo->Log()));
