@@ -32,7 +32,10 @@ TChildResult RunChild(const QString& program, const QStringList& arguments, cons
     process.closeWriteChannel();
     if (!process.waitForFinished(static_cast<int>(qMax<qint64>(deadline.remainingTime(), 1)))) {
         result.TimedOut = true;
-        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+        // Never kill(-0): that would be the service's own process group.
+        const auto pid = static_cast<pid_t>(process.processId());
+        if (pid > 0 && ::kill(-pid, SIGKILL) != 0)
+            process.kill();
         process.waitForFinished(1000);
         return result;
     }

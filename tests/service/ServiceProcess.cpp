@@ -60,6 +60,10 @@ QString TServiceProcess::HostAndPort() const
 
 bool TServiceProcess::Stop(int signal, int milliseconds)
 {
+    // processId() is 0 once the process has ended, and kill(0) would signal the whole group.
+    if (FProcess.processId() <= 0)
+        return FProcess.exitStatus() == QProcess::NormalExit &&
+               FProcess.state() == QProcess::NotRunning;
     ::kill(static_cast<pid_t>(FProcess.processId()), signal);
     const bool finished = FProcess.waitForFinished(milliseconds);
     Log();
