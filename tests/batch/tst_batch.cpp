@@ -1,4 +1,5 @@
 #include "common/ScriptedHttpServer.h"
+#include "common/TranslationRequests.h"
 
 #include <csignal>
 #include <QFile>
@@ -11,26 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Program = QStringLiteral(QB_BIN_DIR "/quillbridge-batch");
-
-QString RequestedText(const QByteArray& request)
-{
-    const qsizetype start = request.indexOf("?text=") + 6;
-    QByteArray encoded = request.mid(start, request.indexOf('&', start) - start);
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.replace('+', ' ')));
-}
-
-QByteArray LanguagePair(const QByteArray& request)
-{
-    const qsizetype start = request.indexOf("&langpair=") + 10;
-    return request.mid(start, request.indexOf(' ', start) - start);
-}
-
-// Every text comes back in capitals.
-TScriptedReply CapitalsPage(const QByteArray& request)
-{
-    return TScriptedReply::Bytes(
-        TScriptedHttpServer::TranslationPage(RequestedText(request).toUpper()));
-}
 
 QByteArray Utf16LeWithMark(const QByteArray& utf8)
 {

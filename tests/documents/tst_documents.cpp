@@ -1,3 +1,4 @@
+#include "common/TranslationRequests.h"
 #include "po/AnsiCodec.h"
 #include "po/DocumentFile.h"
 #include "po/DocumentSession.h"
@@ -23,14 +24,6 @@ QString Escaped(uchar byte)
 QString FullPath(const QString& path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
-
-TLineList Lines(const QStringList& lines)
-{
-    TLineList list;
-    for (const QString& line : lines)
-        list.Add(line);
-    return list;
 }
 
 // The message of the EQuillbridgeError that call raises, of type E; empty when none.

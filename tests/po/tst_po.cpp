@@ -1,3 +1,4 @@
+#include "common/TranslationRequests.h"
 #include "po/DestinationAssembly.h"
 #include "po/WorkList.h"
 
@@ -21,14 +22,6 @@ QStringList Describe(const TWorkList& workList)
             entries << workList.Entry(i).Line;
     }
     return entries;
-}
-
-TLineList Lines(const QStringList& lines)
-{
-    TLineList list;
-    for (const QString& line : lines)
-        list.Add(line);
-    return list;
 }
 
 TLineList ReadCatalogue(const QString& path)

@@ -1,4 +1,5 @@
 #include "common/ScriptedHttpServer.h"
+#include "common/TranslationRequests.h"
 #include "translation/Languages.h"
 #include "translation/TranslationRun.h"
 
@@ -69,36 +70,6 @@ public:
     }
     void ShowOperationAborted() override { ++AbortedNotices; }
 };
-
-TLineList Lines(const QStringList& lines)
-{
-    TLineList list;
-    for (const QString& line : lines)
-        list.Add(line);
-    return list;
-}
-
-// The text parameter of a recorded translation request, decoded.
-QString RequestedText(const QByteArray& request)
-{
-    const qsizetype start = request.indexOf("?text=") + 6;
-    QByteArray encoded = request.mid(start, request.indexOf('&', start) - start);
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.replace('+', ' ')));
-}
-
-QByteArray LanguagePair(const QByteArray& request)
-{
-    const qsizetype start = request.indexOf("&langpair=") + 10;
-    return request.mid(start, request.indexOf(' ', start) - start);
-}
-
-// The translation service of these tests: every text comes back in capitals, which keeps the
-// tokens and the full stop of the intelligent protection intact.
-TScriptedReply CapitalsPage(const QByteArray& request)
-{
-    return TScriptedReply::Bytes(
-        TScriptedHttpServer::TranslationPage(RequestedText(request).toUpper()));
-}
 
 TScriptedReply Delayed(TScriptedReply reply, int milliseconds)
 {
