@@ -12,6 +12,8 @@
 #include <optional>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -63,6 +65,19 @@ std::optional<int> LanguageOption(const QCommandLineParser& parser, const QStrin
     if (!parser.isSet(option))
         return fallback;
     return FindLanguage(parser.value(option));
+}
+
+// A run may take hours: a destination that cannot be created is reported before it starts,
+// not after, when the translations would be lost. Nothing is written over the file.
+std::optional<QString> CannotCreate(const QString& file)
+{
+    QSaveFile probe(file);
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.cancelWriting();
+        return std::nullopt;
+    }
+    return QStringLiteral("Cannot create file \"%1\". %2")
+        .arg(QFileInfo(file).absoluteFilePath(), probe.errorString());
 }
 
 } // namespace
@@ -141,6 +156,11 @@ int main(int argc, char* argv[])
         LoadDocument(source, sourceFile, detected.Encoding);
     } catch (const EQuillbridgeError& error) {
         Complain(error.Message());
+        return ExitError;
+    }
+
+    if (const std::optional<QString> reason = CannotCreate(destinationFile)) {
+        Complain(*reason);
         return ExitError;
     }
 

@@ -200,6 +200,8 @@ void TBatchTest::errorsLeaveDestinationAlone_data()
     QTest::newRow("no attempt at all")
         << QStringList{u"--attempts"_s, u"0"_s, source, destination} << u"--attempts"_s;
     QTest::newRow("destination missing") << QStringList{source} << u"DEST.po"_s;
+    QTest::newRow("destination folder missing")
+        << QStringList{source, FDirectory.filePath(u"no folder/out.po"_s)} << u"Cannot create"_s;
     QTest::newRow("unknown option") << QStringList{u"--fast"_s, source, destination} << u"fast"_s;
 }
 
