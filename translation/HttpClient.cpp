@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <curl/curl.h>
 #include <optional>
@@ -27,7 +28,12 @@ constexpr TMilliseconds DataStep{250};
 bool InitialiseCurl()
 {
     // curl_global_init is not thread-safe in every build; a function-local static is.
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const CURLcode result = [] {
+        // A peer that closes while a request is written must fail the exchange, not end the
+        // program: the write then reports EPIPE to curl.
+        std::signal(SIGPIPE, SIG_IGN);
+        return curl_global_init(CURL_GLOBAL_DEFAULT);
+    }();
     if (result != CURLE_OK)
         Fail(QString::fromUtf8(curl_easy_strerror(result)));
     return true;
@@ -196,8 +202,10 @@ private:
 };
 
 // Owns the curl handles of one client and frees them in one place. The multi handle holds the
-// connection cache; it is renewed at the start of every exchange, which closes any connection
-// the previous exchange left open. Each request gets an easy handle of its own: curl counts the
+// connection cache, kept to one connection: the first request of every exchange asks for a
+// fresh connection, and the one the previous exchange left open is closed as the new one takes
+// its place (renewing the whole multi handle per exchange cost a socket pair and a cold name
+// cache each time). Each request gets an easy handle of its own: curl counts the
 // retries of a request on a connection that died under it per easy handle, and a count left
 // over from the hops before would end a long redirect chain early.
 class TCurlHolder
@@ -227,6 +235,7 @@ public:
         FMulti = curl_multi_init();
         if (!FMulti)
             Fail(QStringLiteral("Out of memory"));
+        curl_multi_setopt(FMulti, CURLMOPT_MAXCONNECTS, 1L);
     }
 
     void RenewEasy()
@@ -296,9 +305,10 @@ void THttpClient::TImpl::Configure()
 {
     CURL* easy = FCurl.Easy();
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, FCurl.ErrorBuffer());
-    // With signals allowed curl keeps SIGPIPE from ending the program when a TLS peer closes
-    // while we write; its resolver runs on a thread, so it sets no alarm.
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 0L);
+    // SIGPIPE is ignored once for the process (InitialiseCurl), so curl need not install and
+    // restore a handler around every transfer step; its resolver runs on a thread and sets no
+    // alarm.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -469,7 +479,6 @@ void THttpClient::Get(const QByteArray& url, QByteArray& answer)
     } idle{impl.FBusy};
 
     answer.clear();
-    impl.FCurl.RenewMulti();
     QByteArray current = url;
     for (int redirects = 0;;) {
         const TAddress address = ParseAddress(current);
