@@ -11,7 +11,7 @@ bool IsMarker(QChar c)
     return c == u'$' || c == u'@' || c == u'%' || c == u'*' || c == u'{';
 }
 
-bool HasMarker(const QString& word)
+bool HasMarker(QStringView word)
 {
     for (QChar c : word)
         if (IsMarker(c))
@@ -94,24 +94,24 @@ TTranslatableItem::TTranslatableItem(const QString& text, bool intelligent)
 // token removes at least one marker and holds none, so the scan ends.
 void TTranslatableItem::ProtectPlaceholders()
 {
-    QString word;
-    qsizetype p = 0; // 1-based position of the last character taken; 0 is before the first
+    qsizetype start = 0; // index of the first character of the current word
+    qsizetype p = 0;     // 1-based position of the last character taken; 0 is before the first
     while (p < FText.size()) {
         ++p;
         const QChar c = FText[p - 1];
-        word += c;
         const bool last = p == FText.size();
         if (!(last || (IsWordEnd(c) && !(c == u'.' && IsPrecisionDot(FText, p - 1)))))
             continue;
+        const QStringView word = QStringView(FText).sliced(start, p - start);
         if (HasMarker(word)) {
             const QString token = u'[' + QString::number(FPlaceholders.size() + 1) + u']';
-            const QString span = last ? word : word.chopped(1);
+            const QString span = (last ? word : word.chopped(1)).toString();
             FPlaceholders.append(token + u'=' + span);
             const qsizetype at = FText.indexOf(span);
             FText.replace(at, span.size(), token);
             p = 0;
         }
-        word.clear();
+        start = p;
     }
 }
 

@@ -83,8 +83,12 @@ void TPoEditor::LoadLines(const TLineList& lines)
     const QByteArray text = lines.Lines().join(u'\n').toUtf8();
     // Appending with an explicit length keeps NUL characters, which SCI_SETTEXT would cut at.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+    UpdateGutter();
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
