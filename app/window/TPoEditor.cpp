@@ -1,11 +1,13 @@
 #include "window/TPoEditor.h"
 
+#include "po/DocumentFile.h"
 #include "window/TPoLexer.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringEncoder>
 
 namespace {
 
@@ -77,10 +79,54 @@ void TPoEditor::UpdateGutter()
     setMarginWidth(0, metrics.horizontalAdvance(QString(digits, u'9')) + 6);
 }
 
+namespace {
+// The lines joined with LF as the editor's UTF-8, encoded line by line into one buffer of about
+// the text's size: joining first and then encoding would keep the UTF-16 text and the encoder's
+// worst-case buffer alive together, several times the file for a large catalogue, at the one
+// moment the editor takes its own copy too. Bytes of the file that were not UTF-8 go back into
+// the editor as the same bytes, so saving the source writes them unchanged.
+bool HasSurrogate(const QString& line)
+{
+    for (QChar c : line)
+        if (c.isSurrogate())
+            return true;
+    return false;
+}
+
+QByteArray JoinAsUtf8(const TLineList& lines)
+{
+    qsizetype size = lines.Count();
+    qsizetype longest = 0;
+    for (const QString& line : lines.Lines()) {
+        size += line.size();
+        longest = std::max(longest, line.size());
+    }
+    QByteArray text;
+    text.reserve(size + 3 * longest + 1);
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString& line = lines.Get(i);
+        if (i > 0)
+            text.append('\n');
+        if (HasSurrogate(line)) {
+            // Characters beyond the BMP and the reader's escaped bytes: the document encoder
+            // knows how to write both.
+            text.append(EncodeText(line, TextEncoding::UTF8, TEscapedBytes::Restore));
+            continue;
+        }
+        const qsizetype used = text.size();
+        text.resize(used + 3 * line.size());
+        char* end = encoder.appendToBuffer(text.data() + used, line);
+        text.truncate(end - text.constData());
+    }
+    return text;
+}
+} // namespace
+
 void TPoEditor::LoadLines(const TLineList& lines)
 {
     FLineBreakStyle = lines.Style();
-    const QByteArray text = lines.Lines().join(u'\n').toUtf8();
+    const QByteArray text = JoinAsUtf8(lines);
     // Appending with an explicit length keeps NUL characters, which SCI_SETTEXT would cut at.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     const long mask = SendScintilla(SCI_GETMODEVENTMASK);
@@ -101,7 +147,7 @@ TLineList TPoEditor::Lines() const
 {
     const long length = SendScintilla(SCI_GETLENGTH);
     const char* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    QString whole = QString::fromUtf8(text, length);
+    QString whole = DecodeText(QByteArrayView(text, length), TextEncoding::UTF8);
     // Joined with the loaded file's own break, splitting gives the editor's lines and keeps the
     // file's style: a list made by splitting a text is split the same way again.
     if (FLineBreakStyle != LineBreakStyle::LF)

@@ -98,6 +98,9 @@ private slots:
         QTest::newRow("empty") << QString();
         QTest::newRow("single line, no break") << u"only"_s;
         QTest::newRow("non-ASCII") << u"msgstr \"Grüße – 日本語 😀\""_s;
+        // How the reader keeps bytes that are not UTF-8: one code point U+DC80 + byte each.
+        QTest::newRow("bytes that are not UTF-8")
+            << u"msgstr \"caf"_s + QChar(char16_t(0xDCE9)) + u"\"\n"_s + QChar(char16_t(0xDCFF));
     }
 
     void textKeptExactly()
