@@ -13,7 +13,7 @@ bool IsHex(QChar c)
 
 // Length of the PO escape sequence starting with the backslash at index, 0 when none starts
 // there. The message went out with its escapes as written, so those that come back are kept.
-qsizetype EscapeLength(const QString& text, qsizetype index)
+qsizetype EscapeLength(QStringView text, qsizetype index)
 {
     if (index + 1 >= text.size())
         return 0;
@@ -55,12 +55,10 @@ void AppendControl(QString& out, QChar c)
         out += u'\\' + QString::number(c.unicode(), 8).rightJustified(3, u'0');
     }
 }
-} // namespace
 
-QString PoQuote(const QString& translation)
+void AppendPoQuoted(QString& out, QStringView translation)
 {
-    QString out;
-    out.reserve(translation.size() + 8);
+    out.reserve(out.size() + translation.size() + 8);
     for (qsizetype i = 0; i < translation.size(); ++i) {
         const QChar c = translation[i];
         if (c == u'\\') {
@@ -68,7 +66,7 @@ QString PoQuote(const QString& translation)
             if (length == 0) {
                 out += u"\\\\";
             } else {
-                out += QStringView(translation).sliced(i, length);
+                out += translation.sliced(i, length);
                 i += length - 1;
             }
         } else if (c == u'"') {
@@ -79,20 +77,40 @@ QString PoQuote(const QString& translation)
             out += c;
         }
     }
+}
+} // namespace
+
+QString PoQuote(const QString& translation)
+{
+    QString out;
+    AppendPoQuoted(out, translation);
     return out;
 }
 
-bool AssembleDestination(TWorkList& workList, TLineList& destination)
+bool AssembleDestination(TWorkList& workList, TLineSink& destination)
 {
     destination.Clear();
-    destination.Reserve(workList.Count());
+    // About the size of the result: the source lines, with each message's length standing in for
+    // its translation.
+    qsizetype expected = workList.SourceLines().TextSize();
+    for (int i = 0; i < workList.Count(); ++i)
+        if (const TTranslatableItem* item = workList.Item(i))
+            expected += item->GetSourceText().size();
+    destination.Expect(expected, workList.Count());
+
+    QString line; // one buffer for every msgstr line
     for (int i = 0; i < workList.Count(); ++i) {
-        TWorkEntry& entry = workList.Entry(i);
-        if (entry.Item)
-            destination.Add(QStringLiteral("msgstr \"") + PoQuote(entry.Item->GetTranslatedText()) +
-                            u'"');
-        else
-            destination.Add(entry.Line);
+        if (TTranslatableItem* item = workList.Item(i)) {
+            line.truncate(0);
+            line += u"msgstr \"";
+            AppendPoQuoted(line, item->GetTranslatedText());
+            line += u'"';
+            destination.Add(line);
+        } else {
+            destination.Add(workList.Line(i));
+        }
     }
-    return !destination.IsEmpty();
+    // Empty exactly when no line or one empty line was written.
+    const int count = workList.Count();
+    return count > 1 || (count == 1 && !(workList.Item(0) == nullptr && workList.Line(0).isEmpty()));
 }

@@ -3,10 +3,10 @@
 #include "po/LineList.h"
 #include "po/WorkList.h"
 
-// Refills destination from the work list: each item gives a msgstr line with its restored
-// translation (written as a valid PO string), every other entry its line unchanged. Returns
-// the enabled state of the destination's Save command: true when the text is not empty.
-bool AssembleDestination(TWorkList& workList, TLineList& destination);
+// Empties destination and refills it from the work list: each item gives a msgstr line with its
+// restored translation (written as a valid PO string), every other entry its line unchanged.
+// Returns the enabled state of the destination's Save command: true when the text is not empty.
+bool AssembleDestination(TWorkList& workList, TLineSink& destination);
 
 // The translation as the text between the quotes of a msgstr line: escapes the translation
 // already carries are kept, bare quotes, line breaks, tabs, other control characters and an

@@ -1,23 +1,13 @@
 #include "po/LineList.h"
 
 namespace {
-constexpr QChar CR = u'\r';
-constexpr QChar LF = u'\n';
-constexpr QChar LS = QChar(0x2028);
+constexpr char16_t CR = u'\r';
+constexpr char16_t LF = u'\n';
+constexpr char16_t LS = 0x2028;
 
-QString Join(const QStringList& lines, const QString& separator)
+bool IsBreak(char16_t c)
 {
-    qsizetype size = 0;
-    for (const QString& line : lines)
-        size += line.size() + separator.size();
-    QString text;
-    text.reserve(size);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += separator;
-        text += lines[i];
-    }
-    return text;
+    return c == CR || c == LF || c == LS;
 }
 } // namespace
 
@@ -31,44 +21,100 @@ QString TLineList::BreakOf(LineBreakStyle style)
     case LineBreakStyle::CR:
         return QStringLiteral("\r");
     case LineBreakStyle::LineSeparator:
-        return QString(LS);
+        return QString(QChar(LS));
     }
     return QStringLiteral("\r\n");
 }
 
-void TLineList::SetText(const QString& text)
+void TLineList::Insert(int index, QStringView line)
 {
-    FLines.clear();
+    const qsizetype start = Start(index);
+    FText.insert(start, line);
+    FEnds.insert(FEnds.begin() + index, start);
+    ShiftEnds(index, line.size());
+}
+
+void TLineList::Put(int index, QStringView line)
+{
+    const qsizetype start = Start(index);
+    const qsizetype length = FEnds[index] - start;
+    FText.replace(start, length, line.data(), line.size());
+    ShiftEnds(index, line.size() - length);
+}
+
+void TLineList::Delete(int index)
+{
+    const qsizetype start = Start(index);
+    const qsizetype length = FEnds[index] - start;
+    FText.remove(start, length);
+    FEnds.erase(FEnds.begin() + index);
+    ShiftEnds(index, -length);
+}
+
+void TLineList::ShiftEnds(int index, qsizetype delta)
+{
+    for (auto end = FEnds.begin() + index; end != FEnds.end(); ++end)
+        *end += delta;
+}
+
+void TLineList::Clear()
+{
+    FText.clear();
+    FEnds.clear();
+}
+
+void TLineList::Expect(qsizetype units, qsizetype count)
+{
+    FText.reserve(FText.size() + units);
+    FEnds.reserve(FEnds.size() + count);
+}
+
+QStringList TLineList::Lines() const
+{
+    QStringList lines;
+    lines.reserve(Count());
+    for (int i = 0; i < Count(); ++i)
+        lines.append(Get(i).toString());
+    return lines;
+}
+
+void TLineList::SetText(QString text)
+{
+    FEnds.clear();
     bool sawCR = false;
     bool sawLF = false;
     bool sawLS = false;
-    const QChar* data = text.constData();
+    // The breaks are squeezed out in place: every line moves down over the breaks before it.
+    char16_t* data = reinterpret_cast<char16_t*>(text.data());
     const qsizetype size = text.size();
-    qsizetype p = 0;
-    while (p < size) {
-        qsizetype start = p;
-        while (p < size && data[p] != CR && data[p] != LF && data[p] != LS)
-            ++p;
-        FLines.append(text.mid(start, p - start));
+    qsizetype read = 0;
+    qsizetype write = 0;
+    while (read < size) {
+        const qsizetype start = read;
+        while (read < size && !IsBreak(data[read]))
+            ++read;
+        if (write != start)
+            std::copy(data + start, data + read, data + write);
+        write += read - start;
+        FEnds.push_back(write);
         // One break: U+2028 if present, then CR if present, then LF if present.
-        if (p < size && data[p] == LS) {
+        if (read < size && data[read] == LS) {
             sawLS = true;
-            ++p;
+            ++read;
         }
-        if (p < size && data[p] == CR) {
+        if (read < size && data[read] == CR) {
             sawCR = true;
-            ++p;
+            ++read;
         }
-        if (p < size && data[p] == LF) {
+        if (read < size && data[read] == LF) {
             sawLF = true;
-            ++p;
+            ++read;
         }
     }
-    if (size > 0) {
-        const QChar last = data[size - 1];
-        if (last == CR || last == LF || last == LS)
-            FLines.append(QString());
-    }
+    if (size > 0 && IsBreak(data[size - 1]))
+        FEnds.push_back(write);
+    text.truncate(write);
+    FText = std::move(text);
     if (sawLS)
         FStyle = LineBreakStyle::LineSeparator;
     else if (sawCR && !sawLF)
@@ -79,12 +125,35 @@ void TLineList::SetText(const QString& text)
         FStyle = LineBreakStyle::CRLF;
 }
 
+void TLineList::SetText(QString text, LineBreakStyle style)
+{
+    SetText(std::move(text));
+    FStyle = style;
+}
+
+QString TLineList::Join(QStringView separator) const
+{
+    if (FEnds.empty())
+        return QString();
+    QString text(FText.size() + (FEnds.size() - 1) * separator.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    const QChar* in = FText.constData();
+    qsizetype start = 0;
+    for (std::size_t i = 0; i < FEnds.size(); ++i) {
+        if (i > 0)
+            out = std::copy(separator.begin(), separator.end(), out);
+        out = std::copy(in + start, in + FEnds[i], out);
+        start = FEnds[i];
+    }
+    return text;
+}
+
 QString TLineList::GetFileText() const
 {
-    return Join(FLines, BreakOf(FStyle));
+    return Join(BreakOf(FStyle));
 }
 
 QString TLineList::GetText() const
 {
-    return Join(FLines, QStringLiteral("\r\n"));
+    return Join(u"\r\n");
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 // The line break written between lines when a whole text is produced.
 enum class LineBreakStyle
@@ -12,36 +15,79 @@ enum class LineBreakStyle
     LineSeparator // U+2028
 };
 
+// Where lines are written one after another: a line list, or an editor being filled.
+class TLineSink
+{
+public:
+    virtual ~TLineSink() = default;
+    // Removes every line written so far.
+    virtual void Clear() = 0;
+    // A hint before a run of Add calls: about units UTF-16 code units in count lines.
+    virtual void Expect(qsizetype units, qsizetype count)
+    {
+        Q_UNUSED(units);
+        Q_UNUSED(count);
+    }
+    // Appends one line, stored unchanged.
+    virtual void Add(QStringView line) = 0;
+};
+
 // The text store of an editor: an ordered list of UTF-16 lines plus the line-break style found
 // when a whole text was last assigned. Lines made by splitting hold no CR, LF or U+2028; a line
 // added on its own is stored unchanged.
-class TLineList
+//
+// The lines are kept back to back in one string with the end of each line beside it, so a
+// catalogue of a million lines is two allocations rather than a million. A view given by Get
+// stays valid until the list is next changed.
+class TLineList final : public TLineSink
 {
 public:
-    int Count() const { return FLines.size(); }
-    const QString& Get(int index) const { return FLines.at(index); }
-    void Add(const QString& line) { FLines.append(line); }
-    void Insert(int index, const QString& line) { FLines.insert(index, line); }
-    void Put(int index, const QString& line) { FLines[index] = line; }
-    void Delete(int index) { FLines.removeAt(index); }
-    void Clear() { FLines.clear(); }
-    void Reserve(int count) { FLines.reserve(count); }
-    const QStringList& Lines() const { return FLines; }
+    int Count() const { return static_cast<int>(FEnds.size()); }
+    QStringView Get(int index) const
+    {
+        const qsizetype start = index == 0 ? 0 : FEnds[index - 1];
+        return QStringView(FText).sliced(start, FEnds[index] - start);
+    }
+    void Add(QStringView line) override
+    {
+        FText.append(line);
+        FEnds.push_back(FText.size());
+    }
+    void Insert(int index, QStringView line);
+    void Put(int index, QStringView line);
+    void Delete(int index);
+    void Clear() override;
+    void Expect(qsizetype units, qsizetype count) override;
+    void Reserve(int count) { FEnds.reserve(count); }
+    // A copy of every line, for callers that want them as strings.
+    QStringList Lines() const;
+    // The code units of all lines together, breaks not counted.
+    qsizetype TextSize() const { return FText.size(); }
 
     LineBreakStyle Style() const { return FStyle; }
 
-    // Replaces all lines by the lines of text and sets the style from the breaks seen.
-    void SetText(const QString& text);
+    // Replaces all lines by the lines of text and sets the style from the breaks seen. A text
+    // handed over with std::move is split in place, without a copy.
+    void SetText(QString text);
+    // The same, keeping the given style: for a text whose breaks are an editor's own rather than
+    // the file's.
+    void SetText(QString text, LineBreakStyle style);
     // The lines joined with the style's break, none after the last line.
     QString GetFileText() const;
     // The lines joined with CR LF whatever the style, none after the last line.
     QString GetText() const;
     // True for no line or a single empty line: exactly when GetText() is empty.
-    bool IsEmpty() const { return FLines.isEmpty() || (FLines.size() == 1 && FLines[0].isEmpty()); }
+    bool IsEmpty() const { return FEnds.empty() || (FEnds.size() == 1 && FEnds[0] == 0); }
 
     static QString BreakOf(LineBreakStyle style);
 
 private:
-    QStringList FLines;
+    qsizetype Start(int index) const { return index == 0 ? 0 : FEnds[index - 1]; }
+    QString Join(QStringView separator) const;
+    // Moves the ends of the lines from index on by delta code units.
+    void ShiftEnds(int index, qsizetype delta);
+
+    QString FText;
+    std::vector<qsizetype> FEnds;
     LineBreakStyle FStyle = LineBreakStyle::CRLF;
 };

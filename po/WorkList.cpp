@@ -23,7 +23,7 @@ QStringView TrimControls(QStringView text)
 }
 
 // A quoted continuation line of a wrapped PO string, as xgettext and msgmerge write them.
-bool IsContinuation(const QString& line)
+bool IsContinuation(QStringView line)
 {
     const QStringView trimmed = TrimControls(line);
     return trimmed.startsWith(u'"');
@@ -39,14 +39,14 @@ QStringView Unquote(QStringView quoted)
     return inner;
 }
 
-bool CarriesText(const QString& continuation)
+bool CarriesText(QStringView continuation)
 {
     return TrimControls(continuation) != u"\"\"";
 }
 
 // The message of a one-line msgid: blanks trimmed, every `msgid "` removed, the closing quote
 // dropped.
-QString SingleLineMessage(const QString& line)
+QString SingleLineMessage(QStringView line)
 {
     QString text = TrimControls(line).toString();
     text.remove(MsgidPrefix);
@@ -97,23 +97,61 @@ bool IsTranslated(const TLineList& source, int index)
 }
 } // namespace
 
+QStringView TWorkList::Line(int index) const
+{
+    if (FItems[index])
+        return QStringView();
+    if (FEmptied[index])
+        return u"\"\"";
+    return FLines.Get(index);
+}
+
 int TWorkList::ItemCount() const
 {
     int count = 0;
-    for (const TWorkEntry& entry : FEntries)
-        if (entry.Item)
+    for (const auto& item : FItems)
+        if (item)
             ++count;
     return count;
 }
 
-void TWorkList::AddLine(const QString& line)
+void TWorkList::AddLine(QStringView line)
 {
-    FEntries.push_back(TWorkEntry{line, nullptr});
+    FLines.Add(line);
+    FItems.emplace_back();
+    FEmptied.push_back(false);
 }
 
 void TWorkList::AddItem(std::unique_ptr<TTranslatableItem> item)
 {
-    FEntries.push_back(TWorkEntry{QString(), std::move(item)});
+    FLines.Add(QStringView());
+    FItems.push_back(std::move(item));
+    FEmptied.push_back(false);
+}
+
+void TWorkList::Assign(TLineList lines)
+{
+    FLines = std::move(lines);
+    FItems.clear();
+    FItems.resize(FLines.Count());
+    FEmptied.assign(FLines.Count(), false);
+}
+
+void TWorkList::SetItem(int index, std::unique_ptr<TTranslatableItem> item)
+{
+    FItems[index] = std::move(item);
+}
+
+void TWorkList::EmptyLine(int index)
+{
+    FEmptied[index] = true;
+}
+
+void TWorkList::Clear()
+{
+    FLines.Clear();
+    FItems.clear();
+    FEmptied.clear();
 }
 
 void ClearWorkList(TWorkList& workList)
@@ -121,28 +159,25 @@ void ClearWorkList(TWorkList& workList)
     workList.Clear();
 }
 
-void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
+void BuildWorkList(TWorkList& workList, TLineList source, bool untranslatedOnly,
                    bool intelligent)
 {
-    workList.Reserve(source.Count());
-    for (int i = 0; i < source.Count(); ++i) {
-        const QString& line = source.Get(i);
+    workList.Assign(std::move(source));
+    // Every entry starts as its source line; the msgstr lines that are to be translated become
+    // items. The lines are read from the list, which now holds them.
+    const TLineList& lines = workList.SourceLines();
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QStringView line = lines.Get(i);
         if (!line.startsWith(MsgstrPrefix, Qt::CaseInsensitive) ||
-            (untranslatedOnly && IsTranslated(source, i))) {
-            workList.AddLine(line);
+            (untranslatedOnly && IsTranslated(lines, i)))
             continue;
-        }
-        const QString message = MessageAbove(source, i);
-        if (message.isEmpty()) {
-            workList.AddLine(line);
+        const QString message = MessageAbove(lines, i);
+        if (message.isEmpty())
             continue;
-        }
-        workList.AddItem(std::make_unique<TTranslatableItem>(message, intelligent));
+        workList.SetItem(i, std::make_unique<TTranslatableItem>(message, intelligent));
         // The new translation replaces the whole old one: its continuation lines are emptied
         // so that old text is not glued to the new, and the line count stays the same.
-        while (i + 1 < source.Count() && IsContinuation(source.Get(i + 1))) {
-            workList.AddLine(QStringLiteral("\"\""));
-            ++i;
-        }
+        while (i + 1 < lines.Count() && IsContinuation(lines.Get(i + 1)))
+            workList.EmptyLine(++i);
     }
 }

@@ -6,38 +6,44 @@
 #include <memory>
 #include <vector>
 
-// One entry of the work list: a pass-through source line, or an item (Line empty) owned by
-// the list.
-struct TWorkEntry
-{
-    QString Line;
-    std::unique_ptr<TTranslatableItem> Item;
-};
-
-// The run's view of the source PO text: exactly one entry per source line.
+// The run's view of the source PO text: exactly one entry per source line. An entry is a
+// pass-through line with its string, or an item (string empty) owned by the list.
+//
+// The strings are the source lines themselves, kept as the one line list they came in, so the
+// list costs little more than the items beside the text.
 class TWorkList
 {
 public:
-    int Count() const { return static_cast<int>(FEntries.size()); }
-    bool IsEmpty() const { return FEntries.empty(); }
-    const TWorkEntry& Entry(int index) const { return FEntries[index]; }
-    TWorkEntry& Entry(int index) { return FEntries[index]; }
+    int Count() const { return FLines.Count(); }
+    bool IsEmpty() const { return FLines.Count() == 0; }
+    // The string of entry index: its line for a pass-through entry, empty for an item.
+    QStringView Line(int index) const;
     // The item of entry index, or nullptr for a pass-through line.
-    TTranslatableItem* Item(int index) const { return FEntries[index].Item.get(); }
+    TTranslatableItem* Item(int index) const { return FItems[index].get(); }
     int ItemCount() const;
+    // The lines the entries were made from: for an item, the msgstr line it replaces.
+    const TLineList& SourceLines() const { return FLines; }
 
-    void AddLine(const QString& line);
+    void AddLine(QStringView line);
     void AddItem(std::unique_ptr<TTranslatableItem> item);
-    void Clear() { FEntries.clear(); }
-    void Reserve(int count) { FEntries.reserve(count); }
+    // Replaces the whole list by one pass-through entry for each of lines.
+    void Assign(TLineList lines);
+    // Turns entry index into an item.
+    void SetItem(int index, std::unique_ptr<TTranslatableItem> item);
+    // Gives pass-through entry index the string of an empty quoted string.
+    void EmptyLine(int index);
+    void Clear();
 
 private:
-    std::vector<TWorkEntry> FEntries;
+    TLineList FLines;
+    std::vector<std::unique_ptr<TTranslatableItem>> FItems;
+    std::vector<bool> FEmptied;
 };
 
 // Empties the list, freeing its items.
 void ClearWorkList(TWorkList& workList);
 
-// Fills the (empty) list from the source lines, with the two options as they stand now.
-void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
+// Fills the (empty) list from the source lines, with the two options as they stand now. The
+// list keeps the lines: hand them over with std::move when the caller has no further use.
+void BuildWorkList(TWorkList& workList, TLineList source, bool untranslatedOnly,
                    bool intelligent);

@@ -127,9 +127,8 @@ void TTranslationRun::RunTranslation()
     FInterrupted = i < count;
 
     if (!FAbandoned) {
-        TLineList destination;
-        const bool saveEnabled = AssembleDestination(FWorkList, destination);
-        FHost.SetDestination(destination, saveEnabled);
+        FHost.RefillDestination(
+            [this](TLineSink& destination) { return AssembleDestination(FWorkList, destination); });
     }
 }
 

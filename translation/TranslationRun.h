@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What a translation run reads from and shows in its front end: the main window, or the batch
 // command. Every call is made on the run's thread, from inside TTranslationRun.
 class TTranslationRunHost
@@ -42,9 +44,10 @@ public:
     // waits on the network, during the pause after a failed request, and after every pass.
     virtual void ProcessEvents() = 0;
 
-    // The assembled destination text and the enabled state of the destination's Save command.
-    // Not called when the run was abandoned.
-    virtual void SetDestination(const TLineList& lines, bool saveEnabled) = 0;
+    // Refills the destination: assemble writes every line into the sink it is given (the
+    // destination editor itself, so the text is not held twice) and returns the enabled state of
+    // the destination's Save command. Not called when the run was abandoned.
+    virtual void RefillDestination(const std::function<bool(TLineSink&)>& assemble) = 0;
 
     // The "Operation aborted" notice of the Stop command (the window shows a message box with
     // its caption as title, the information icon and an OK button); returns when it is closed.

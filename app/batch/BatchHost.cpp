@@ -70,9 +70,9 @@ void TBatchHost::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-void TBatchHost::SetDestination(const TLineList& lines, bool)
+void TBatchHost::RefillDestination(const std::function<bool(TLineSink&)>& assemble)
 {
-    FDestination = lines;
+    assemble(FDestination);
     FHasDestination = true;
 }
 

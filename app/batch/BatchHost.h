@@ -36,7 +36,7 @@ public:
     void SetEstimateText(const QString& text) override;
 
     void ProcessEvents() override;
-    void SetDestination(const TLineList& lines, bool saveEnabled) override;
+    void RefillDestination(const std::function<bool(TLineSink&)>& assemble) override;
     void ShowOperationAborted() override;
 
     const TLineList& Destination() const { return FDestination; }

@@ -80,12 +80,10 @@ void TPoEditor::UpdateGutter()
 }
 
 namespace {
-// The lines joined with LF as the editor's UTF-8, encoded line by line into one buffer of about
-// the text's size: joining first and then encoding would keep the UTF-16 text and the encoder's
-// worst-case buffer alive together, several times the file for a large catalogue, at the one
-// moment the editor takes its own copy too. Bytes of the file that were not UTF-8 go back into
-// the editor as the same bytes, so saving the source writes them unchanged.
-bool HasSurrogate(const QString& line)
+// The text goes into the editor in pieces of about this many bytes.
+constexpr qsizetype WriteBufferSize = 1 << 20;
+
+bool HasSurrogate(QStringView line)
 {
     for (QChar c : line)
         if (c.isSurrogate())
@@ -93,67 +91,112 @@ bool HasSurrogate(const QString& line)
     return false;
 }
 
-QByteArray JoinAsUtf8(const TLineList& lines)
+// About the UTF-8 size of lines joined with LF, for reserving the editor's room at once: exact
+// but for lone surrogates.
+qsizetype Utf8Estimate(const TLineList& lines)
 {
-    qsizetype size = lines.Count();
-    qsizetype longest = 0;
-    for (const QString& line : lines.Lines()) {
-        size += line.size();
-        longest = std::max(longest, line.size());
-    }
-    QByteArray text;
-    text.reserve(size + 3 * longest + 1);
-    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    for (int i = 0; i < lines.Count(); ++i) {
-        const QString& line = lines.Get(i);
-        if (i > 0)
-            text.append('\n');
-        if (HasSurrogate(line)) {
-            // Characters beyond the BMP and the reader's escaped bytes: the document encoder
-            // knows how to write both.
-            text.append(EncodeText(line, TextEncoding::UTF8, TEscapedBytes::Restore));
-            continue;
+    qsizetype bytes = lines.Count();
+    for (int i = 0; i < lines.Count(); ++i)
+        for (QChar c : lines.Get(i)) {
+            const char16_t u = c.unicode();
+            // A surrogate pair is four bytes, two for each half.
+            bytes += 1 + (u >= 0x80) + (u >= 0x800) - (u >= 0xD800 && u <= 0xDFFF);
         }
-        const qsizetype used = text.size();
-        text.resize(used + 3 * line.size());
-        char* end = encoder.appendToBuffer(text.data() + used, line);
-        text.truncate(end - text.constData());
-    }
-    return text;
+    return bytes;
 }
 } // namespace
 
+TPoEditor::TLineWriter::TLineWriter(TPoEditor& editor, LineBreakStyle style) : FEditor(editor)
+{
+    FEditor.FLineBreakStyle = style;
+    // Without modification events Scintilla does not turn every piece of text into a QString
+    // for its listeners, and nothing is recorded for undo.
+    FEditor.SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    FEventMask = FEditor.SendScintilla(SCI_GETMODEVENTMASK);
+    FEditor.SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    FEditor.SendScintilla(SCI_CLEARALL);
+    FBuffer.reserve(WriteBufferSize + 1024);
+}
+
+TPoEditor::TLineWriter::~TLineWriter()
+{
+    Flush();
+    FEditor.SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(FEventMask));
+    FEditor.UpdateGutter();
+    FEditor.SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    FEditor.SendScintilla(SCI_EMPTYUNDOBUFFER);
+    FEditor.SendScintilla(SCI_SETSAVEPOINT);
+    FEditor.SendScintilla(SCI_GOTOPOS, 0UL);
+    FEditor.SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
+    FEditor.SendScintilla(SCI_SETXOFFSET, 0UL);
+}
+
+void TPoEditor::TLineWriter::Clear()
+{
+    FBuffer.clear();
+    FFirstLine = true;
+    FEditor.SendScintilla(SCI_CLEARALL);
+}
+
+void TPoEditor::TLineWriter::Expect(qsizetype units, qsizetype count)
+{
+    Allocate(units + count);
+}
+
+void TPoEditor::TLineWriter::Allocate(qsizetype bytes)
+{
+    // Room for the whole text at once: growing piece by piece would copy the editor's text and
+    // styles again and again, holding two copies at each step.
+    const long length = FEditor.SendScintilla(SCI_GETLENGTH);
+    FEditor.SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(length + FBuffer.size() + bytes));
+}
+
+void TPoEditor::TLineWriter::Add(QStringView line)
+{
+    // Lines are joined with LF in the editor. Bytes of the file that were not UTF-8 go back into
+    // the editor as the same bytes, so saving the source writes them unchanged.
+    if (!FFirstLine)
+        FBuffer.append('\n');
+    FFirstLine = false;
+    if (HasSurrogate(line)) {
+        // Characters beyond the BMP and the reader's escaped bytes: the document encoder knows
+        // how to write both.
+        FBuffer.append(EncodeText(line, TextEncoding::UTF8, TEscapedBytes::Restore));
+    } else {
+        const qsizetype used = FBuffer.size();
+        FBuffer.resize(used + 3 * line.size());
+        char* end = FEncoder.appendToBuffer(FBuffer.data() + used, line);
+        FBuffer.truncate(end - FBuffer.constData());
+    }
+    if (FBuffer.size() >= WriteBufferSize)
+        Flush();
+}
+
+void TPoEditor::TLineWriter::Flush()
+{
+    if (FBuffer.isEmpty())
+        return;
+    // Appending with an explicit length keeps NUL characters, which SCI_SETTEXT would cut at.
+    FEditor.SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(FBuffer.size()),
+                          FBuffer.constData());
+    FBuffer.truncate(0);
+}
+
 void TPoEditor::LoadLines(const TLineList& lines)
 {
-    FLineBreakStyle = lines.Style();
-    const QByteArray text = JoinAsUtf8(lines);
-    // Appending with an explicit length keeps NUL characters, which SCI_SETTEXT would cut at.
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
-    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
-    SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.constData());
-    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
-    UpdateGutter();
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_SETSAVEPOINT);
-    SendScintilla(SCI_GOTOPOS, 0UL);
-    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
-    SendScintilla(SCI_SETXOFFSET, 0UL);
+    TLineWriter writer(*this, lines.Style());
+    writer.Allocate(Utf8Estimate(lines));
+    for (int i = 0; i < lines.Count(); ++i)
+        writer.Add(lines.Get(i));
 }
 
 TLineList TPoEditor::Lines() const
 {
     const long length = SendScintilla(SCI_GETLENGTH);
     const char* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    QString whole = DecodeText(QByteArrayView(text, length), TextEncoding::UTF8);
-    // Joined with the loaded file's own break, splitting gives the editor's lines and keeps the
-    // file's style: a list made by splitting a text is split the same way again.
-    if (FLineBreakStyle != LineBreakStyle::LF)
-        whole.replace(u'\n', TLineList::BreakOf(FLineBreakStyle));
+    // The editor's lines with the style of the file they came from.
     TLineList result;
-    result.SetText(whole);
+    result.SetText(DecodeText(QByteArrayView(text, length), TextEncoding::UTF8), FLineBreakStyle);
     return result;
 }
 

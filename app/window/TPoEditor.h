@@ -3,6 +3,7 @@
 #include "po/LineList.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <QStringEncoder>
 
 class TPoLexer;
 
@@ -16,8 +17,37 @@ class TPoEditor : public QsciScintilla
 public:
     explicit TPoEditor(QWidget* parent = nullptr);
 
-    // Replaces the whole text by lines in one update: undo history cleared, caret at the start,
-    // view at the top left, unmodified. The list's line-break style is kept for Lines().
+    // Replaces the whole text by lines written one after another, as one update: from the
+    // writer's creation to its end the editor takes the lines without events or undo history;
+    // at the end the caret is at the start, the view at the top left, the text unmodified. The
+    // lines are encoded into a small buffer that goes into the editor whenever it fills, so a
+    // large text is never held whole outside the editor. style is kept for Lines().
+    class TLineWriter final : public TLineSink
+    {
+    public:
+        TLineWriter(TPoEditor& editor, LineBreakStyle style);
+        ~TLineWriter() override;
+        TLineWriter(const TLineWriter&) = delete;
+        TLineWriter& operator=(const TLineWriter&) = delete;
+
+        void Clear() override;
+        void Expect(qsizetype units, qsizetype count) override;
+        void Add(QStringView line) override;
+        // Reserves room for about bytes of UTF-8 text in the editor.
+        void Allocate(qsizetype bytes);
+
+    private:
+        void Flush();
+
+        TPoEditor& FEditor;
+        QStringEncoder FEncoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+        QByteArray FBuffer;
+        long FEventMask = 0;
+        bool FFirstLine = true;
+    };
+
+    // Replaces the whole text by lines in one update (through a TLineWriter). The list's
+    // line-break style is kept for Lines().
     void LoadLines(const TLineList& lines);
     // The current lines, with the style of the text last loaded (CRLF before any load).
     TLineList Lines() const;

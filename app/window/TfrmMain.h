@@ -142,7 +142,7 @@ private:
     void StepProgress() override;
     void SetEstimateText(const QString& text) override;
     void ProcessEvents() override;
-    void SetDestination(const TLineList& lines, bool saveEnabled) override;
+    void RefillDestination(const std::function<bool(TLineSink&)>& assemble) override;
     void ShowOperationAborted() override;
 
     TDocumentSession FDocuments;

@@ -90,9 +90,14 @@ void TfrmMain::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-void TfrmMain::SetDestination(const TLineList& lines, bool saveEnabled)
+void TfrmMain::RefillDestination(const std::function<bool(TLineSink&)>& assemble)
 {
-    seDestination->LoadLines(lines);
+    bool saveEnabled = false;
+    {
+        // The destination list's style is CRLF for good: it is only ever cleared and refilled.
+        TPoEditor::TLineWriter destination(*seDestination, LineBreakStyle::CRLF);
+        saveEnabled = assemble(destination);
+    }
     actSaveDestination->setEnabled(saveEnabled);
 }
 

@@ -62,10 +62,11 @@ public:
         if (OnProcessEvents)
             OnProcessEvents();
     }
-    void SetDestination(const TLineList& lines, bool saveEnabled) override
+    void RefillDestination(const std::function<bool(TLineSink&)>& assemble) override
     {
+        TLineList lines;
+        SaveEnabled = assemble(lines);
         Destination = lines.Lines();
-        SaveEnabled = saveEnabled;
         ++DestinationCalls;
     }
     void ShowOperationAborted() override { ++AbortedNotices; }
