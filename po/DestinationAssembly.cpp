@@ -90,13 +90,16 @@ QString PoQuote(const QString& translation)
 bool AssembleDestination(TWorkList& workList, TLineSink& destination)
 {
     destination.Clear();
-    // About the size of the result: the source lines, with each message's length standing in for
-    // its translation.
-    qsizetype expected = workList.SourceLines().TextSize();
-    for (int i = 0; i < workList.Count(); ++i)
+    // About the size of the result, with each message's length standing in for its translation,
+    // and a little more: growing a large editor costs more than a little room to spare.
+    qsizetype expected = 0;
+    for (int i = 0; i < workList.Count(); ++i) {
         if (const TTranslatableItem* item = workList.Item(i))
-            expected += item->GetSourceText().size();
-    destination.Expect(expected, workList.Count());
+            expected += item->GetSourceText().size() + 9;
+        else
+            expected += workList.LineUtf8(i).size();
+    }
+    destination.Expect(expected + expected / 32, workList.Count());
 
     QString line; // one buffer for every msgstr line
     for (int i = 0; i < workList.Count(); ++i) {
@@ -107,10 +110,11 @@ bool AssembleDestination(TWorkList& workList, TLineSink& destination)
             line += u'"';
             destination.Add(line);
         } else {
-            destination.Add(workList.Line(i));
+            destination.AddUtf8(workList.LineUtf8(i));
         }
     }
     // Empty exactly when no line or one empty line was written.
     const int count = workList.Count();
-    return count > 1 || (count == 1 && !(workList.Item(0) == nullptr && workList.Line(0).isEmpty()));
+    return count > 1 ||
+           (count == 1 && !(workList.Item(0) == nullptr && workList.LineUtf8(0).isEmpty()));
 }

@@ -63,13 +63,12 @@ int WellFormedLength(const uchar* s, qsizetype available)
 // Ill-formed bytes are kept as U+DC80..U+DCFF, one per byte ("UTF-8b", as Python's
 // surrogateescape does): the rest of the file survives, and writing the text back as UTF-8
 // gives the same bytes.
-QString DecodeUtf8(QByteArrayView bytes)
+// Writes the UTF-16 form of bytes to out, which has room for bytes.size() units (no sequence
+// gives more units than it has bytes), and returns the units written.
+qsizetype DecodeUtf8Into(QByteArrayView bytes, char16_t* out)
 {
     const auto* s = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype size = bytes.size();
-    // No sequence gives more UTF-16 units than it has bytes.
-    QString text(size, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     qsizetype o = 0;
     qsizetype i = 0;
     while (i < size) {
@@ -117,7 +116,13 @@ QString DecodeUtf8(QByteArrayView bytes)
             break;
         }
     }
-    text.truncate(o);
+    return o;
+}
+
+QString DecodeUtf8(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    text.truncate(DecodeUtf8Into(bytes, reinterpret_cast<char16_t*>(text.data())));
     return text;
 }
 
@@ -158,6 +163,15 @@ template <typename Put> void WalkUtf8(QStringView text, TEscapedBytes escaped, P
             putCode(Replacement);
         }
     }
+}
+
+// Writes the UTF-8 form of text to out, which has room for three bytes a unit, and returns the
+// bytes written.
+qsizetype EncodeUtf8Into(QStringView text, TEscapedBytes escaped, char* out)
+{
+    auto* p = reinterpret_cast<uchar*>(out);
+    WalkUtf8(text, escaped, [&p](uchar byte) { *p++ = byte; });
+    return p - reinterpret_cast<uchar*>(out);
 }
 
 QByteArray EncodeUtf8(QStringView text, TEscapedBytes escaped)
@@ -367,6 +381,20 @@ QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
         break;
     }
     return TAnsiCodec::Decode(bytes);
+}
+
+void AppendUtf8Decoded(QString& out, QByteArrayView bytes)
+{
+    const qsizetype used = out.size();
+    out.resize(used + bytes.size());
+    out.truncate(used + DecodeUtf8Into(bytes, reinterpret_cast<char16_t*>(out.data()) + used));
+}
+
+void AppendUtf8Encoded(QByteArray& out, QStringView text, TEscapedBytes escaped)
+{
+    const qsizetype used = out.size();
+    out.resize(used + 3 * text.size());
+    out.truncate(used + EncodeUtf8Into(text, escaped, out.data() + used));
 }
 
 QByteArray EncodeText(QStringView text, TextEncoding encoding, TEscapedBytes escaped)

@@ -58,3 +58,9 @@ QString DecodeText(QByteArrayView bytes, TextEncoding encoding);
 // the code page's substitute for what it cannot hold.
 QByteArray EncodeText(QStringView text, TextEncoding encoding,
                       TEscapedBytes escaped = TEscapedBytes::Restore);
+
+// The UTF-8 forms without a whole text's copy: bytes decoded as DecodeText does onto the end
+// of out, and text encoded as EncodeText does onto the end of out.
+void AppendUtf8Decoded(QString& out, QByteArrayView bytes);
+void AppendUtf8Encoded(QByteArray& out, QStringView text,
+                       TEscapedBytes escaped = TEscapedBytes::Restore);

@@ -1,5 +1,7 @@
 #include "po/LineList.h"
 
+#include "po/DocumentFile.h"
+
 namespace {
 constexpr char16_t CR = u'\r';
 constexpr char16_t LF = u'\n';
@@ -10,6 +12,19 @@ bool IsBreak(char16_t c)
     return c == CR || c == LF || c == LS;
 }
 } // namespace
+
+void TLineSink::AddUtf8(QByteArrayView line)
+{
+    QString text;
+    AppendUtf8Decoded(text, line);
+    Add(text);
+}
+
+void TLineList::AddUtf8(QByteArrayView line)
+{
+    AppendUtf8Decoded(FText, line);
+    FEnds.push_back(FText.size());
+}
 
 QString TLineList::BreakOf(LineBreakStyle style)
 {

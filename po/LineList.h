@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -30,6 +31,9 @@ public:
     }
     // Appends one line, stored unchanged.
     virtual void Add(QStringView line) = 0;
+    // Appends one line given as UTF-8 (bytes that are not UTF-8 standing for themselves, as the
+    // document reader keeps them).
+    virtual void AddUtf8(QByteArrayView line);
 };
 
 // The text store of an editor: an ordered list of UTF-16 lines plus the line-break style found
@@ -53,6 +57,7 @@ public:
         FText.append(line);
         FEnds.push_back(FText.size());
     }
+    void AddUtf8(QByteArrayView line) override;
     void Insert(int index, QStringView line);
     void Put(int index, QStringView line);
     void Delete(int index);

@@ -97,13 +97,22 @@ bool IsTranslated(const TLineList& source, int index)
 }
 } // namespace
 
-QStringView TWorkList::Line(int index) const
+QString TWorkList::Line(int index) const
 {
     if (FItems[index])
-        return QStringView();
+        return QString();
     if (FEmptied[index])
-        return u"\"\"";
+        return QStringLiteral("\"\"");
     return FLines.Get(index);
+}
+
+QByteArrayView TWorkList::LineUtf8(int index) const
+{
+    if (FItems[index])
+        return QByteArrayView();
+    if (FEmptied[index])
+        return QByteArrayView("\"\"");
+    return FLines.Bytes(index);
 }
 
 int TWorkList::ItemCount() const
@@ -129,9 +138,13 @@ void TWorkList::AddItem(std::unique_ptr<TTranslatableItem> item)
     FEmptied.push_back(false);
 }
 
-void TWorkList::Assign(TLineList lines)
+void TWorkList::Assign(const TLineList& lines)
 {
-    FLines = std::move(lines);
+    FLines.Clear();
+    // Room for a text that is mostly ASCII; a little more is taken as needed.
+    FLines.Reserve(lines.TextSize() + lines.TextSize() / 8, lines.Count());
+    for (int i = 0; i < lines.Count(); ++i)
+        FLines.Add(lines.Get(i));
     FItems.clear();
     FItems.resize(FLines.Count());
     FEmptied.assign(FLines.Count(), false);
@@ -159,13 +172,13 @@ void ClearWorkList(TWorkList& workList)
     workList.Clear();
 }
 
-void BuildWorkList(TWorkList& workList, TLineList source, bool untranslatedOnly,
+void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
                    bool intelligent)
 {
-    workList.Assign(std::move(source));
     // Every entry starts as its source line; the msgstr lines that are to be translated become
-    // items. The lines are read from the list, which now holds them.
-    const TLineList& lines = workList.SourceLines();
+    // items.
+    workList.Assign(source);
+    const TLineList& lines = source;
     for (int i = 0; i < lines.Count(); ++i) {
         const QStringView line = lines.Get(i);
         if (!line.startsWith(MsgstrPrefix, Qt::CaseInsensitive) ||

@@ -87,6 +87,9 @@ TTranslatableItem::TTranslatableItem(const QString& text, bool intelligent)
         FPeriodAdded = true;
         FText += u'.';
     }
+    // Items live as long as the work list, a hundred thousand and more of them for a large
+    // catalogue: the room that growing the text left over is given back.
+    FText.squeeze();
 }
 
 // Every word (the characters since the previous word end) that holds a marker character is
@@ -128,5 +131,6 @@ QString TTranslatableItem::GetTranslatedText()
         const qsizetype separator = line.indexOf(u'=');
         FTranslation.replace(line.left(separator), line.mid(separator + 1));
     }
+    FTranslation.squeeze();
     return FTranslation;
 }

@@ -82,6 +82,7 @@ void TPoEditor::UpdateGutter()
 namespace {
 // The text goes into the editor in pieces of about this many bytes.
 constexpr qsizetype WriteBufferSize = 1 << 20;
+constexpr qsizetype AllocationSlack = 4096;
 
 bool HasSurrogate(QStringView line)
 {
@@ -146,18 +147,18 @@ void TPoEditor::TLineWriter::Expect(qsizetype units, qsizetype count)
 void TPoEditor::TLineWriter::Allocate(qsizetype bytes)
 {
     // Room for the whole text at once: growing piece by piece would copy the editor's text and
-    // styles again and again, holding two copies at each step.
+    // styles again and again, holding two copies at each step. A little more is left, so that
+    // reading the text (which wants one byte beyond it) or the first edits do not grow it.
     const long length = FEditor.SendScintilla(SCI_GETLENGTH);
-    FEditor.SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(length + FBuffer.size() + bytes));
+    FEditor.SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(length + FBuffer.size() + bytes +
+                                                                   AllocationSlack));
 }
 
 void TPoEditor::TLineWriter::Add(QStringView line)
 {
-    // Lines are joined with LF in the editor. Bytes of the file that were not UTF-8 go back into
-    // the editor as the same bytes, so saving the source writes them unchanged.
-    if (!FFirstLine)
-        FBuffer.append('\n');
-    FFirstLine = false;
+    // Bytes of the file that were not UTF-8 go back into the editor as the same bytes, so
+    // saving the source writes them unchanged.
+    StartLine();
     if (HasSurrogate(line)) {
         // Characters beyond the BMP and the reader's escaped bytes: the document encoder knows
         // how to write both.
@@ -170,6 +171,22 @@ void TPoEditor::TLineWriter::Add(QStringView line)
     }
     if (FBuffer.size() >= WriteBufferSize)
         Flush();
+}
+
+void TPoEditor::TLineWriter::AddUtf8(QByteArrayView line)
+{
+    StartLine();
+    FBuffer.append(line);
+    if (FBuffer.size() >= WriteBufferSize)
+        Flush();
+}
+
+void TPoEditor::TLineWriter::StartLine()
+{
+    // Lines are joined with LF in the editor.
+    if (!FFirstLine)
+        FBuffer.append('\n');
+    FFirstLine = false;
 }
 
 void TPoEditor::TLineWriter::Flush()

@@ -33,10 +33,12 @@ public:
         void Clear() override;
         void Expect(qsizetype units, qsizetype count) override;
         void Add(QStringView line) override;
+        void AddUtf8(QByteArrayView line) override;
         // Reserves room for about bytes of UTF-8 text in the editor.
         void Allocate(qsizetype bytes);
 
     private:
+        void StartLine();
         void Flush();
 
         TPoEditor& FEditor;

@@ -19,7 +19,7 @@ QStringList Describe(const TWorkList& workList)
         if (const TTranslatableItem* item = workList.Item(i))
             entries << u"=> "_s + item->GetSourceText();
         else
-            entries << workList.Line(i).toString();
+            entries << workList.Line(i);
     }
     return entries;
 }
