@@ -1,5 +1,7 @@
 #include "po/AnsiCodec.h"
 
+#include "po/HugePages.h"
+
 #include "po/Errors.h"
 
 #include <limits>
@@ -51,6 +53,7 @@ QString TAnsiCodec::Decode(QByteArrayView bytes)
     // A single-byte code page gives one UTF-16 unit per byte; should a byte ever map to a
     // surrogate pair, the converter reports the length it needs and the call is repeated.
     QString text(bytes.size(), Qt::Uninitialized);
+    AdviseHugePages(text.data(), std::size_t(text.size()) * 2);
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()),
                                    CheckedLength(text.size()), bytes.data(),

@@ -1,5 +1,7 @@
 #include "po/DocumentFile.h"
 
+#include "po/HugePages.h"
+
 #include "po/AnsiCodec.h"
 #include "po/Errors.h"
 
@@ -122,6 +124,7 @@ qsizetype DecodeUtf8Into(QByteArrayView bytes, char16_t* out)
 QString DecodeUtf8(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
+    AdviseHugePages(text.data(), std::size_t(text.size()) * 2);
     text.truncate(DecodeUtf8Into(bytes, reinterpret_cast<char16_t*>(text.data())));
     return text;
 }
@@ -179,6 +182,7 @@ QByteArray EncodeUtf8(QStringView text, TEscapedBytes escaped)
     qsizetype size = 0;
     WalkUtf8(text, escaped, [&size](uchar) { ++size; });
     QByteArray bytes(size, Qt::Uninitialized);
+    AdviseHugePages(bytes.data(), std::size_t(size));
     auto* out = reinterpret_cast<uchar*>(bytes.data());
     WalkUtf8(text, escaped, [&out](uchar byte) { *out++ = byte; });
     return bytes;
@@ -189,6 +193,7 @@ QString DecodeUtf16(QByteArrayView bytes, TextEncoding encoding)
     // A final odd byte is no whole unit and is dropped.
     const qsizetype units = bytes.size() / 2;
     QString text(units, Qt::Uninitialized);
+    AdviseHugePages(text.data(), std::size_t(units) * 2);
     if (encoding == TextEncoding::UTF16LE)
         qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
     else
@@ -199,6 +204,7 @@ QString DecodeUtf16(QByteArrayView bytes, TextEncoding encoding)
 QByteArray EncodeUtf16(QStringView text, TextEncoding encoding)
 {
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    AdviseHugePages(bytes.data(), std::size_t(bytes.size()));
     if (encoding == TextEncoding::UTF16LE)
         qToLittleEndian<char16_t>(text.data(), text.size(), bytes.data());
     else
@@ -313,16 +319,17 @@ bool LoadDocument(TLineList& lines, const QString& fileName, TextEncoding encodi
     OpenForReading(file, fileName);
     const qint64 size = file.size();
     QByteArray bytes(size, Qt::Uninitialized);
+    AdviseHugePages(bytes.data(), std::size_t(size));
     if (file.read(bytes.data(), size) != size)
         throw EReadError(QStringLiteral("Stream read error"));
     file.close();
 
     const QByteArray mark = ByteOrderMark(encoding);
     const bool withBom = !mark.isEmpty() && bytes.startsWith(mark);
-    const QString text =
-        DecodeText(QByteArrayView(bytes).sliced(withBom ? mark.size() : 0), encoding);
+    QString text = DecodeText(QByteArrayView(bytes).sliced(withBom ? mark.size() : 0), encoding);
     bytes.clear();
-    lines.SetText(text);
+    // Handed over, the text is split in place rather than copied first.
+    lines.SetText(std::move(text));
     return withBom;
 }
 

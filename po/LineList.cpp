@@ -1,6 +1,7 @@
 #include "po/LineList.h"
 
 #include "po/DocumentFile.h"
+#include "po/HugePages.h"
 
 namespace {
 constexpr char16_t CR = u'\r';
@@ -95,13 +96,20 @@ QStringList TLineList::Lines() const
 
 void TLineList::SetText(QString text)
 {
-    FEnds.clear();
     bool sawCR = false;
     bool sawLF = false;
     bool sawLS = false;
     // The breaks are squeezed out in place: every line moves down over the breaks before it.
     char16_t* data = reinterpret_cast<char16_t*>(text.data());
     const qsizetype size = text.size();
+    // Room for every line end at once (a CR LF counts twice here, which costs only address
+    // space), so that a large text is not copied from one growing vector to the next.
+    std::size_t breaks = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        breaks += IsBreak(data[i]);
+    std::vector<qsizetype>().swap(FEnds);
+    FEnds.reserve(breaks + 1);
+    AdviseHugePages(FEnds.data(), FEnds.capacity() * sizeof(qsizetype));
     qsizetype read = 0;
     qsizetype write = 0;
     while (read < size) {
@@ -151,6 +159,7 @@ QString TLineList::Join(QStringView separator) const
     if (FEnds.empty())
         return QString();
     QString text(FText.size() + (FEnds.size() - 1) * separator.size(), Qt::Uninitialized);
+    AdviseHugePages(text.data(), std::size_t(text.size()) * 2);
     QChar* out = text.data();
     const QChar* in = FText.constData();
     qsizetype start = 0;

@@ -1,6 +1,7 @@
 #include "po/Utf8Lines.h"
 
 #include "po/DocumentFile.h"
+#include "po/HugePages.h"
 
 QString TUtf8Lines::Get(int index) const
 {
@@ -18,7 +19,9 @@ void TUtf8Lines::Add(QStringView line)
 void TUtf8Lines::Reserve(qsizetype bytes, int count)
 {
     FText.reserve(bytes);
+    AdviseHugePages(FText.data(), std::size_t(FText.capacity()));
     FEnds.reserve(count);
+    AdviseHugePages(FEnds.data(), FEnds.capacity() * sizeof(qsizetype));
 }
 
 void TUtf8Lines::Clear()
