@@ -59,8 +59,12 @@ void AppendControl(QString& out, QChar c)
 void AppendPoQuoted(QString& out, QStringView translation)
 {
     out.reserve(out.size() + translation.size() + 8);
+    qsizetype plain = 0; // start of the run of characters copied as they are
     for (qsizetype i = 0; i < translation.size(); ++i) {
         const QChar c = translation[i];
+        if (c != u'\\' && c != u'"' && c.unicode() >= 0x20)
+            continue;
+        out += translation.sliced(plain, i - plain);
         if (c == u'\\') {
             const qsizetype length = EscapeLength(translation, i);
             if (length == 0) {
@@ -71,12 +75,12 @@ void AppendPoQuoted(QString& out, QStringView translation)
             }
         } else if (c == u'"') {
             out += u"\\\"";
-        } else if (c.unicode() < 0x20) {
-            AppendControl(out, c);
         } else {
-            out += c;
+            AppendControl(out, c);
         }
+        plain = i + 1;
     }
+    out += translation.sliced(plain);
 }
 } // namespace
 

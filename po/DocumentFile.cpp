@@ -173,7 +173,29 @@ template <typename Put> void WalkUtf8(QStringView text, TEscapedBytes escaped, P
 qsizetype EncodeUtf8Into(QStringView text, TEscapedBytes escaped, char* out)
 {
     auto* p = reinterpret_cast<uchar*>(out);
-    WalkUtf8(text, escaped, [&p](uchar byte) { *p++ = byte; });
+    const char16_t* s = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        // Catalogues are mostly ASCII: such stretches are copied four units at a time.
+        while (i + 4 <= size) {
+            quint64 block;
+            std::memcpy(&block, s + i, 8);
+            if (block & 0xFF80FF80FF80FF80ULL)
+                break;
+            for (int k = 0; k < 4; ++k)
+                p[k] = uchar(s[i + k]);
+            p += 4;
+            i += 4;
+        }
+        if (i == size)
+            break;
+        // One character, a surrogate pair taken whole, through the general walk.
+        const qsizetype length =
+            QChar::isHighSurrogate(s[i]) && i + 1 < size && QChar::isLowSurrogate(s[i + 1]) ? 2 : 1;
+        WalkUtf8(text.sliced(i, length), escaped, [&p](uchar byte) { *p++ = byte; });
+        i += length;
+    }
     return p - reinterpret_cast<uchar*>(out);
 }
 

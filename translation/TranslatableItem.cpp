@@ -11,14 +11,6 @@ bool IsMarker(QChar c)
     return c == u'$' || c == u'@' || c == u'%' || c == u'*' || c == u'{';
 }
 
-bool HasMarker(QStringView word)
-{
-    for (QChar c : word)
-        if (IsMarker(c))
-            return true;
-    return false;
-}
-
 bool IsDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -95,24 +87,31 @@ TTranslatableItem::TTranslatableItem(const QString& text, bool intelligent)
 // Every word (the characters since the previous word end) that holds a marker character is
 // swapped for the next numbered token, and the scan starts again on the changed text. Each
 // token removes at least one marker and holds none, so the scan ends.
+//
+// Starting again at the changed word rather than at the first character gives the same result:
+// every word before it was looked at already and holds no marker, and the token changes nothing
+// before the word.
 void TTranslatableItem::ProtectPlaceholders()
 {
     qsizetype start = 0; // index of the first character of the current word
     qsizetype p = 0;     // 1-based position of the last character taken; 0 is before the first
+    bool marked = false; // the current word holds a marker character
     while (p < FText.size()) {
         ++p;
-        const QChar c = FText[p - 1];
+        const QChar c = std::as_const(FText)[p - 1];
+        marked = marked || IsMarker(c);
         const bool last = p == FText.size();
         if (!(last || (IsWordEnd(c) && !(c == u'.' && IsPrecisionDot(FText, p - 1)))))
             continue;
-        const QStringView word = QStringView(FText).sliced(start, p - start);
-        if (HasMarker(word)) {
+        if (marked) {
+            const QStringView word = QStringView(FText).sliced(start, p - start);
             const QString token = u'[' + QString::number(FPlaceholders.size() + 1) + u']';
             const QString span = (last ? word : word.chopped(1)).toString();
             FPlaceholders.append(token + u'=' + span);
             const qsizetype at = FText.indexOf(span);
             FText.replace(at, span.size(), token);
-            p = 0;
+            p = at == start ? start : 0;
+            marked = false;
         }
         start = p;
     }

@@ -1,3 +1,4 @@
+#include "common/RefusingAddress.h"
 #include "common/ScriptedHttpServer.h"
 #include "translation/ExchangeError.h"
 #include "translation/HttpClient.h"
@@ -60,16 +61,6 @@ QList<QByteArray> HeaderLines(const QByteArray& request)
     for (QByteArray& line : lines)
         line = line.trimmed();
     return lines;
-}
-
-// A port on which nothing listens: taken from the system, then released.
-quint16 ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // A listening socket whose accept queue is full, so that a further connection attempt is
@@ -810,10 +801,7 @@ void TExchangeTest::stalledServerTimesOut()
 void TExchangeTest::refusedConnectionFails()
 {
     TExchange exchange;
-    QVERIFY_THROWS_EXCEPTION(EExchangeError,
-                             exchange.Translate(u"127.0.0.1:%1"_s.arg(ClosedPort())));
-    // Nothing listens there either when the environment is not set, as under ctest.
-    QVERIFY_THROWS_EXCEPTION(EExchangeError, exchange.Translate(u"127.0.0.1:1"_s));
+    QVERIFY_THROWS_EXCEPTION(EExchangeError, exchange.Translate(RefusingAddress()));
 }
 
 void TExchangeTest::connectTimeoutFails()

@@ -1,3 +1,4 @@
+#include "common/RefusingAddress.h"
 #include "common/ScriptedHttpServer.h"
 #include "common/TranslationRequests.h"
 #include "translation/Languages.h"
@@ -361,7 +362,7 @@ void TRunTest::stopWithUnreachableService_data()
 {
     QTest::addColumn<QString>("serviceHost");
 
-    QTest::newRow("connection refused") << u"127.0.0.1:1"_s;
+    QTest::newRow("connection refused") << RefusingAddress();
     QTest::newRow("host name not resolved") << u"unresolvable.invalid"_s;
 }
 
@@ -453,7 +454,7 @@ void TRunTest::itemTimesCoverEveryRun()
     TTestHost host;
     host.Source = Lines({u"# comment"_s, u"msgid \"A\""_s, u"msgstr \"B\""_s});
     host.UntranslatedOnlyOption = true;
-    TTranslationRun run(host, u"127.0.0.1:1"_s);
+    TTranslationRun run(host, RefusingAddress());
 
     QVERIFY(run.actTranslateExecute());
     QVERIFY(run.actTranslateExecute());
