@@ -68,6 +68,7 @@ private slots:
     void assembly();
     void assemblyWithoutItems();
     void assemblyOfEmptyList();
+    void passThroughLinesKeepEveryCharacter();
     void sampleCatalogueAcceptedByMsgfmt();
     void realCatalogues_data();
     void realCatalogues();
@@ -232,6 +233,36 @@ void TestPo::assemblyOfEmptyList()
     destination.Add(u"msgid \"x\""_s);
     QVERIFY(!AssembleDestination(workList, destination));
     QCOMPARE(destination.Count(), 0);
+}
+
+// The work list keeps its lines in a compact form: what comes out must be what went in, for
+// non-ASCII letters, characters beyond the BMP, NUL, and the reader's stand-ins for bytes that
+// were not UTF-8. Only a lone surrogate, which no encoding can write, becomes U+FFFD, as the
+// destination file would have it anyway.
+void TestPo::passThroughLinesKeepEveryCharacter()
+{
+    const QString escapedBytes = QString(QChar(0xDC80 + 0x7F)) + QChar(0xDC80 + 0x41);
+    const QStringList lines{u"# Jürgen Müller, Ελληνικά, 日本語"_s,
+                            u"# \U0001F600 "_s + QString::fromUcs4(U"\U0001F600"),
+                            u"# nul "_s + QChar(0) + u" inside"_s,
+                            u"# bytes "_s + escapedBytes + u" of a Latin-1 file"_s,
+                            u"msgid \"Grüße\""_s,
+                            u"msgstr \"\""_s,
+                            QString()};
+    TWorkList workList;
+    BuildWorkList(workList, Lines(lines), false, false);
+    QCOMPARE(workList.ItemCount(), 1);
+    QCOMPARE(workList.Item(5)->GetSourceText(), u"Grüße"_s);
+    workList.Item(5)->SetTranslation(u"Grüße 😀"_s);
+    TLineList destination;
+    AssembleDestination(workList, destination);
+    QStringList expected = lines;
+    expected[5] = u"msgstr \"Grüße 😀\""_s;
+    QCOMPARE(destination.Lines(), expected);
+
+    TWorkList lone;
+    BuildWorkList(lone, Lines({u"# lone "_s + QChar(0xD800)}), false, false);
+    QCOMPARE(lone.Line(0), u"# lone \uFFFD"_s);
 }
 
 // A real-looking catalogue translated by a service that answers with quotes, a backslash and a

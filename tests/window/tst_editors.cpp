@@ -101,6 +101,10 @@ private slots:
         // How the reader keeps bytes that are not UTF-8: one code point U+DC80 + byte each.
         QTest::newRow("bytes that are not UTF-8")
             << u"msgstr \"caf"_s + QChar(char16_t(0xDCE9)) + u"\"\n"_s + QChar(char16_t(0xDCFF));
+        QString large;
+        for (int i = 0; i < 50000; ++i)
+            large += u"#: src/file%1.c:12\r\nmsgid \"Grüße %1\"\r\n"_s.arg(i);
+        QTest::newRow("more than the editor takes in one piece") << large;
     }
 
     void textKeptExactly()
@@ -112,6 +116,31 @@ private slots:
         const TLineList back = editor.Lines();
         QCOMPARE(back.Lines(), loaded.Lines());
         QCOMPARE(back.GetFileText(), loaded.GetFileText());
+        QVERIFY(!editor.isModified());
+        QVERIFY(!editor.isUndoAvailable());
+    }
+
+    // The writer hands the editor its text in pieces of about a megabyte, whatever room it was
+    // told to expect: lines given as text and as UTF-8 come out whole across the pieces.
+    void writerFillsInPieces()
+    {
+        TPoEditor editor;
+        editor.LoadLines(FromText(u"old text"_s));
+        QStringList expected;
+        {
+            TPoEditor::TLineWriter writer(editor, LineBreakStyle::CRLF);
+            writer.Expect(10, 1); // far too little: the editor grows as it must
+            for (int i = 0; i < 60000; ++i) {
+                const QString line = u"msgstr \"Grüße %1 😀\""_s.arg(i);
+                expected << line;
+                if (i % 2)
+                    writer.Add(line);
+                else
+                    writer.AddUtf8(line.toUtf8());
+            }
+        }
+        QCOMPARE(editor.lines(), 60000);
+        QCOMPARE(editor.Lines().Lines(), expected);
         QVERIFY(!editor.isModified());
         QVERIFY(!editor.isUndoAvailable());
     }
