@@ -269,6 +269,18 @@ int main(int argc, char** argv)
                    .arg(Number(seconds, 4));
     }
 
+    // The run's own work beside the open as a user waits for it when starting the program on a
+    // file, for comparison with the target below, which holds it against the open command alone.
+    {
+        const std::optional<double> work = Get(figures, QStringLiteral("BuildAndAssemble"), middle);
+        const std::optional<double> open = Get(figures, QStringLiteral("open_process_ms"), middle);
+        if (work && open && *open > 0)
+            out << QStringLiteral("\nBuild work list + assemble, %1 lines: %2 ms, %3 of the "
+                                  "whole-process open (%4 ms)\n")
+                       .arg(middle)
+                       .arg(Number(work, 4), Number(*work / *open, 3), Number(open, 4));
+    }
+
     // The targets, one line each.
     out << "\nTargets\n";
     auto target = [&](const QString& what, std::optional<double> ratio, const QString& limit,

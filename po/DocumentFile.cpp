@@ -214,6 +214,8 @@ QString DecodeUtf16(QByteArrayView bytes, TextEncoding encoding)
 {
     // A final odd byte is no whole unit and is dropped.
     const qsizetype units = bytes.size() / 2;
+    if (units == 0)
+        return QString();
     QString text(units, Qt::Uninitialized);
     AdviseHugePages(text.data(), std::size_t(units) * 2);
     if (encoding == TextEncoding::UTF16LE)
@@ -225,6 +227,8 @@ QString DecodeUtf16(QByteArrayView bytes, TextEncoding encoding)
 
 QByteArray EncodeUtf16(QStringView text, TextEncoding encoding)
 {
+    if (text.isEmpty())
+        return QByteArray();
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
     AdviseHugePages(bytes.data(), std::size_t(bytes.size()));
     if (encoding == TextEncoding::UTF16LE)

@@ -45,7 +45,8 @@ QString TLineList::BreakOf(LineBreakStyle style)
 void TLineList::Insert(int index, QStringView line)
 {
     const qsizetype start = Start(index);
-    FText.insert(start, line);
+    if (!line.isEmpty())
+        FText.insert(start, line);
     FEnds.insert(FEnds.begin() + index, start);
     ShiftEnds(index, line.size());
 }
@@ -54,7 +55,10 @@ void TLineList::Put(int index, QStringView line)
 {
     const qsizetype start = Start(index);
     const qsizetype length = FEnds[index] - start;
-    FText.replace(start, length, line.data(), line.size());
+    if (line.isEmpty())
+        FText.remove(start, length);
+    else
+        FText.replace(start, length, line.data(), line.size());
     ShiftEnds(index, line.size() - length);
 }
 

@@ -1,5 +1,7 @@
 #include "po/WorkList.h"
 
+#include "po/DocumentFile.h"
+
 namespace {
 const QString MsgstrPrefix = QStringLiteral("msgstr \"");
 const QString EmptyMsgstr = QStringLiteral("msgstr \"\"");
@@ -99,11 +101,9 @@ bool IsTranslated(const TLineList& source, int index)
 
 QString TWorkList::Line(int index) const
 {
-    if (FItems[index])
-        return QString();
-    if (FEmptied[index])
-        return QStringLiteral("\"\"");
-    return FLines.Get(index);
+    QString line;
+    AppendUtf8Decoded(line, LineUtf8(index));
+    return line;
 }
 
 QByteArrayView TWorkList::LineUtf8(int index) const
