@@ -69,6 +69,8 @@ TTranslatableItem::TTranslatableItem(const QString& text, bool intelligent)
 {
     if (!FIntelligent)
         return;
+    // The text's own copy, with room for the full stop that may be added.
+    FText.reserve(FText.size() + 1);
     ProtectPlaceholders();
     FText.remove(u'&');
     if (FText.size() < 2) {
@@ -81,7 +83,8 @@ TTranslatableItem::TTranslatableItem(const QString& text, bool intelligent)
     }
     // Items live as long as the work list, a hundred thousand and more of them for a large
     // catalogue: the room that growing the text left over is given back.
-    FText.squeeze();
+    if (FText.capacity() > FText.size() + 8)
+        FText.squeeze();
 }
 
 // Every word (the characters since the previous word end) that holds a marker character is
