@@ -1,8 +1,7 @@
 #include "po/AnsiCodec.h"
 
-#include "po/HugePages.h"
-
 #include "po/Errors.h"
+#include "po/HugePages.h"
 
 #include <limits>
 #include <memory>

@@ -1,9 +1,8 @@
 #include "po/DocumentFile.h"
 
-#include "po/HugePages.h"
-
 #include "po/AnsiCodec.h"
 #include "po/Errors.h"
+#include "po/HugePages.h"
 
 #include <cstring>
 #include <QDir>

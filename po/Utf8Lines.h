@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
-
 #include <vector>
 
 // Lines kept as UTF-8, back to back in one buffer with the end of each beside it: a copy of a

@@ -5,9 +5,8 @@
 #include "translation/HttpClient.h"
 #include "translation/RunTimes.h"
 
-#include <QString>
-
 #include <functional>
+#include <QString>
 
 // What a translation run reads from and shows in its front end: the main window, or the batch
 // command. Every call is made on the run's thread, from inside TTranslationRun.
