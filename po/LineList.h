@@ -48,8 +48,7 @@ public:
     int Count() const { return static_cast<int>(FEnds.size()); }
     QStringView Get(int index) const
     {
-        const qsizetype start = index == 0 ? 0 : FEnds[index - 1];
-        return QStringView(FText).sliced(start, FEnds[index] - start);
+        return QStringView(FText).sliced(Start(index), FEnds[index] - Start(index));
     }
     void Add(QStringView line) override
     {

@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStringEncoder>
 
 namespace {
 
@@ -84,14 +83,6 @@ namespace {
 constexpr qsizetype WriteBufferSize = 1 << 20;
 constexpr qsizetype AllocationSlack = 4096;
 
-bool HasSurrogate(QStringView line)
-{
-    for (QChar c : line)
-        if (c.isSurrogate())
-            return true;
-    return false;
-}
-
 // About the UTF-8 size of lines joined with LF, for reserving the editor's room at once: exact
 // but for lone surrogates.
 qsizetype Utf8Estimate(const TLineList& lines)
@@ -159,16 +150,7 @@ void TPoEditor::TLineWriter::Add(QStringView line)
     // Bytes of the file that were not UTF-8 go back into the editor as the same bytes, so
     // saving the source writes them unchanged.
     StartLine();
-    if (HasSurrogate(line)) {
-        // Characters beyond the BMP and the reader's escaped bytes: the document encoder knows
-        // how to write both.
-        FBuffer.append(EncodeText(line, TextEncoding::UTF8, TEscapedBytes::Restore));
-    } else {
-        const qsizetype used = FBuffer.size();
-        FBuffer.resize(used + 3 * line.size());
-        char* end = FEncoder.appendToBuffer(FBuffer.data() + used, line);
-        FBuffer.truncate(end - FBuffer.constData());
-    }
+    AppendUtf8Encoded(FBuffer, line, TEscapedBytes::Restore);
     if (FBuffer.size() >= WriteBufferSize)
         Flush();
 }

@@ -3,7 +3,6 @@
 #include "po/LineList.h"
 
 #include <Qsci/qsciscintilla.h>
-#include <QStringEncoder>
 
 class TPoLexer;
 
@@ -42,7 +41,6 @@ public:
         void Flush();
 
         TPoEditor& FEditor;
-        QStringEncoder FEncoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
         QByteArray FBuffer;
         long FEventMask = 0;
         bool FFirstLine = true;
