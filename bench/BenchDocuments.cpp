@@ -24,6 +24,21 @@ TLineList LoadLines(const QString& path)
     return lines;
 }
 
+// The source text as the source editor holds it: UTF-8, lines joined with LF.
+QByteArray EditorText(const QString& path)
+{
+    const TUtf8Lines lines = ToUtf8Lines(LoadLines(path));
+    return lines.Count() == 0 ? QByteArray() : lines.Joined(0, lines.Count() - 1).toByteArray();
+}
+
+// What the Translate command does first: the source editor's text copied out and split.
+TUtf8Lines SourceText(const QByteArray& editorText)
+{
+    TUtf8Lines lines;
+    lines.SetText(QByteArray(editorText.constData(), editorText.size()));
+    return lines;
+}
+
 // Each item gets its own text back, the answer an echoing page gives, so the destination has
 // the size a translated catalogue has.
 void TranslateEveryItem(TWorkList& workList)
@@ -129,24 +144,43 @@ void RegisterDocumentBenchmarks(const TBenchCatalogue& catalogue, const QString&
         state.SetBytesProcessed(state.iterations() * size);
     });
 
-    Register("BuildWorkList", catalogue, [path](benchmark::State& state) {
-        const TLineList source = LoadLines(path);
+    Register("SplitSource", catalogue, [path](benchmark::State& state) {
+        const QByteArray source = EditorText(path);
+        Measure(state, [&](benchmark::State* timed) {
+            TUtf8Lines lines = SourceText(source);
+            benchmark::DoNotOptimize(lines.Count());
+            TUntimed untimed(timed);
+            lines.Clear();
+        });
+    });
+    Register("BuildPlain", catalogue, [path](benchmark::State& state) {
+        const QByteArray source = EditorText(path);
         Measure(state, [&](benchmark::State* timed) {
             TWorkList workList;
-            BuildWorkList(workList, source, false, true);
+            BuildWorkList(workList, SourceText(source), false, false);
+            benchmark::DoNotOptimize(workList.Count());
+            TUntimed untimed(timed);
+            ClearWorkList(workList);
+        });
+    });
+    Register("BuildWorkList", catalogue, [path](benchmark::State& state) {
+        const QByteArray source = EditorText(path);
+        Measure(state, [&](benchmark::State* timed) {
+            TWorkList workList;
+            BuildWorkList(workList, SourceText(source), false, true);
             benchmark::DoNotOptimize(workList.Count());
             TUntimed untimed(timed);
             ClearWorkList(workList);
         });
     });
     Register("Assemble", catalogue, [path](benchmark::State& state) {
-        const TLineList source = LoadLines(path);
+        const QByteArray source = EditorText(path);
         Measure(state, [&](benchmark::State* timed) {
             TWorkList workList;
             TLineList destination;
             {
                 TUntimed untimed(timed);
-                BuildWorkList(workList, source, false, true);
+                BuildWorkList(workList, SourceText(source), false, true);
                 TranslateEveryItem(workList);
             }
             benchmark::DoNotOptimize(AssembleDestination(workList, destination));
@@ -157,11 +191,11 @@ void RegisterDocumentBenchmarks(const TBenchCatalogue& catalogue, const QString&
     });
     // The two together, as a run without its exchanges costs the user.
     Register("BuildAndAssemble", catalogue, [path](benchmark::State& state) {
-        const TLineList source = LoadLines(path);
+        const QByteArray source = EditorText(path);
         Measure(state, [&](benchmark::State* timed) {
             TWorkList workList;
             TLineList destination;
-            BuildWorkList(workList, source, false, true);
+            BuildWorkList(workList, SourceText(source), false, true);
             {
                 TUntimed untimed(timed);
                 TranslateEveryItem(workList);

@@ -94,31 +94,37 @@ QString PoQuote(const QString& translation)
 bool AssembleDestination(TWorkList& workList, TLineSink& destination)
 {
     destination.Clear();
-    // About the size of the result, with each message's length standing in for its translation,
-    // and a little more: growing a large editor costs more than a little room to spare.
-    qsizetype expected = 0;
-    for (int i = 0; i < workList.Count(); ++i) {
-        if (const TTranslatableItem* item = workList.Item(i))
-            expected += item->GetSourceText().size() + 9;
-        else
-            expected += workList.LineUtf8(i).size();
-    }
+    // About the size of the result: the source text, with each message's length standing in
+    // for its translation, and a little more, since growing a large editor costs more than a
+    // little room to spare.
+    qsizetype expected = workList.Source().TextSize();
+    for (const TTranslatableItem& item : workList.Items())
+        expected += item.GetSourceText().size();
     destination.Expect(expected + expected / 32, workList.Count());
 
     QString line; // one buffer for every msgstr line
-    for (int i = 0; i < workList.Count(); ++i) {
+    const int count = workList.Count();
+    for (int i = 0; i < count;) {
         if (TTranslatableItem* item = workList.Item(i)) {
             line.truncate(0);
             line += u"msgstr \"";
             AppendPoQuoted(line, item->GetTranslatedText());
             line += u'"';
             destination.Add(line);
-        } else {
-            destination.AddUtf8(workList.LineUtf8(i));
+            ++i;
+            continue;
         }
+        // Lines that pass through unchanged go in as a run, as they stand in the source text.
+        const int last = workList.LastUnchangedLine(i);
+        if (last < i) {
+            destination.AddUtf8(workList.LineUtf8(i));
+            ++i;
+            continue;
+        }
+        destination.AddUtf8Lines(workList.Source(), i, last);
+        i = last + 1;
     }
     // Empty exactly when no line or one empty line was written.
-    const int count = workList.Count();
     return count > 1 ||
            (count == 1 && !(workList.Item(0) == nullptr && workList.LineUtf8(0).isEmpty()));
 }

@@ -415,6 +415,11 @@ QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
     return TAnsiCodec::Decode(bytes);
 }
 
+qsizetype DecodeUtf8Units(QByteArrayView bytes, char16_t* out)
+{
+    return DecodeUtf8Into(bytes, out);
+}
+
 void AppendUtf8Decoded(QString& out, QByteArrayView bytes)
 {
     const qsizetype used = out.size();

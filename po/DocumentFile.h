@@ -62,5 +62,7 @@ QByteArray EncodeText(QStringView text, TextEncoding encoding,
 // The UTF-8 forms without a whole text's copy: bytes decoded as DecodeText does onto the end
 // of out, and text encoded as EncodeText does onto the end of out.
 void AppendUtf8Decoded(QString& out, QByteArrayView bytes);
+// The same into out, which has room for bytes.size() units; returns the units written.
+qsizetype DecodeUtf8Units(QByteArrayView bytes, char16_t* out);
 void AppendUtf8Encoded(QByteArray& out, QStringView text,
                        TEscapedBytes escaped = TEscapedBytes::Restore);

@@ -2,6 +2,7 @@
 
 #include "po/DocumentFile.h"
 #include "po/HugePages.h"
+#include "po/Utf8Lines.h"
 
 namespace {
 constexpr char16_t CR = u'\r';
@@ -21,10 +22,31 @@ void TLineSink::AddUtf8(QByteArrayView line)
     Add(text);
 }
 
+void TLineSink::AddUtf8Lines(const TUtf8Lines& lines, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        AddUtf8(lines.Bytes(i));
+}
+
 void TLineList::AddUtf8(QByteArrayView line)
 {
     AppendUtf8Decoded(FText, line);
     FEnds.push_back(FText.size());
+}
+
+void TLineList::AddUtf8Lines(const TUtf8Lines& lines, int first, int last)
+{
+    // Room for the whole run at once (no line decodes to more units than it has bytes), then
+    // each line decoded straight into it.
+    const qsizetype used = FText.size();
+    FText.resize(used + lines.Joined(first, last).size());
+    char16_t* out = reinterpret_cast<char16_t*>(FText.data());
+    qsizetype written = used;
+    for (int i = first; i <= last; ++i) {
+        written += DecodeUtf8Units(lines.Bytes(i), out + written);
+        FEnds.push_back(written);
+    }
+    FText.truncate(written);
 }
 
 QString TLineList::BreakOf(LineBreakStyle style)

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <vector>
 
+class TUtf8Lines;
+
 // The line break written between lines when a whole text is produced.
 enum class LineBreakStyle
 {
@@ -33,6 +35,8 @@ public:
     // Appends one line given as UTF-8 (bytes that are not UTF-8 standing for themselves, as the
     // document reader keeps them).
     virtual void AddUtf8(QByteArrayView line);
+    // Appends lines first..last of lines, each as AddUtf8 would.
+    virtual void AddUtf8Lines(const TUtf8Lines& lines, int first, int last);
 };
 
 // The text store of an editor: an ordered list of UTF-16 lines plus the line-break style found
@@ -56,6 +60,7 @@ public:
         FEnds.push_back(FText.size());
     }
     void AddUtf8(QByteArrayView line) override;
+    void AddUtf8Lines(const TUtf8Lines& lines, int first, int last) override;
     void Insert(int index, QStringView line);
     void Put(int index, QStringView line);
     void Delete(int index);

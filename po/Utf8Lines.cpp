@@ -2,6 +2,55 @@
 
 #include "po/DocumentFile.h"
 #include "po/HugePages.h"
+#include "po/LineList.h"
+
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+constexpr char LF = '\n';
+constexpr char CR = '\r';
+// U+2028 LINE SEPARATOR in UTF-8.
+constexpr unsigned char LS0 = 0xE2, LS1 = 0x80, LS2 = 0xA8;
+
+bool MayBreak(unsigned char byte)
+{
+    return byte == LF || byte == CR || byte == LS0;
+}
+
+// Index of the first byte at or after from that may start a break (LF, CR or the lead byte of
+// U+2028), or size when there is none. A catalogue is scanned sixteen bytes at a time.
+qsizetype NextBreakCandidate(const char* data, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8(LF);
+    const __m128i cr = _mm_set1_epi8(CR);
+    const __m128i ls = _mm_set1_epi8(static_cast<char>(LS0));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
+                         _mm_cmpeq_epi8(block, ls));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return i + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; i < size; ++i)
+        if (MayBreak(static_cast<unsigned char>(data[i])))
+            return i;
+    return size;
+}
+
+bool IsLineSeparator(const char* data, qsizetype at, qsizetype size)
+{
+    return at + 2 < size && static_cast<unsigned char>(data[at]) == LS0 &&
+           static_cast<unsigned char>(data[at + 1]) == LS1 &&
+           static_cast<unsigned char>(data[at + 2]) == LS2;
+}
+} // namespace
 
 QString TUtf8Lines::Get(int index) const
 {
@@ -12,7 +61,17 @@ QString TUtf8Lines::Get(int index) const
 
 void TUtf8Lines::Add(QStringView line)
 {
+    if (!FEnds.empty())
+        FText.append(LF);
     AppendUtf8Encoded(FText, line, TEscapedBytes::Restore);
+    FEnds.push_back(FText.size());
+}
+
+void TUtf8Lines::AddUtf8(QByteArrayView line)
+{
+    if (!FEnds.empty())
+        FText.append(LF);
+    FText.append(line);
     FEnds.push_back(FText.size());
 }
 
@@ -28,4 +87,59 @@ void TUtf8Lines::Clear()
 {
     FText.clear();
     FEnds.clear();
+}
+
+void TUtf8Lines::SetText(QByteArray text)
+{
+    FEnds.clear();
+    const qsizetype size = text.size();
+    if (size == 0) {
+        FText = std::move(text);
+        return;
+    }
+    // About one line per 30 bytes in a catalogue; the vector grows if there are more.
+    FEnds.reserve(std::size_t(size / 24 + 16));
+    AdviseHugePages(FEnds.data(), FEnds.capacity() * sizeof(qsizetype));
+    char* data = text.data();
+    // Breaks other than a single LF are replaced by one LF, moving the rest of the text down:
+    // write trails read by the bytes removed so far.
+    qsizetype read = 0;
+    qsizetype write = 0;
+    for (;;) {
+        qsizetype at = NextBreakCandidate(data, read, size);
+        while (at < size && static_cast<unsigned char>(data[at]) == LS0 &&
+               !IsLineSeparator(data, at, size))
+            at = NextBreakCandidate(data, at + 1, size);
+        if (write != read)
+            std::memmove(data + write, data + read, std::size_t(at - read));
+        write += at - read;
+        read = at;
+        FEnds.push_back(write);
+        if (read == size)
+            break;
+        // One break: U+2028 if present, then CR if present, then LF if present.
+        if (IsLineSeparator(data, read, size))
+            read += 3;
+        if (read < size && data[read] == CR)
+            ++read;
+        if (read < size && data[read] == LF)
+            ++read;
+        data[write++] = LF;
+        if (read == size) {
+            FEnds.push_back(write);
+            break;
+        }
+    }
+    text.truncate(write);
+    FText = std::move(text);
+}
+
+TUtf8Lines ToUtf8Lines(const TLineList& lines)
+{
+    TUtf8Lines result;
+    // Room for a text that is mostly ASCII; a little more is taken as needed.
+    result.Reserve(lines.TextSize() + lines.TextSize() / 8 + lines.Count(), lines.Count());
+    for (int i = 0; i < lines.Count(); ++i)
+        result.Add(lines.Get(i));
+    return result;
 }

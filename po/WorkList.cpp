@@ -3,17 +3,17 @@
 #include "po/DocumentFile.h"
 
 namespace {
-const QString MsgstrPrefix = QStringLiteral("msgstr \"");
-const QString EmptyMsgstr = QStringLiteral("msgstr \"\"");
-const QString MsgidPrefix = QStringLiteral("msgid \"");
+// The lines are looked at as UTF-8: every character the rules test is ASCII, and a byte of 32 or
+// less is an ASCII character in UTF-8 as in UTF-16.
+constexpr QByteArrayView MsgidPrefix = "msgid \"";
 
-bool IsBlank(QChar c)
+bool IsBlank(char c)
 {
-    return c.unicode() <= 32;
+    return static_cast<unsigned char>(c) <= 32;
 }
 
 // The text with characters of code 32 or less removed at both ends.
-QStringView TrimControls(QStringView text)
+QByteArrayView TrimControls(QByteArrayView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -24,76 +24,104 @@ QStringView TrimControls(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-// A quoted continuation line of a wrapped PO string, as xgettext and msgmerge write them.
-bool IsContinuation(QStringView line)
+// `msgstr "` at the very start of line, its letters in either case.
+bool StartsWithMsgstr(QByteArrayView line)
 {
-    const QStringView trimmed = TrimControls(line);
-    return trimmed.startsWith(u'"');
+    if (line.size() < 8 || (line[0] | 0x20) != 'm')
+        return false;
+    return (line[1] | 0x20) == 's' && (line[2] | 0x20) == 'g' && (line[3] | 0x20) == 's' &&
+           (line[4] | 0x20) == 't' && (line[5] | 0x20) == 'r' && line[6] == ' ' && line[7] == '"';
+}
+
+// `msgstr ""` as the whole line, its letters in either case.
+bool IsEmptyMsgstr(QByteArrayView line)
+{
+    return line.size() == 9 && StartsWithMsgstr(line) && line[8] == '"';
+}
+
+// A quoted continuation line of a wrapped PO string, as xgettext and msgmerge write them.
+bool IsContinuation(QByteArrayView line)
+{
+    return TrimControls(line).startsWith('"');
 }
 
 // The text between the quotes of a quoted string (the rest after the opening quote when the
 // closing one is missing), escapes as written.
-QStringView Unquote(QStringView quoted)
+QByteArrayView Unquote(QByteArrayView quoted)
 {
-    QStringView inner = quoted.sliced(1);
-    if (inner.endsWith(u'"'))
+    QByteArrayView inner = quoted.sliced(1);
+    if (inner.endsWith('"'))
         inner.chop(1);
     return inner;
 }
 
-bool CarriesText(QStringView continuation)
+bool CarriesText(QByteArrayView continuation)
 {
-    return TrimControls(continuation) != u"\"\"";
+    return TrimControls(continuation) != QByteArrayView("\"\"");
 }
 
 // The message of a one-line msgid: blanks trimmed, every `msgid "` removed, the closing quote
-// dropped.
-QString SingleLineMessage(QStringView line)
+// (the last character) dropped.
+QString SingleLineMessage(QByteArrayView line)
 {
-    QString text = TrimControls(line).toString();
-    text.remove(MsgidPrefix);
+    const QByteArrayView trimmed = TrimControls(line);
+    QString text;
+    // Room for the full stop an item may add.
+    text.reserve(trimmed.size() + 1);
+    qsizetype from = 0;
+    for (qsizetype at; (at = trimmed.indexOf(MsgidPrefix, from)) >= 0;
+         from = at + MsgidPrefix.size())
+        AppendUtf8Decoded(text, trimmed.sliced(from, at - from));
+    AppendUtf8Decoded(text, trimmed.sliced(from));
     text.chop(1);
     return text;
 }
 
 // The whole message of a msgid wrapped over the lines first..last (the msgid line, then its
 // continuation lines), or an empty text when first is not a msgid line.
-QString WrappedMessage(const TLineList& source, int first, int last)
+QString WrappedMessage(const TWorkList& lines, int first, int last)
 {
-    const QStringView head = TrimControls(source.Get(first));
+    const QByteArrayView head = TrimControls(lines.SourceLine(first));
     if (!head.startsWith(MsgidPrefix))
         return QString();
-    QString text = Unquote(head.sliced(MsgidPrefix.size() - 1)).toString();
+    qsizetype room = 1;
+    for (int j = first; j <= last; ++j)
+        room += lines.SourceLine(j).size();
+    QString text;
+    text.reserve(room);
+    // Each line is decoded on its own, as it was read: a broken sequence at the end of one line
+    // is not completed by the next.
+    AppendUtf8Decoded(text, Unquote(head.sliced(MsgidPrefix.size() - 1)));
     for (int j = first + 1; j <= last; ++j)
-        text += Unquote(TrimControls(source.Get(j)));
+        AppendUtf8Decoded(text, Unquote(TrimControls(lines.SourceLine(j))));
     return text;
 }
 
 // The message of the msgid above the msgstr line at index, following a wrapped msgid back to
 // its first line.
-QString MessageAbove(const TLineList& source, int index)
+QString MessageAbove(const TWorkList& lines, int index)
 {
     if (index == 0)
         return QString();
     const int last = index - 1;
-    if (!IsContinuation(source.Get(last)))
-        return SingleLineMessage(source.Get(last));
+    if (!IsContinuation(lines.SourceLine(last)))
+        return SingleLineMessage(lines.SourceLine(last));
     int first = last;
-    while (first > 0 && IsContinuation(source.Get(first)))
+    while (first > 0 && IsContinuation(lines.SourceLine(first)))
         --first;
-    if (IsContinuation(source.Get(first)))
+    if (IsContinuation(lines.SourceLine(first)))
         return QString();
-    return WrappedMessage(source, first, last);
+    return WrappedMessage(lines, first, last);
 }
 
 // True when the msgstr at index already holds a translation, on its own line or on the
 // continuation lines below a `msgstr ""`.
-bool IsTranslated(const TLineList& source, int index)
+bool IsTranslated(const TWorkList& lines, int index)
 {
-    if (source.Get(index).compare(EmptyMsgstr, Qt::CaseInsensitive) != 0)
+    if (!IsEmptyMsgstr(lines.SourceLine(index)))
         return true;
-    for (int j = index + 1; j < source.Count() && IsContinuation(source.Get(j)); ++j)
-        if (CarriesText(source.Get(j)))
+    for (int j = index + 1; j < lines.Count() && IsContinuation(lines.SourceLine(j)); ++j)
+        if (CarriesText(lines.SourceLine(j)))
             return true;
     return false;
 }
@@ -108,63 +136,44 @@ QString TWorkList::Line(int index) const
 
 QByteArrayView TWorkList::LineUtf8(int index) const
 {
-    if (FItems[index])
+    if (FEntries[index] >= 0)
         return QByteArrayView();
-    if (FEmptied[index])
+    if (FEntries[index] == Emptied)
         return QByteArrayView("\"\"");
     return FLines.Bytes(index);
 }
 
-int TWorkList::ItemCount() const
+int TWorkList::LastUnchangedLine(int index) const
 {
-    int count = 0;
-    for (const auto& item : FItems)
-        if (item)
-            ++count;
-    return count;
+    int last = index;
+    while (last < Count() && FEntries[last] == PassThrough)
+        ++last;
+    return last - 1;
 }
 
-void TWorkList::AddLine(QStringView line)
+void TWorkList::Assign(TUtf8Lines lines)
 {
-    FLines.Add(line);
-    FItems.emplace_back();
-    FEmptied.push_back(false);
-}
-
-void TWorkList::AddItem(std::unique_ptr<TTranslatableItem> item)
-{
-    FLines.Add(QStringView());
-    FItems.push_back(std::move(item));
-    FEmptied.push_back(false);
-}
-
-void TWorkList::Assign(const TLineList& lines)
-{
-    FLines.Clear();
-    // Room for a text that is mostly ASCII; a little more is taken as needed.
-    FLines.Reserve(lines.TextSize() + lines.TextSize() / 8, lines.Count());
-    for (int i = 0; i < lines.Count(); ++i)
-        FLines.Add(lines.Get(i));
+    FLines = std::move(lines);
+    FEntries.assign(std::size_t(FLines.Count()), PassThrough);
     FItems.clear();
-    FItems.resize(FLines.Count());
-    FEmptied.assign(FLines.Count(), false);
 }
 
-void TWorkList::SetItem(int index, std::unique_ptr<TTranslatableItem> item)
+void TWorkList::SetItem(int index, TTranslatableItem item)
 {
-    FItems[index] = std::move(item);
+    FEntries[index] = static_cast<int>(FItems.size());
+    FItems.push_back(std::move(item));
 }
 
 void TWorkList::EmptyLine(int index)
 {
-    FEmptied[index] = true;
+    FEntries[index] = Emptied;
 }
 
 void TWorkList::Clear()
 {
     FLines.Clear();
+    FEntries.clear();
     FItems.clear();
-    FEmptied.clear();
 }
 
 void ClearWorkList(TWorkList& workList)
@@ -172,25 +181,32 @@ void ClearWorkList(TWorkList& workList)
     workList.Clear();
 }
 
+void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent)
+{
+    // Every entry starts as its source line; the msgstr lines that are to be translated become
+    // items. They are found first, so that the items are allocated once, side by side.
+    workList.Assign(std::move(source));
+    std::vector<int> msgstrLines;
+    for (int i = 0; i < workList.Count(); ++i)
+        if (StartsWithMsgstr(workList.SourceLine(i)) &&
+            !(untranslatedOnly && IsTranslated(workList, i)))
+            msgstrLines.push_back(i);
+    workList.ReserveItems(static_cast<int>(msgstrLines.size()));
+
+    for (const int i : msgstrLines) {
+        QString message = MessageAbove(workList, i);
+        if (message.isEmpty())
+            continue;
+        workList.SetItem(i, TTranslatableItem(std::move(message), intelligent));
+        // The new translation replaces the whole old one: its continuation lines are emptied
+        // so that old text is not glued to the new, and the line count stays the same.
+        for (int j = i + 1; j < workList.Count() && IsContinuation(workList.SourceLine(j)); ++j)
+            workList.EmptyLine(j);
+    }
+}
+
 void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
                    bool intelligent)
 {
-    // Every entry starts as its source line; the msgstr lines that are to be translated become
-    // items.
-    workList.Assign(source);
-    const TLineList& lines = source;
-    for (int i = 0; i < lines.Count(); ++i) {
-        const QStringView line = lines.Get(i);
-        if (!line.startsWith(MsgstrPrefix, Qt::CaseInsensitive) ||
-            (untranslatedOnly && IsTranslated(lines, i)))
-            continue;
-        const QString message = MessageAbove(lines, i);
-        if (message.isEmpty())
-            continue;
-        workList.SetItem(i, std::make_unique<TTranslatableItem>(message, intelligent));
-        // The new translation replaces the whole old one: its continuation lines are emptied
-        // so that old text is not glued to the new, and the line count stays the same.
-        while (i + 1 < lines.Count() && IsContinuation(lines.Get(i + 1)))
-            workList.EmptyLine(++i);
-    }
+    BuildWorkList(workList, ToUtf8Lines(source), untranslatedOnly, intelligent);
 }

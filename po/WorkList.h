@@ -4,46 +4,68 @@
 #include "po/Utf8Lines.h"
 #include "translation/TranslatableItem.h"
 
-#include <memory>
 #include <vector>
 
 // The run's view of the source PO text: exactly one entry per source line. An entry is a
 // pass-through line with its string, or an item (string empty) owned by the list.
 //
-// The strings are kept as UTF-8 in one buffer (TUtf8Lines): the list outlives the run beside
-// both editors, and for a large catalogue it would otherwise be the largest thing in memory.
+// The list keeps the source lines as UTF-8, as the source editor holds them (TUtf8Lines), and
+// its items side by side in one vector: the list outlives the run beside both editors, and for
+// a large catalogue it would otherwise be the largest thing in memory.
 class TWorkList
 {
 public:
-    int Count() const { return FLines.Count(); }
-    bool IsEmpty() const { return FLines.Count() == 0; }
+    int Count() const { return static_cast<int>(FEntries.size()); }
+    bool IsEmpty() const { return FEntries.empty(); }
     // The string of entry index: its line for a pass-through entry, empty for an item.
     QString Line(int index) const;
     // The same as UTF-8.
     QByteArrayView LineUtf8(int index) const;
-    // The item of entry index, or nullptr for a pass-through line.
-    TTranslatableItem* Item(int index) const { return FItems[index].get(); }
-    int ItemCount() const;
+    // The item of entry index, or nullptr for a pass-through line. The items keep their place
+    // until the list is next cleared or built.
+    TTranslatableItem* Item(int index)
+    {
+        return FEntries[index] >= 0 ? &FItems[FEntries[index]] : nullptr;
+    }
+    const TTranslatableItem* Item(int index) const
+    {
+        return FEntries[index] >= 0 ? &FItems[FEntries[index]] : nullptr;
+    }
+    int ItemCount() const { return static_cast<int>(FItems.size()); }
+    // Every item, in the order of their entries.
+    const std::vector<TTranslatableItem>& Items() const { return FItems; }
+    // The index of the last entry of the run of pass-through lines that starts at index and
+    // holds their source lines unchanged, or index - 1 when entry index is not one of them.
+    int LastUnchangedLine(int index) const;
+    // The source lines the list was built from, whatever their entries have become.
+    const TUtf8Lines& Source() const { return FLines; }
 
-    void AddLine(QStringView line);
-    void AddItem(std::unique_ptr<TTranslatableItem> item);
     // Replaces the whole list by one pass-through entry for each of lines.
-    void Assign(const TLineList& lines);
+    void Assign(TUtf8Lines lines);
+    // Items to come, so that their vector is allocated once.
+    void ReserveItems(int count) { FItems.reserve(std::size_t(count)); }
     // Turns entry index into an item.
-    void SetItem(int index, std::unique_ptr<TTranslatableItem> item);
+    void SetItem(int index, TTranslatableItem item);
     // Gives pass-through entry index the string of an empty quoted string.
     void EmptyLine(int index);
     void Clear();
+    QByteArrayView SourceLine(int index) const { return FLines.Bytes(index); }
 
 private:
+    static constexpr int PassThrough = -1;
+    static constexpr int Emptied = -2;
+
     TUtf8Lines FLines;
-    std::vector<std::unique_ptr<TTranslatableItem>> FItems;
-    std::vector<bool> FEmptied;
+    // Per entry: the index of its item in FItems, or PassThrough, or Emptied.
+    std::vector<int> FEntries;
+    std::vector<TTranslatableItem> FItems;
 };
 
 // Empties the list, freeing its items.
 void ClearWorkList(TWorkList& workList);
 
-// Fills the (empty) list from the source lines, with the two options as they stand now.
+// Fills the (empty) list from the source lines, with the two options as they stand now. The
+// UTF-8 form takes the lines over, as the source editor gives them.
+void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent);
 void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
                    bool intelligent);

@@ -62,10 +62,36 @@ bool IsPrecisionDot(const QString& text, qsizetype dot)
         ++j;
     return j < text.size() && QStringView(u"diouxXeEfFgGaAcspn").contains(text[j]);
 }
+
+bool EndsWord(const QString& text, qsizetype index)
+{
+    const QChar c = text[index];
+    return IsWordEnd(c) && !(c == u'.' && IsPrecisionDot(text, index));
+}
+
+// Index of the first marker character at or after from, or the text's size.
+qsizetype NextMarker(const QString& text, qsizetype from)
+{
+    const QChar* data = text.constData();
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (IsMarker(data[i]))
+            return i;
+    return text.size();
+}
+
+// The start of the word that holds the character at index, looking back no further than from
+// (a word start).
+qsizetype WordStart(const QString& text, qsizetype from, qsizetype index)
+{
+    for (qsizetype q = index; q > from; --q)
+        if (EndsWord(text, q - 1))
+            return q;
+    return from;
+}
 } // namespace
 
-TTranslatableItem::TTranslatableItem(const QString& text, bool intelligent)
-    : FText(text), FIntelligent(intelligent)
+TTranslatableItem::TTranslatableItem(QString text, bool intelligent)
+    : FText(std::move(text)), FIntelligent(intelligent)
 {
     if (!FIntelligent)
         return;
@@ -93,26 +119,50 @@ TTranslatableItem::TTranslatableItem(const QString& text, bool intelligent)
 //
 // Starting again at the changed word rather than at the first character gives the same result:
 // every word before it was looked at already and holds no marker, and the token changes nothing
-// before the word.
+// before the word. For the same reason the scan goes straight from a word start to the word of
+// the next marker: the words in between hold none and change nothing.
 void TTranslatableItem::ProtectPlaceholders()
 {
     qsizetype start = 0; // index of the first character of the current word
     qsizetype p = 0;     // 1-based position of the last character taken; 0 is before the first
     bool marked = false; // the current word holds a marker character
     while (p < FText.size()) {
+        if (p == start && !marked) {
+            const qsizetype marker = NextMarker(FText, p);
+            if (marker == FText.size())
+                return;
+            start = p = WordStart(FText, p, marker);
+        }
+        // Characters that neither mark nor end a word change nothing, unless the text ends
+        // with them: most of a message is passed over here.
+        const QChar* text = std::as_const(FText).constData();
+        const qsizetype size = FText.size();
+        while (p + 1 < size && !IsMarker(text[p]) && !IsWordEnd(text[p]))
+            ++p;
         ++p;
-        const QChar c = std::as_const(FText)[p - 1];
+        const QChar c = text[p - 1];
         marked = marked || IsMarker(c);
-        const bool last = p == FText.size();
-        if (!(last || (IsWordEnd(c) && !(c == u'.' && IsPrecisionDot(FText, p - 1)))))
+        const bool last = p == size;
+        if (!(last || EndsWord(FText, p - 1)))
             continue;
         if (marked) {
             const QStringView word = QStringView(FText).sliced(start, p - start);
-            const QString token = u'[' + QString::number(FPlaceholders.size() + 1) + u']';
-            const QString span = (last ? word : word.chopped(1)).toString();
-            FPlaceholders.append(token + u'=' + span);
-            const qsizetype at = FText.indexOf(span);
-            FText.replace(at, span.size(), token);
+            const QStringView span = last ? word : word.chopped(1);
+            // The line "[n]=span" is the placeholder's only allocation; the token and the span
+            // are read from it.
+            const QString number = QString::number(FPlaceholders.size() + 1);
+            QString line;
+            line.reserve(number.size() + 3 + span.size());
+            line += u'[';
+            line += number;
+            line += u"]=";
+            line += span;
+            FPlaceholders.append(std::move(line));
+            const QString& stored = FPlaceholders.constLast();
+            const QStringView token = QStringView(stored).first(number.size() + 2);
+            const QStringView storedSpan = QStringView(stored).sliced(number.size() + 3);
+            const qsizetype at = FText.indexOf(storedSpan);
+            FText.replace(at, storedSpan.size(), token.data(), token.size());
             p = at == start ? start : 0;
             marked = false;
         }

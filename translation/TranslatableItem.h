@@ -9,8 +9,9 @@
 class TTranslatableItem
 {
 public:
-    // text: the msgid text, never empty; intelligent: the option's state at creation.
-    TTranslatableItem(const QString& text, bool intelligent);
+    // text: the msgid text, never empty; intelligent: the option's state at creation. A text
+    // handed over with std::move becomes the item's own without a copy.
+    TTranslatableItem(QString text, bool intelligent);
 
     // The text to send.
     const QString& GetSourceText() const { return FText; }

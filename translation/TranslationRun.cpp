@@ -46,7 +46,7 @@ bool TTranslationRun::actTranslateExecute()
     ClearWorkList(FWorkList);
     FHost.SetTranslateEnabled(false);
     FHost.SetStopEnabled(true);
-    BuildWorkList(FWorkList, FHost.SourceLines(), FHost.UntranslatedOnly(), FHost.Intelligent());
+    BuildWorkList(FWorkList, FHost.SourceText(), FHost.UntranslatedOnly(), FHost.Intelligent());
     RunTranslation();
     return true;
 }

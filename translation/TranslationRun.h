@@ -15,8 +15,9 @@ class TTranslationRunHost
 public:
     virtual ~TTranslationRunHost() = default;
 
-    // The source text's lines as they stand now; read once per run, when the work list is built.
-    virtual TLineList SourceLines() = 0;
+    // The source text's lines as they stand now, as UTF-8; read once per run, when the work list
+    // is built, and kept by it.
+    virtual TUtf8Lines SourceText() = 0;
     // "Skip already translated strings" and "Use intelligent translation", read when the work
     // list is built.
     virtual bool UntranslatedOnly() = 0;

@@ -20,7 +20,7 @@ public:
     TBatchHost(TLineList source, bool untranslatedOnly, bool intelligent, int sourceLanguage,
                int destinationLanguage);
 
-    TLineList SourceLines() override { return FSource; }
+    TUtf8Lines SourceText() override { return ToUtf8Lines(FSource); }
     bool UntranslatedOnly() override { return FUntranslatedOnly; }
     bool Intelligent() override { return FIntelligent; }
     int SourceLanguage() override { return FSourceLanguage; }

@@ -1,8 +1,10 @@
 #include "window/TPoEditor.h"
 
 #include "po/DocumentFile.h"
+#include "po/HugePages.h"
 #include "window/TPoLexer.h"
 
+#include <cstring>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -163,6 +165,21 @@ void TPoEditor::TLineWriter::AddUtf8(QByteArrayView line)
         Flush();
 }
 
+void TPoEditor::TLineWriter::AddUtf8Lines(const TUtf8Lines& lines, int first, int last)
+{
+    // The lines stand joined with LF in the list, as the editor joins them.
+    StartLine();
+    const QByteArrayView joined = lines.Joined(first, last);
+    if (joined.size() < WriteBufferSize) {
+        FBuffer.append(joined);
+        if (FBuffer.size() >= WriteBufferSize)
+            Flush();
+        return;
+    }
+    Flush();
+    FEditor.SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(joined.size()), joined.data());
+}
+
 void TPoEditor::TLineWriter::StartLine()
 {
     // Lines are joined with LF in the editor.
@@ -196,6 +213,18 @@ TLineList TPoEditor::Lines() const
     // The editor's lines with the style of the file they came from.
     TLineList result;
     result.SetText(DecodeText(QByteArrayView(text, length), TextEncoding::UTF8), FLineBreakStyle);
+    return result;
+}
+
+TUtf8Lines TPoEditor::Utf8Lines() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const char* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    QByteArray copy(length, Qt::Uninitialized);
+    AdviseHugePages(copy.data(), std::size_t(length));
+    std::memcpy(copy.data(), text, std::size_t(length));
+    TUtf8Lines result;
+    result.SetText(std::move(copy));
     return result;
 }
 

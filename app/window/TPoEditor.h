@@ -1,6 +1,7 @@
 #pragma once
 
 #include "po/LineList.h"
+#include "po/Utf8Lines.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -33,6 +34,7 @@ public:
         void Expect(qsizetype units, qsizetype count) override;
         void Add(QStringView line) override;
         void AddUtf8(QByteArrayView line) override;
+        void AddUtf8Lines(const TUtf8Lines& lines, int first, int last) override;
         // Reserves room for about bytes of UTF-8 text in the editor.
         void Allocate(qsizetype bytes);
 
@@ -51,6 +53,8 @@ public:
     void LoadLines(const TLineList& lines);
     // The current lines, with the style of the text last loaded (CRLF before any load).
     TLineList Lines() const;
+    // The same as UTF-8, the editor's own form, split without a copy beyond the one taken.
+    TUtf8Lines Utf8Lines() const;
     // Empties the editor entirely: text, markers, undo history, modified flag.
     void ClearAll();
     // True when the text is empty, that is no line or a single empty line.

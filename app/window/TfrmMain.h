@@ -130,7 +130,8 @@ private:
     void SetTranslateEnabled(bool enabled) override;
     std::optional<QString> AskSaveFileName() override;
 
-    // TTranslationRunHost (SourceLines and SetTranslateEnabled are shared with the above)
+    // TTranslationRunHost (SetTranslateEnabled is shared with the above)
+    TUtf8Lines SourceText() override;
     bool UntranslatedOnly() override;
     bool Intelligent() override;
     int SourceLanguage() override;

@@ -44,6 +44,11 @@ TLineList TfrmMain::SourceLines()
     return seSource->Lines();
 }
 
+TUtf8Lines TfrmMain::SourceText()
+{
+    return seSource->Utf8Lines();
+}
+
 TLineList TfrmMain::DestinationLines()
 {
     return seDestination->Lines();

@@ -1,5 +1,6 @@
 #include "common/TranslationRequests.h"
 #include "po/DestinationAssembly.h"
+#include "po/DocumentFile.h"
 #include "po/WorkList.h"
 
 #include <QFile>
@@ -60,6 +61,8 @@ class TestPo : public QObject
 
 private slots:
     void initTestCase();
+    void utf8Split_data();
+    void utf8Split();
     void workList_data();
     void workList();
     void clearWorkList();
@@ -72,12 +75,64 @@ private slots:
     void sampleCatalogueAcceptedByMsgfmt();
     void realCatalogues_data();
     void realCatalogues();
+    void editorTextGivesTheSameWorkList_data();
+    void editorTextGivesTheSameWorkList();
 };
 
 void TestPo::initTestCase()
 {
     QVERIFY2(!QStandardPaths::findExecutable(u"msgfmt"_s).isEmpty(),
              "GNU gettext's msgfmt is needed (scripts/setup installs it)");
+}
+
+void TestPo::utf8Split_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one line") << QByteArray("msgid \"x\"");
+    QTest::newRow("LF") << QByteArray("a\nb\nc");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\nc");
+    QTest::newRow("CR") << QByteArray("a\rb\rc");
+    QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8"
+                                                  "b");
+    QTest::newRow("separator, CR and LF as one break") << QByteArray("a\xE2\x80\xA8\r\nb");
+    QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb");
+    QTest::newRow("breaks at the end") << QByteArray("a\n\n");
+    QTest::newRow("CR LF at the end") << QByteArray("a\r\n");
+    QTest::newRow("only a break") << QByteArray("\n");
+    QTest::newRow("typographic quotes and ellipsis are not breaks")
+        << QByteArray("\xE2\x80\x9EGr\xC3\xBC\xC3\x9F\xE2\x80\x9C\xE2\x80\xA6\n"
+                      "next line with \xE2\x80\x9Equotes\xE2\x80\x9C");
+    QTest::newRow("cut separator at the end") << QByteArray("a\nb\xE2\x80");
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("caf\xE9\n\xFF\xFE\r\nend");
+    QByteArray mixed;
+    for (int i = 0; i < 200; ++i)
+        mixed += "#: src/file" + QByteArray::number(i) + ".c:" + QByteArray::number(i * 7) +
+                 (i % 5 == 0    ? "\r\n"
+                  : i % 7 == 0  ? "\xE2\x80\xA8"
+                  : i % 11 == 0 ? "\r"
+                                : "\n");
+    QTest::newRow("long text, breaks of every kind") << mixed;
+}
+
+// The source editor's UTF-8 text is split into the same lines as its decoded text would be,
+// and joined again with LF.
+void TestPo::utf8Split()
+{
+    QFETCH(QByteArray, text);
+    TLineList expected;
+    expected.SetText(DecodeText(text, TextEncoding::UTF8));
+    TUtf8Lines lines;
+    lines.SetText(text);
+    QCOMPARE(lines.Count(), expected.Count());
+    for (int i = 0; i < lines.Count(); ++i)
+        QCOMPARE(lines.Get(i), expected.Get(i).toString());
+    if (lines.Count() > 0) {
+        QByteArray joined;
+        for (int i = 0; i < expected.Count(); ++i)
+            joined += (i ? "\n" : "") + EncodeText(expected.Get(i), TextEncoding::UTF8);
+        QCOMPARE(lines.Joined(0, lines.Count() - 1).toByteArray(), joined);
+    }
 }
 
 void TestPo::workList_data()
@@ -148,9 +203,16 @@ void TestPo::workList_data()
     QTest::newRow("continuation without msgid above")
         << QStringList{u"\"stray\""_s, u"msgstr \"\""_s} << false
         << QStringList{u"\"stray\""_s, u"msgstr \"\""_s};
+    QTest::newRow("non-ASCII message")
+        << QStringList{u"msgid \"Grüße, 日本\""_s, u"msgstr \"\""_s} << false
+        << QStringList{u"msgid \"Grüße, 日本\""_s, u"=> Grüße, 日本"_s};
+    QTest::newRow("unclosed msgid loses its last character")
+        << QStringList{u"msgid \"Grüß"_s, u"msgstr \"\""_s} << false
+        << QStringList{u"msgid \"Grüß"_s, u"=> Grü"_s};
     QTest::newRow("empty source") << QStringList{} << false << QStringList{};
 }
 
+// Built from lines, and from the UTF-8 text the source editor gives: the same entries.
 void TestPo::workList()
 {
     QFETCH(QStringList, source);
@@ -160,6 +222,12 @@ void TestPo::workList()
     BuildWorkList(workList, Lines(source), untranslatedOnly, false);
     QCOMPARE(workList.Count(), source.size());
     QTEST(Describe(workList), "entries");
+
+    TUtf8Lines editorText;
+    editorText.SetText(source.join(u'\n').toUtf8());
+    TWorkList fromEditor;
+    BuildWorkList(fromEditor, std::move(editorText), untranslatedOnly, false);
+    QTEST(Describe(fromEditor), "entries");
 }
 
 void TestPo::clearWorkList()
@@ -324,6 +392,40 @@ void TestPo::realCatalogues()
     QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
     if (untranslatedOnly)
         QCOMPARE(destination.Lines(), source.Lines());
+}
+
+void TestPo::editorTextGivesTheSameWorkList_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("sample") << u"sample.po"_s;
+    QTest::newRow("template") << u"diffutils.untranslated.po"_s;
+    QTest::newRow("translated") << u"apt.de.po"_s;
+}
+
+// A real catalogue as the source editor holds it (UTF-8, lines joined with LF) gives the work
+// list and the destination that its lines give.
+void TestPo::editorTextGivesTheSameWorkList()
+{
+    QFETCH(QString, file);
+    const TLineList source = ReadCatalogue(QStringLiteral(QB_TEST_DATA_DIR "/") + file);
+    TWorkList fromLines;
+    BuildWorkList(fromLines, source, false, true);
+    TUtf8Lines editorText;
+    editorText.SetText(source.GetFileText().replace(u"\r\n"_s, u"\n"_s).toUtf8());
+    TWorkList fromEditor;
+    BuildWorkList(fromEditor, std::move(editorText), false, true);
+    QCOMPARE(Describe(fromEditor), Describe(fromLines));
+
+    for (TWorkList* workList : {&fromLines, &fromEditor})
+        for (int i = 0; i < workList->Count(); ++i)
+            if (TTranslatableItem* item = workList->Item(i))
+                item->SetTranslation(u"«"_s + item->GetSourceText() + u"»"_s);
+    TLineList destinationFromLines;
+    TLineList destinationFromEditor;
+    AssembleDestination(fromLines, destinationFromLines);
+    AssembleDestination(fromEditor, destinationFromEditor);
+    QCOMPARE(destinationFromEditor.Lines(), destinationFromLines.Lines());
+    QCOMPARE(destinationFromEditor.Count(), source.Count());
 }
 
 QTEST_APPLESS_MAIN(TestPo)

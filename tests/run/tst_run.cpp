@@ -37,7 +37,7 @@ public:
     int DestinationCalls = 0;
     int AbortedNotices = 0;
 
-    TLineList SourceLines() override { return Source; }
+    TUtf8Lines SourceText() override { return ToUtf8Lines(Source); }
     bool UntranslatedOnly() override { return UntranslatedOnlyOption; }
     bool Intelligent() override { return IntelligentOption; }
     int SourceLanguage() override { return SourceOrdinal; }

@@ -121,26 +121,46 @@ private slots:
     }
 
     // The writer hands the editor its text in pieces of about a megabyte, whatever room it was
-    // told to expect: lines given as text and as UTF-8 come out whole across the pieces.
+    // told to expect: lines given as text, as UTF-8 and as runs of UTF-8 lines (short ones, and
+    // one of more than a megabyte that goes in on its own) come out whole across the pieces.
     void writerFillsInPieces()
     {
         TPoEditor editor;
         editor.LoadLines(FromText(u"old text"_s));
         QStringList expected;
+        TUtf8Lines run;
+        for (int i = 0; i < 50000; ++i)
+            run.Add(u"#: src/run/line.c:%1 ü"_s.arg(i));
+        QVERIFY(run.TextSize() > 1024 * 1024);
         {
             TPoEditor::TLineWriter writer(editor, LineBreakStyle::CRLF);
             writer.Expect(10, 1); // far too little: the editor grows as it must
             for (int i = 0; i < 60000; ++i) {
                 const QString line = u"msgstr \"Grüße %1 😀\""_s.arg(i);
                 expected << line;
-                if (i % 2)
+                if (i % 3 == 1) {
                     writer.Add(line);
-                else
+                } else if (i % 3 == 2) {
                     writer.AddUtf8(line.toUtf8());
+                } else {
+                    TUtf8Lines pair;
+                    pair.Add(line);
+                    pair.Add(u"# after %1"_s.arg(i));
+                    writer.AddUtf8Lines(pair, 0, 1);
+                    expected << u"# after %1"_s.arg(i);
+                }
+                if (i == 30000) {
+                    writer.AddUtf8Lines(run, 0, run.Count() - 1);
+                    for (int j = 0; j < run.Count(); ++j)
+                        expected << run.Get(j);
+                }
             }
         }
-        QCOMPARE(editor.lines(), 60000);
+        QCOMPARE(editor.lines(), expected.size());
         QCOMPARE(editor.Lines().Lines(), expected);
+        const TUtf8Lines utf8 = editor.Utf8Lines();
+        QCOMPARE(utf8.Count(), expected.size());
+        QCOMPARE(utf8.Get(utf8.Count() - 1), expected.constLast());
         QVERIFY(!editor.isModified());
         QVERIFY(!editor.isUndoAvailable());
     }
