@@ -65,8 +65,24 @@ int WellFormedLength(const uchar* s, qsizetype available)
 // surrogateescape does): the rest of the file survives, and writing the text back as UTF-8
 // gives the same bytes.
 // Writes the UTF-16 form of bytes to out, which has room for bytes.size() units (no sequence
-// gives more units than it has bytes), and returns the units written.
-qsizetype DecodeUtf8Into(QByteArrayView bytes, char16_t* out)
+// gives more units than it has bytes), and returns the units written. With a line-end handler,
+// every LF is left out and the handler called with the units written before it instead.
+struct TNoLineEnds
+{
+    static constexpr bool Splits = false;
+    void operator()(qsizetype) const {}
+};
+
+struct TRecordLineEnds
+{
+    static constexpr bool Splits = true;
+    std::vector<qsizetype>& Ends;
+    qsizetype Base;
+    void operator()(qsizetype units) const { Ends.push_back(Base + units); }
+};
+
+template <typename TLineEnd = TNoLineEnds>
+qsizetype DecodeUtf8Into(QByteArrayView bytes, char16_t* out, TLineEnd lineEnd = {})
 {
     const auto* s = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype size = bytes.size();
@@ -79,6 +95,12 @@ qsizetype DecodeUtf8Into(QByteArrayView bytes, char16_t* out)
             std::memcpy(&block, s + i, 8);
             if (block & 0x8080808080808080ULL)
                 break;
+            if constexpr (TLineEnd::Splits) {
+                // A zero byte where the block held an LF.
+                const quint64 x = block ^ 0x0A0A0A0A0A0A0A0AULL;
+                if ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL)
+                    break;
+            }
             for (int k = 0; k < 8; ++k)
                 out[o + k] = s[i + k];
             i += 8;
@@ -88,6 +110,13 @@ qsizetype DecodeUtf8Into(QByteArrayView bytes, char16_t* out)
             break;
         const uchar lead = s[i];
         if (lead < 0x80) {
+            if constexpr (TLineEnd::Splits) {
+                if (lead == '\n') {
+                    lineEnd(o);
+                    ++i;
+                    continue;
+                }
+            }
             out[o++] = lead;
             ++i;
             continue;
@@ -418,6 +447,14 @@ QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
 qsizetype DecodeUtf8Units(QByteArrayView bytes, char16_t* out)
 {
     return DecodeUtf8Into(bytes, out);
+}
+
+qsizetype DecodeUtf8Lines(QByteArrayView joined, char16_t* out, std::vector<qsizetype>& ends,
+                          qsizetype base)
+{
+    const qsizetype units = DecodeUtf8Into(joined, out, TRecordLineEnds{ends, base});
+    ends.push_back(base + units);
+    return units;
 }
 
 void AppendUtf8Decoded(QString& out, QByteArrayView bytes)

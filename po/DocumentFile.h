@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <vector>
 
 // How many bytes from the start of a file the UTF-8 test examines.
 inline constexpr qsizetype Utf8TestWindow = 16384;
@@ -64,5 +65,9 @@ QByteArray EncodeText(QStringView text, TextEncoding encoding,
 void AppendUtf8Decoded(QString& out, QByteArrayView bytes);
 // The same into out, which has room for bytes.size() units; returns the units written.
 qsizetype DecodeUtf8Units(QByteArrayView bytes, char16_t* out);
+// The same for lines joined with LF, the LF bytes left out: the end of each line (base plus the
+// units before it) is added to ends.
+qsizetype DecodeUtf8Lines(QByteArrayView joined, char16_t* out, std::vector<qsizetype>& ends,
+                          qsizetype base);
 void AppendUtf8Encoded(QByteArray& out, QStringView text,
                        TEscapedBytes escaped = TEscapedBytes::Restore);

@@ -37,16 +37,22 @@ void TLineList::AddUtf8(QByteArrayView line)
 void TLineList::AddUtf8Lines(const TUtf8Lines& lines, int first, int last)
 {
     // Room for the whole run at once (no line decodes to more units than it has bytes), then
-    // each line decoded straight into it.
+    // the run decoded straight into it: in one go when its only LF bytes are those between the
+    // lines, line by line otherwise.
+    const QByteArrayView joined = lines.Joined(first, last);
     const qsizetype used = FText.size();
-    FText.resize(used + lines.Joined(first, last).size());
-    char16_t* out = reinterpret_cast<char16_t*>(FText.data());
-    qsizetype written = used;
-    for (int i = first; i <= last; ++i) {
-        written += DecodeUtf8Units(lines.Bytes(i), out + written);
-        FEnds.push_back(written);
+    FText.resize(used + joined.size());
+    char16_t* out = reinterpret_cast<char16_t*>(FText.data()) + used;
+    qsizetype written = 0;
+    if (joined.count('\n') == last - first) {
+        written = DecodeUtf8Lines(joined, out, FEnds, used);
+    } else {
+        for (int i = first; i <= last; ++i) {
+            written += DecodeUtf8Units(lines.Bytes(i), out + written);
+            FEnds.push_back(used + written);
+        }
     }
-    FText.truncate(written);
+    FText.truncate(used + written);
 }
 
 QString TLineList::BreakOf(LineBreakStyle style)

@@ -21,24 +21,10 @@ bool MayBreak(unsigned char byte)
 }
 
 // Index of the first byte at or after from that may start a break (LF, CR or the lead byte of
-// U+2028), or size when there is none. A catalogue is scanned sixteen bytes at a time.
+// U+2028), or size when there is none.
 qsizetype NextBreakCandidate(const char* data, qsizetype from, qsizetype size)
 {
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8(LF);
-    const __m128i cr = _mm_set1_epi8(CR);
-    const __m128i ls = _mm_set1_epi8(static_cast<char>(LS0));
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
-                         _mm_cmpeq_epi8(block, ls));
-        if (const int mask = _mm_movemask_epi8(hits))
-            return i + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#endif
-    for (; i < size; ++i)
+    for (qsizetype i = from; i < size; ++i)
         if (MayBreak(static_cast<unsigned char>(data[i])))
             return i;
     return size;
@@ -101,12 +87,50 @@ void TUtf8Lines::SetText(QByteArray text)
     FEnds.reserve(std::size_t(size / 24 + 16));
     AdviseHugePages(FEnds.data(), FEnds.capacity() * sizeof(qsizetype));
     char* data = text.data();
-    // Breaks other than a single LF are replaced by one LF, moving the rest of the text down:
-    // write trails read by the bytes removed so far.
-    qsizetype read = 0;
-    qsizetype write = 0;
+
+    // A text that breaks with LF alone, as the editor's does, stays as it is: only the line
+    // ends are noted, sixteen bytes looked at a time. The first other break ends this.
+    qsizetype at = 0;
+    bool otherBreak = false;
+    auto take = [&](qsizetype i) {
+        const char byte = data[i];
+        if (byte == LF) {
+            FEnds.push_back(i);
+        } else if (byte == CR || IsLineSeparator(data, i, size)) {
+            at = i;
+            otherBreak = true;
+        }
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8(LF);
+    const __m128i cr = _mm_set1_epi8(CR);
+    const __m128i ls = _mm_set1_epi8(static_cast<char>(LS0));
+    for (; i + 16 <= size && !otherBreak; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
+                         _mm_cmpeq_epi8(block, ls));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0 && !otherBreak;
+             mask &= mask - 1)
+            take(i + __builtin_ctz(mask));
+    }
+#endif
+    for (; i < size && !otherBreak; ++i)
+        if (MayBreak(static_cast<unsigned char>(data[i])))
+            take(i);
+    if (!otherBreak) {
+        FEnds.push_back(size);
+        FText = std::move(text);
+        return;
+    }
+
+    // From the first other break on, every break becomes one LF and the rest of the text moves
+    // down over the bytes removed: write trails read.
+    qsizetype read = at;
+    qsizetype write = at;
     for (;;) {
-        qsizetype at = NextBreakCandidate(data, read, size);
+        at = NextBreakCandidate(data, read, size);
         while (at < size && static_cast<unsigned char>(data[at]) == LS0 &&
                !IsLineSeparator(data, at, size))
             at = NextBreakCandidate(data, at + 1, size);

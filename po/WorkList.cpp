@@ -66,8 +66,9 @@ QString SingleLineMessage(QByteArrayView line)
 {
     const QByteArrayView trimmed = TrimControls(line);
     QString text;
-    // Room for the full stop an item may add.
-    text.reserve(trimmed.size() + 1);
+    // Room for the text (at most the bytes after `msgid "`) and for what an item may add: a
+    // full stop, and tokens a little longer than the placeholders they stand for.
+    text.reserve(trimmed.size() - MsgidPrefix.size() + 4);
     qsizetype from = 0;
     for (qsizetype at; (at = trimmed.indexOf(MsgidPrefix, from)) >= 0;
          from = at + MsgidPrefix.size())
@@ -84,9 +85,9 @@ QString WrappedMessage(const TWorkList& lines, int first, int last)
     const QByteArrayView head = TrimControls(lines.SourceLine(first));
     if (!head.startsWith(MsgidPrefix))
         return QString();
-    qsizetype room = 1;
+    qsizetype room = 4; // as for a single line
     for (int j = first; j <= last; ++j)
-        room += lines.SourceLine(j).size();
+        room += lines.SourceLine(j).size() - 2;
     QString text;
     text.reserve(room);
     // Each line is decoded on its own, as it was read: a broken sequence at the end of one line

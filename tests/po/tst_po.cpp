@@ -313,6 +313,7 @@ void TestPo::passThroughLinesKeepEveryCharacter()
     const QStringList lines{u"# Jürgen Müller, Ελληνικά, 日本語"_s,
                             u"# \U0001F600 "_s + QString::fromUcs4(U"\U0001F600"),
                             u"# nul "_s + QChar(0) + u" inside"_s,
+                            u"# a break\ninside a line given on its own"_s,
                             u"# bytes "_s + escapedBytes + u" of a Latin-1 file"_s,
                             u"msgid \"Grüße\""_s,
                             u"msgstr \"\""_s,
@@ -320,12 +321,12 @@ void TestPo::passThroughLinesKeepEveryCharacter()
     TWorkList workList;
     BuildWorkList(workList, Lines(lines), false, false);
     QCOMPARE(workList.ItemCount(), 1);
-    QCOMPARE(workList.Item(5)->GetSourceText(), u"Grüße"_s);
-    workList.Item(5)->SetTranslation(u"Grüße 😀"_s);
+    QCOMPARE(workList.Item(6)->GetSourceText(), u"Grüße"_s);
+    workList.Item(6)->SetTranslation(u"Grüße 😀"_s);
     TLineList destination;
     AssembleDestination(workList, destination);
     QStringList expected = lines;
-    expected[5] = u"msgstr \"Grüße 😀\""_s;
+    expected[6] = u"msgstr \"Grüße 😀\""_s;
     QCOMPARE(destination.Lines(), expected);
 
     TWorkList lone;
