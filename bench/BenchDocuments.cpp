@@ -144,25 +144,6 @@ void RegisterDocumentBenchmarks(const TBenchCatalogue& catalogue, const QString&
         state.SetBytesProcessed(state.iterations() * size);
     });
 
-    Register("SplitSource", catalogue, [path](benchmark::State& state) {
-        const QByteArray source = EditorText(path);
-        Measure(state, [&](benchmark::State* timed) {
-            TUtf8Lines lines = SourceText(source);
-            benchmark::DoNotOptimize(lines.Count());
-            TUntimed untimed(timed);
-            lines.Clear();
-        });
-    });
-    Register("BuildPlain", catalogue, [path](benchmark::State& state) {
-        const QByteArray source = EditorText(path);
-        Measure(state, [&](benchmark::State* timed) {
-            TWorkList workList;
-            BuildWorkList(workList, SourceText(source), false, false);
-            benchmark::DoNotOptimize(workList.Count());
-            TUntimed untimed(timed);
-            ClearWorkList(workList);
-        });
-    });
     Register("BuildWorkList", catalogue, [path](benchmark::State& state) {
         const QByteArray source = EditorText(path);
         Measure(state, [&](benchmark::State* timed) {

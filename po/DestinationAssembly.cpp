@@ -130,16 +130,29 @@ QString PoQuote(const QString& translation)
 bool AssembleDestination(TWorkList& workList, TLineSink& destination)
 {
     destination.Clear();
-    // About the size of the result: the source text, with each message's length standing in
-    // for its translation, and a little more, since growing a large editor costs more than a
-    // little room to spare.
-    qsizetype expected = workList.Source().TextSize();
-    for (const TTranslatableItem& item : workList.Items())
-        expected += item.GetSourceText().size();
-    destination.Expect(expected + expected / 32, workList.Count());
+    // About the size of the result, with each message's length standing in for its translation,
+    // and a little more: growing a large editor costs more than a little room to spare, and
+    // room reserved beyond that is memory the editor holds for nothing.
+    const int count = workList.Count();
+    qsizetype expected = 0;
+    for (int i = 0; i < count;) {
+        if (const TTranslatableItem* item = workList.Item(i)) {
+            expected += item->GetSourceText().size() + 10;
+            ++i;
+            continue;
+        }
+        const int last = workList.LastUnchangedLine(i);
+        if (last < i) {
+            expected += workList.LineUtf8(i).size() + 1;
+            ++i;
+        } else {
+            expected += workList.Source().Joined(i, last).size() + 1;
+            i = last + 1;
+        }
+    }
+    destination.Expect(expected + expected / 32, count);
 
     QString line; // one buffer for every msgstr line
-    const int count = workList.Count();
     for (int i = 0; i < count;) {
         if (TTranslatableItem* item = workList.Item(i)) {
             line.truncate(0);

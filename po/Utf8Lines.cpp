@@ -4,6 +4,7 @@
 #include "po/HugePages.h"
 #include "po/LineList.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -83,10 +84,10 @@ void TUtf8Lines::SetText(QByteArray text)
         FText = std::move(text);
         return;
     }
-    // About one line per 30 bytes in a catalogue; the vector grows if there are more.
-    FEnds.reserve(std::size_t(size / 24 + 16));
-    AdviseHugePages(FEnds.data(), FEnds.capacity() * sizeof(qsizetype));
     char* data = text.data();
+    // Room for exactly the line ends of a text that breaks with LF; another break grows it.
+    FEnds.reserve(std::size_t(std::count(data, data + size, LF)) + 1);
+    AdviseHugePages(FEnds.data(), FEnds.capacity() * sizeof(qsizetype));
 
     // A text that breaks with LF alone, as the editor's does, stays as it is: only the line
     // ends are noted, sixteen bytes looked at a time. The first other break ends this.
