@@ -33,7 +33,6 @@ public:
     qsizetype TextSize() const { return FText.size(); }
 
     void Add(QStringView line);
-    void AddUtf8(QByteArrayView line);
     void Reserve(qsizetype bytes, int count);
     void Clear();
     // Replaces all lines by the lines of the UTF-8 text, split as TLineList::SetText splits: at

@@ -32,24 +32,23 @@ public:
         return FEntries[index] >= 0 ? &FItems[FEntries[index]] : nullptr;
     }
     int ItemCount() const { return static_cast<int>(FItems.size()); }
-    // Every item, in the order of their entries.
-    const std::vector<TTranslatableItem>& Items() const { return FItems; }
     // The index of the last entry of the run of pass-through lines that starts at index and
     // holds their source lines unchanged, or index - 1 when entry index is not one of them.
     int LastUnchangedLine(int index) const;
     // The source lines the list was built from, whatever their entries have become.
     const TUtf8Lines& Source() const { return FLines; }
+    // The source line of entry index, whatever the entry has become.
+    QByteArrayView SourceLine(int index) const { return FLines.Bytes(index); }
 
     // Replaces the whole list by one pass-through entry for each of lines.
     void Assign(TUtf8Lines lines);
     // Items to come, so that their vector is allocated once.
     void ReserveItems(int count) { FItems.reserve(std::size_t(count)); }
-    // Turns entry index into an item.
+    // Turns entry index into an item. Beyond the count reserved, the items set before move.
     void SetItem(int index, TTranslatableItem item);
     // Gives pass-through entry index the string of an empty quoted string.
     void EmptyLine(int index);
     void Clear();
-    QByteArrayView SourceLine(int index) const { return FLines.Bytes(index); }
 
 private:
     static constexpr int PassThrough = -1;
