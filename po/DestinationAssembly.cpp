@@ -1,8 +1,8 @@
 #include "po/DestinationAssembly.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "po/FindUnits.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 bool IsOctal(QChar c)
@@ -60,38 +60,11 @@ void AppendControl(QString& out, QChar c)
     }
 }
 
-bool NeedsEscape(char16_t c)
-{
-    return c == u'\\' || c == u'"' || c < 0x20;
-}
-
 // Index of the first character at or after from that is not copied as it is, or the size of
-// text. Translations are mostly plain, so they are looked at eight characters at a time.
+// text.
 qsizetype NextEscape(QStringView text, qsizetype from)
 {
-    const char16_t* data = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i backslash = _mm_set1_epi16('\\');
-    const __m128i quote = _mm_set1_epi16('"');
-    const __m128i lastControl = _mm_set1_epi16(0x1F);
-    for (; i + 8 <= size; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        // A unit of 0x1F or less leaves nothing when 0x1F is taken from it (unsigned).
-        const __m128i control =
-            _mm_cmpeq_epi16(_mm_subs_epu16(block, lastControl), _mm_setzero_si128());
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(block, backslash), _mm_cmpeq_epi16(block, quote)),
-            control);
-        if (const int mask = _mm_movemask_epi8(hits))
-            return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
-    }
-#endif
-    for (; i < size; ++i)
-        if (NeedsEscape(data[i]))
-            return i;
-    return size;
+    return FindFirstOf(text, from, "\\\""_L1, true);
 }
 
 void AppendPoQuoted(QString& out, QStringView translation)

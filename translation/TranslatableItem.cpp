@@ -1,8 +1,8 @@
 #include "translation/TranslatableItem.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "po/FindUnits.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 bool IsWordEnd(QChar c)
@@ -10,9 +10,15 @@ bool IsWordEnd(QChar c)
     return c == u' ' || c == u'!' || c == u',' || c == u'.' || c == u'?';
 }
 
+// The characters that mark a placeholder word.
+constexpr QLatin1StringView Markers = "$@%*{"_L1;
+
 bool IsMarker(QChar c)
 {
-    return c == u'$' || c == u'@' || c == u'%' || c == u'*' || c == u'{';
+    for (const char marker : Markers)
+        if (c == QLatin1Char(marker))
+            return true;
+    return false;
 }
 
 bool IsDigit(QChar c)
@@ -73,34 +79,10 @@ bool EndsWord(const QString& text, qsizetype index)
     return IsWordEnd(c) && !(c == u'.' && IsPrecisionDot(text, index));
 }
 
-// Index of the first marker character at or after from, or the text's size. Most messages
-// have few or none, so the text is looked at eight characters at a time.
+// Index of the first marker character at or after from, or the text's size.
 qsizetype NextMarker(const QString& text, qsizetype from)
 {
-    const QChar* data = text.constData();
-    const qsizetype size = text.size();
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i dollar = _mm_set1_epi16('$');
-    const __m128i at = _mm_set1_epi16('@');
-    const __m128i percent = _mm_set1_epi16('%');
-    const __m128i star = _mm_set1_epi16('*');
-    const __m128i brace = _mm_set1_epi16('{');
-    for (; i + 8 <= size; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi16(block, dollar), _mm_cmpeq_epi16(block, at)),
-                _mm_or_si128(_mm_cmpeq_epi16(block, percent), _mm_cmpeq_epi16(block, star))),
-            _mm_cmpeq_epi16(block, brace));
-        if (const int mask = _mm_movemask_epi8(hits))
-            return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
-    }
-#endif
-    for (; i < size; ++i)
-        if (IsMarker(data[i]))
-            return i;
-    return size;
+    return FindFirstOf(text, from, Markers);
 }
 
 // The start of the word that holds the character at index, looking back no further than from
