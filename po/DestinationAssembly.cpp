@@ -102,51 +102,51 @@ QString PoQuote(const QString& translation)
 
 bool AssembleDestination(TWorkList& workList, TLineSink& destination)
 {
+    // The entries in order, as what they write: an item, a line that was changed (emptied), or
+    // a run of lines that pass through unchanged, which goes in as it stands in the source.
+    const auto walk = [&workList](auto onItem, auto onLine, auto onRun) {
+        for (int i = 0; i < workList.Count();) {
+            if (TTranslatableItem* item = workList.Item(i)) {
+                onItem(*item);
+                ++i;
+                continue;
+            }
+            const int last = workList.LastUnchangedLine(i);
+            if (last < i) {
+                onLine(workList.LineUtf8(i));
+                ++i;
+            } else {
+                onRun(i, last);
+                i = last + 1;
+            }
+        }
+    };
+
     destination.Clear();
     // About the size of the result, with each message's length standing in for its translation,
     // and a little more: growing a large editor costs more than a little room to spare, and
     // room reserved beyond that is memory the editor holds for nothing.
-    const int count = workList.Count();
     qsizetype expected = 0;
-    for (int i = 0; i < count;) {
-        if (const TTranslatableItem* item = workList.Item(i)) {
-            expected += item->GetSourceText().size() + 10;
-            ++i;
-            continue;
-        }
-        const int last = workList.LastUnchangedLine(i);
-        if (last < i) {
-            expected += workList.LineUtf8(i).size() + 1;
-            ++i;
-        } else {
-            expected += workList.Source().Joined(i, last).size() + 1;
-            i = last + 1;
-        }
-    }
-    destination.Expect(expected + expected / 32, count);
+    walk(
+        [&](const TTranslatableItem& item) { expected += item.GetSourceText().size() + 10; },
+        [&](QByteArrayView line) { expected += line.size() + 1; },
+        [&](int first, int last) { expected += workList.Source().Joined(first, last).size() + 1; });
+    destination.Expect(expected + expected / 32, workList.Count());
 
     QString line; // one buffer for every msgstr line
-    for (int i = 0; i < count;) {
-        if (TTranslatableItem* item = workList.Item(i)) {
+    walk(
+        [&](TTranslatableItem& item) {
             line.truncate(0);
             line += u"msgstr \"";
-            AppendPoQuoted(line, item->GetTranslatedText());
+            AppendPoQuoted(line, item.GetTranslatedText());
             line += u'"';
             destination.Add(line);
-            ++i;
-            continue;
-        }
-        // Lines that pass through unchanged go in as a run, as they stand in the source text.
-        const int last = workList.LastUnchangedLine(i);
-        if (last < i) {
-            destination.AddUtf8(workList.LineUtf8(i));
-            ++i;
-            continue;
-        }
-        destination.AddUtf8Lines(workList.Source(), i, last);
-        i = last + 1;
-    }
+        },
+        [&](QByteArrayView changed) { destination.AddUtf8(changed); },
+        [&](int first, int last) { destination.AddUtf8Lines(workList.Source(), first, last); });
+
     // Empty exactly when no line or one empty line was written.
+    const int count = workList.Count();
     return count > 1 ||
            (count == 1 && !(workList.Item(0) == nullptr && workList.LineUtf8(0).isEmpty()));
 }
