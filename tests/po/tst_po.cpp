@@ -255,6 +255,8 @@ void TestPo::poQuote_data()
     QTest::newRow("escapes already carried")
         << u"l\\\"a\\\" \\n \\t \\\\ \\101 \\x41"_s << u"l\\\"a\\\" \\n \\t \\\\ \\101 \\x41"_s;
     QTest::newRow("non-ASCII untouched") << u"été 😀"_s << u"été 😀"_s;
+    QTest::newRow("long non-ASCII run untouched, quote after it")
+        << u"日本語のテキスト 😀😀 Ελληνικά \""_s << u"日本語のテキスト 😀😀 Ελληνικά \\\""_s;
 }
 
 void TestPo::poQuote()
