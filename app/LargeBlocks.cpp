@@ -6,7 +6,7 @@
 //
 // Left out of sanitizer builds, whose runtime replaces these functions itself.
 
-#include "po/HugePages.h"
+#include "base/HugePages.h"
 
 #include <cstdlib>
 #include <new>

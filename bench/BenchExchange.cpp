@@ -1,5 +1,5 @@
 #include "BenchSupport.h"
-#include "po/DocumentFile.h"
+#include "files/DocumentFile.h"
 #include "po/WorkList.h"
 #include "translation/WebExchange.h"
 

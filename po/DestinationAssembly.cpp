@@ -1,6 +1,6 @@
 #include "po/DestinationAssembly.h"
 
-#include "po/FindUnits.h"
+#include "text/FindUnits.h"
 
 using namespace Qt::StringLiterals;
 

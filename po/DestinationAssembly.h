@@ -1,6 +1,6 @@
 #pragma once
 
-#include "po/LineList.h"
+#include "lines/LineList.h"
 #include "po/WorkList.h"
 
 // Empties destination and refills it from the work list: each item gives a msgstr line with its

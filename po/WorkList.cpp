@@ -1,6 +1,6 @@
 #include "po/WorkList.h"
 
-#include "po/DocumentFile.h"
+#include "text/TextCodec.h"
 
 namespace {
 // The lines are looked at as UTF-8: every character the rules test is ASCII, and a byte of 32 or

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "po/LineList.h"
-#include "po/Utf8Lines.h"
-#include "translation/TranslatableItem.h"
+#include "lines/LineList.h"
+#include "lines/Utf8Lines.h"
+#include "po/TranslatableItem.h"
 
 #include <vector>
 

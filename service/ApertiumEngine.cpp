@@ -2,7 +2,7 @@
 
 #include "service/ChildProcess.h"
 #include "service/ServiceError.h"
-#include "translation/Languages.h"
+#include "base/Languages.h"
 
 #include <algorithm>
 #include <QSet>

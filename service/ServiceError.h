@@ -1,6 +1,6 @@
 #pragma once
 
-#include "po/Errors.h"
+#include "base/Errors.h"
 
 // A request the service answers with an error status: 4xx when the request itself is at fault
 // (malformed query, text over the limit, a pair the engine does not offer), 5xx when the engine

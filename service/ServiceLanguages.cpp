@@ -1,6 +1,6 @@
 #include "service/ServiceLanguages.h"
 
-#include "translation/Languages.h"
+#include "base/Languages.h"
 
 QString CanonicalLanguageCode(const QString& code)
 {

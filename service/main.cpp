@@ -6,6 +6,8 @@
 #include "service/ServiceOptions.h"
 #include "service/TranslationServer.h"
 
+#include "base/Version.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -66,7 +68,7 @@ int main(int argc, char* argv[])
 
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillbridge-service"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
+    QCoreApplication::setApplicationVersion(QuillbridgeVersion());
 
     const TOptionsResult parsed = ParseServiceOptions(QCoreApplication::arguments());
     if (parsed.Exit) {

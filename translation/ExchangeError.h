@@ -1,6 +1,6 @@
 #pragma once
 
-#include "po/Errors.h"
+#include "base/Errors.h"
 
 // A failed web exchange: connection, time-out, HTTP status, TLS, or an answer that cannot be
 // decoded. The run swallows it and tries the same item again.

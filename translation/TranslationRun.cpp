@@ -1,7 +1,7 @@
 #include "translation/TranslationRun.h"
 
 #include "po/DestinationAssembly.h"
-#include "translation/Languages.h"
+#include "base/Languages.h"
 #include "translation/WebExchange.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "po/LineList.h"
+#include "lines/LineList.h"
 #include "po/WorkList.h"
 #include "translation/HttpClient.h"
 #include "translation/RunTimes.h"

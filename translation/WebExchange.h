@@ -1,7 +1,7 @@
 #pragma once
 
 #include "translation/HttpClient.h"
-#include "translation/TranslatableItem.h"
+#include "po/TranslatableItem.h"
 
 #include <QByteArray>
 #include <QString>

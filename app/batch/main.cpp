@@ -2,9 +2,9 @@
 // same run, options and service as the Translate command.
 
 #include "BatchHost.h"
-#include "po/DocumentFile.h"
-#include "po/Errors.h"
-#include "translation/Languages.h"
+#include "files/DocumentFile.h"
+#include "base/Errors.h"
+#include "base/Languages.h"
 #include "translation/ServiceSetting.h"
 #include "translation/TranslationRun.h"
 

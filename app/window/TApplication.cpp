@@ -1,5 +1,6 @@
 #include "window/TApplication.h"
 
+#include "base/Version.h"
 #include "window/TIcons.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@ void SetUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Quillbridge"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillbridge"));
-    QApplication::setApplicationVersion(
-        QStringLiteral("%1.%2").arg(QUILLBRIDGE_VERSION_MAJOR).arg(QUILLBRIDGE_VERSION_MINOR));
+    QApplication::setApplicationVersion(QuillbridgeVersion());
     QApplication::setWindowIcon(ApplicationIcon());
 }

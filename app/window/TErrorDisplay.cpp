@@ -1,6 +1,6 @@
 #include "window/TErrorDisplay.h"
 
-#include "po/Errors.h"
+#include "base/Errors.h"
 
 #include <new>
 #include <QApplication>

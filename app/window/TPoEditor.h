@@ -1,7 +1,7 @@
 #pragma once
 
-#include "po/LineList.h"
-#include "po/Utf8Lines.h"
+#include "lines/LineList.h"
+#include "lines/Utf8Lines.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,5 +1,7 @@
 #include "window/TfrmAbout.h"
 
+#include "base/Version.h"
+
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -77,7 +79,7 @@ QLabel* LinkLabel(const QString& text, QWidget* parent)
 
 QString TfrmAbout::VersionText()
 {
-    return QStringLiteral("%1.%2").arg(QUILLBRIDGE_VERSION_MAJOR).arg(QUILLBRIDGE_VERSION_MINOR);
+    return QuillbridgeVersion();
 }
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)

@@ -1,6 +1,6 @@
 #include "window/TfrmMain.h"
 
-#include "translation/Languages.h"
+#include "base/Languages.h"
 #include "translation/ServiceSetting.h"
 #include "window/TIcons.h"
 #include "window/TPoEditor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ScriptedHttpServer.h"
-#include "po/LineList.h"
+#include "lines/LineList.h"
 
 #include <QByteArray>
 #include <QString>

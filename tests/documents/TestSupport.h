@@ -1,6 +1,6 @@
 #pragma once
 
-#include "po/DocumentSession.h"
+#include "session/DocumentSession.h"
 
 #include <csignal>
 #include <linux/capability.h>

@@ -1,8 +1,8 @@
 #include "common/TranslationRequests.h"
-#include "po/AnsiCodec.h"
-#include "po/DocumentFile.h"
-#include "po/DocumentSession.h"
-#include "po/Errors.h"
+#include "text/AnsiCodec.h"
+#include "files/DocumentFile.h"
+#include "session/DocumentSession.h"
+#include "base/Errors.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "common/TranslationRequests.h"
 #include "po/DestinationAssembly.h"
-#include "po/DocumentFile.h"
+#include "files/DocumentFile.h"
 #include "po/WorkList.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "common/RefusingAddress.h"
 #include "common/ScriptedHttpServer.h"
 #include "common/TranslationRequests.h"
-#include "translation/Languages.h"
+#include "base/Languages.h"
 #include "translation/TranslationRun.h"
 
 #include <functional>

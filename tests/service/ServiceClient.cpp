@@ -2,7 +2,7 @@
 
 #include "translation/ExchangeError.h"
 #include "translation/HttpClient.h"
-#include "translation/TranslatableItem.h"
+#include "po/TranslatableItem.h"
 #include "translation/WebExchange.h"
 
 bool DecodeTranslationPage(const QByteArray& page, QString& translation)

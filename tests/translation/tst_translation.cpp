@@ -1,5 +1,5 @@
-#include "translation/Languages.h"
-#include "translation/TranslatableItem.h"
+#include "base/Languages.h"
+#include "po/TranslatableItem.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "po/LineList.h"
+#include "lines/LineList.h"
 
-#include "po/DocumentFile.h"
-#include "po/HugePages.h"
-#include "po/Utf8Lines.h"
+#include "text/TextCodec.h"
+#include "base/HugePages.h"
+#include "lines/Utf8Lines.h"
 
 namespace {
 constexpr char16_t CR = u'\r';

@@ -1,8 +1,8 @@
-#include "po/Utf8Lines.h"
+#include "lines/Utf8Lines.h"
 
-#include "po/DocumentFile.h"
-#include "po/HugePages.h"
-#include "po/LineList.h"
+#include "text/TextCodec.h"
+#include "base/HugePages.h"
+#include "lines/LineList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "translation/Languages.h"
+#include "base/Languages.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "po/HugePages.h"
+#include "base/HugePages.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "po/DocumentSession.h"
+#include "session/DocumentSession.h"
 
-#include "po/DocumentFile.h"
+#include "files/DocumentFile.h"
 
 void TDocumentSession::FileOpen1Accept(const QString& fileName)
 {

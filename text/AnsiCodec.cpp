@@ -1,7 +1,7 @@
-#include "po/AnsiCodec.h"
+#include "text/AnsiCodec.h"
 
-#include "po/Errors.h"
-#include "po/HugePages.h"
+#include "base/Errors.h"
+#include "base/HugePages.h"
 
 #include <limits>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "po/LineList.h"
-#include "po/TextEncoding.h"
+#include "lines/LineList.h"
+#include "text/TextEncoding.h"
 
 #include <optional>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "translation/TranslatableItem.h"
+#include "po/TranslatableItem.h"
 
-#include "po/FindUnits.h"
+#include "text/FindUnits.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,14 +1,9 @@
-#include "po/DocumentFile.h"
+#include "text/TextCodec.h"
 
-#include "po/AnsiCodec.h"
-#include "po/Errors.h"
-#include "po/HugePages.h"
+#include "base/HugePages.h"
+#include "text/AnsiCodec.h"
 
 #include <cstring>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -149,7 +144,7 @@ qsizetype DecodeUtf8Into(QByteArrayView bytes, char16_t* out, TLineEnd lineEnd =
     return o;
 }
 
-QString DecodeUtf8(QByteArrayView bytes)
+QString DecodeUtf8b(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     AdviseHugePages(text.data(), std::size_t(text.size()) * 2);
@@ -227,7 +222,7 @@ qsizetype EncodeUtf8Into(QStringView text, TEscapedBytes escaped, char* out)
     return p - reinterpret_cast<uchar*>(out);
 }
 
-QByteArray EncodeUtf8(QStringView text, TEscapedBytes escaped)
+QByteArray EncodeUtf8b(QStringView text, TEscapedBytes escaped)
 {
     qsizetype size = 0;
     WalkUtf8(text, escaped, [&size](uchar) { ++size; });
@@ -266,41 +261,77 @@ QByteArray EncodeUtf16(QStringView text, TextEncoding encoding)
     return bytes;
 }
 
-QString FullPath(const QString& fileName)
-{
-    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
-}
-
-// The system's error text without its own trailing full stops and white space; the error
-// display adds the one full stop of the whole message.
-QString SystemErrorText(const QFileDevice& file)
-{
-    QString text = file.errorString();
-    qsizetype end = text.size();
-    while (end > 0 && (text[end - 1] == u'.' || text[end - 1].isSpace()))
-        --end;
-    text.truncate(end);
-    return text;
-}
-
-[[noreturn]] void RaiseOpenError(const QString& fileName, const QFileDevice& file)
-{
-    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                          .arg(FullPath(fileName), SystemErrorText(file)));
-}
-
-[[noreturn]] void RaiseCreateError(const QString& fileName, const QFileDevice& file)
-{
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(FullPath(fileName), SystemErrorText(file)));
-}
-
-void OpenForReading(QFile& file, const QString& fileName)
-{
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseOpenError(fileName, file);
-}
 } // namespace
+
+QByteArray ByteOrderMark(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::UTF8:
+        return QByteArrayLiteral("\xEF\xBB\xBF");
+    case TextEncoding::UTF16LE:
+        return QByteArrayLiteral("\xFF\xFE");
+    case TextEncoding::UTF16BE:
+        return QByteArrayLiteral("\xFE\xFF");
+    case TextEncoding::Ansi:
+        break;
+    }
+    return {};
+}
+
+QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::UTF8:
+        return DecodeUtf8b(bytes);
+    case TextEncoding::UTF16LE:
+    case TextEncoding::UTF16BE:
+        return DecodeUtf16(bytes, encoding);
+    case TextEncoding::Ansi:
+        break;
+    }
+    return TAnsiCodec::Decode(bytes);
+}
+
+qsizetype DecodeUtf8Units(QByteArrayView bytes, char16_t* out)
+{
+    return DecodeUtf8Into(bytes, out);
+}
+
+qsizetype DecodeUtf8Lines(QByteArrayView joined, char16_t* out, std::vector<qsizetype>& ends,
+                          qsizetype base)
+{
+    const qsizetype units = DecodeUtf8Into(joined, out, TRecordLineEnds{ends, base});
+    ends.push_back(base + units);
+    return units;
+}
+
+void AppendUtf8Decoded(QString& out, QByteArrayView bytes)
+{
+    const qsizetype used = out.size();
+    out.resize(used + bytes.size());
+    out.truncate(used + DecodeUtf8Into(bytes, reinterpret_cast<char16_t*>(out.data()) + used));
+}
+
+void AppendUtf8Encoded(QByteArray& out, QStringView text, TEscapedBytes escaped)
+{
+    const qsizetype used = out.size();
+    out.resize(used + 3 * text.size());
+    out.truncate(used + EncodeUtf8Into(text, escaped, out.data() + used));
+}
+
+QByteArray EncodeText(QStringView text, TextEncoding encoding, TEscapedBytes escaped)
+{
+    switch (encoding) {
+    case TextEncoding::UTF8:
+        return EncodeUtf8b(text, escaped);
+    case TextEncoding::UTF16LE:
+    case TextEncoding::UTF16BE:
+        return EncodeUtf16(text, encoding);
+    case TextEncoding::Ansi:
+        break;
+    }
+    return TAnsiCodec::Encode(text);
+}
 
 bool LooksLikeUtf8(QByteArrayView bytes, bool& withBom)
 {
@@ -346,141 +377,4 @@ bool LooksLikeUtf8(QByteArrayView bytes, bool& withBom)
     if (lead == 0xF4)
         return secondThen(0x80, 0x8F, 2);
     return false;
-}
-
-TDetectedEncoding DetectEncoding(const QString& fileName)
-{
-    QFile file(fileName);
-    OpenForReading(file, fileName);
-    const QByteArray start = file.read(Utf8TestWindow);
-    file.close();
-
-    TDetectedEncoding result;
-    if (LooksLikeUtf8(start, result.WithBOM)) {
-        result.Encoding = TextEncoding::UTF8;
-        return result;
-    }
-    if (start.startsWith("\xFF\xFE"))
-        return {TextEncoding::UTF16LE, true};
-    if (start.startsWith("\xFE\xFF"))
-        return {TextEncoding::UTF16BE, true};
-    return {TextEncoding::Ansi, false};
-}
-
-bool LoadDocument(TLineList& lines, const QString& fileName, TextEncoding encoding)
-{
-    QFile file(fileName);
-    OpenForReading(file, fileName);
-    const qint64 size = file.size();
-    QByteArray bytes(size, Qt::Uninitialized);
-    AdviseHugePages(bytes.data(), std::size_t(size));
-    if (file.read(bytes.data(), size) != size)
-        throw EReadError(QStringLiteral("Stream read error"));
-    file.close();
-
-    const QByteArray mark = ByteOrderMark(encoding);
-    const bool withBom = !mark.isEmpty() && bytes.startsWith(mark);
-    QString text = DecodeText(QByteArrayView(bytes).sliced(withBom ? mark.size() : 0), encoding);
-    bytes.clear();
-    // Handed over, the text is split in place rather than copied first.
-    lines.SetText(std::move(text));
-    return withBom;
-}
-
-void SaveDocument(const TLineList& lines, const QString& fileName, TextEncoding encoding,
-                  bool withBom, TEscapedBytes escaped)
-{
-    SaveDocumentText(lines.GetFileText(), fileName, encoding, withBom, escaped);
-}
-
-void SaveDocumentText(QStringView text, const QString& fileName, TextEncoding encoding,
-                      bool withBom, TEscapedBytes escaped)
-{
-    const QByteArray bytes = EncodeText(text, encoding, escaped);
-    const QByteArray mark = withBom ? ByteOrderMark(encoding) : QByteArray();
-
-    // The text goes to a temporary file beside the target that replaces it only when complete,
-    // so a full disk or any other failure leaves the former file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        RaiseCreateError(fileName, file);
-    if (file.write(mark) != mark.size() || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw EWriteError(QStringLiteral("Stream write error"));
-    }
-    if (!file.commit()) {
-        if (file.error() == QFileDevice::WriteError)
-            throw EWriteError(QStringLiteral("Stream write error"));
-        RaiseCreateError(fileName, file);
-    }
-}
-
-QByteArray ByteOrderMark(TextEncoding encoding)
-{
-    switch (encoding) {
-    case TextEncoding::UTF8:
-        return QByteArrayLiteral("\xEF\xBB\xBF");
-    case TextEncoding::UTF16LE:
-        return QByteArrayLiteral("\xFF\xFE");
-    case TextEncoding::UTF16BE:
-        return QByteArrayLiteral("\xFE\xFF");
-    case TextEncoding::Ansi:
-        break;
-    }
-    return {};
-}
-
-QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
-{
-    switch (encoding) {
-    case TextEncoding::UTF8:
-        return DecodeUtf8(bytes);
-    case TextEncoding::UTF16LE:
-    case TextEncoding::UTF16BE:
-        return DecodeUtf16(bytes, encoding);
-    case TextEncoding::Ansi:
-        break;
-    }
-    return TAnsiCodec::Decode(bytes);
-}
-
-qsizetype DecodeUtf8Units(QByteArrayView bytes, char16_t* out)
-{
-    return DecodeUtf8Into(bytes, out);
-}
-
-qsizetype DecodeUtf8Lines(QByteArrayView joined, char16_t* out, std::vector<qsizetype>& ends,
-                          qsizetype base)
-{
-    const qsizetype units = DecodeUtf8Into(joined, out, TRecordLineEnds{ends, base});
-    ends.push_back(base + units);
-    return units;
-}
-
-void AppendUtf8Decoded(QString& out, QByteArrayView bytes)
-{
-    const qsizetype used = out.size();
-    out.resize(used + bytes.size());
-    out.truncate(used + DecodeUtf8Into(bytes, reinterpret_cast<char16_t*>(out.data()) + used));
-}
-
-void AppendUtf8Encoded(QByteArray& out, QStringView text, TEscapedBytes escaped)
-{
-    const qsizetype used = out.size();
-    out.resize(used + 3 * text.size());
-    out.truncate(used + EncodeUtf8Into(text, escaped, out.data() + used));
-}
-
-QByteArray EncodeText(QStringView text, TextEncoding encoding, TEscapedBytes escaped)
-{
-    switch (encoding) {
-    case TextEncoding::UTF8:
-        return EncodeUtf8(text, escaped);
-    case TextEncoding::UTF16LE:
-    case TextEncoding::UTF16BE:
-        return EncodeUtf16(text, encoding);
-    case TextEncoding::Ansi:
-        break;
-    }
-    return TAnsiCodec::Encode(text);
 }
