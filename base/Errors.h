@@ -1,8 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <QByteArray>
 #include <QString>
-#include <exception>
 
 // Base of every failure the program raises. Failures travel as exceptions and are caught in
 // exactly two places: around one web exchange (the run retries) and at the window's command
@@ -21,6 +21,15 @@ private:
     QString FMessage;
     QByteArray FUtf8;
 };
+
+// A failure's message as the user is shown it, in the window and on the terminal alike: a
+// sentence with one final full stop.
+inline QString ErrorSentence(const QString& message)
+{
+    if (message.endsWith(u'.'))
+        return message;
+    return message + u'.';
+}
 
 // "Cannot open file "%s". %s"
 class EFOpenError : public EQuillbridgeError

@@ -113,3 +113,11 @@ void SaveDocumentText(QStringView text, const QString& fileName, TextEncoding en
         RaiseCreateError(fileName, file);
     }
 }
+
+void CheckCreatable(const QString& fileName)
+{
+    QSaveFile probe(fileName);
+    if (!probe.open(QIODevice::WriteOnly))
+        RaiseCreateError(fileName, probe);
+    probe.cancelWriting();
+}

@@ -30,3 +30,7 @@ void SaveDocument(const TLineList& lines, const QString& fileName, TextEncoding 
 // The same for a text already joined.
 void SaveDocumentText(QStringView text, const QString& fileName, TextEncoding encoding,
                       bool withBom, TEscapedBytes escaped = TEscapedBytes::Restore);
+
+// Raises EFCreateError, with the message a save would give, when fileName cannot be created
+// or replaced; writes nothing over it. For a long job, to fail before the work and not after.
+void CheckCreatable(const QString& fileName);

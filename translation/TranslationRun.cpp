@@ -1,7 +1,7 @@
 #include "translation/TranslationRun.h"
 
-#include "po/DestinationAssembly.h"
 #include "base/Languages.h"
+#include "po/DestinationAssembly.h"
 #include "translation/WebExchange.h"
 
 #include <QElapsedTimer>
@@ -27,35 +27,20 @@ TTranslationRun::~TTranslationRun()
     Q_ASSERT_X(!FRunning, "TTranslationRun", "destroyed while a run is on the stack");
 }
 
-bool TTranslationRun::actTranslateExecute()
+bool TTranslationRun::Execute()
 {
-    // A Translate command that arrives nested inside a pass of this run would empty the work
-    // list under the exchange that is about to fill one of its items.
     if (FRunning)
         return false;
     FRunning = true;
     FAbandoned = false;
     FInterrupted = false;
     FGivenUp = 0;
-    const auto finished = qScopeGuard([this] {
-        FRunning = false;
-        FHost.SetStopEnabled(false);
-        FHost.SetTranslateEnabled(true);
-    });
+    const auto finished = qScopeGuard([this] { FRunning = false; });
 
     ClearWorkList(FWorkList);
-    FHost.SetTranslateEnabled(false);
-    FHost.SetStopEnabled(true);
     BuildWorkList(FWorkList, FHost.SourceText(), FHost.UntranslatedOnly(), FHost.Intelligent());
     RunTranslation();
     return true;
-}
-
-void TTranslationRun::actStopExecute()
-{
-    FHost.ShowOperationAborted();
-    FHost.SetTranslateEnabled(true);
-    FHost.SetStopEnabled(false);
 }
 
 void TTranslationRun::Abandon()
@@ -66,7 +51,7 @@ void TTranslationRun::Abandon()
 
 bool TTranslationRun::StopRequested()
 {
-    return FAbandoned || FHost.TranslateEnabled();
+    return FAbandoned || FHost.StopRequested();
 }
 
 void TTranslationRun::RunTranslation()

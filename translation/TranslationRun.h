@@ -8,8 +8,8 @@
 #include <functional>
 #include <QString>
 
-// What a translation run reads from and shows in its front end: the main window, or the batch
-// command. Every call is made on the run's thread, from inside TTranslationRun.
+// What a translation run reads from and shows in its owner (the session). Every call is made
+// on the run's thread, from inside TTranslationRun.
 class TTranslationRunHost
 {
 public:
@@ -27,11 +27,8 @@ public:
     virtual int SourceLanguage() = 0;
     virtual int DestinationLanguage() = 0;
 
-    // The enabled state of the Translate and Stop commands. TranslateEnabled() is the run's
-    // stop signal: the loop ends after the pass in which it became true.
-    virtual bool TranslateEnabled() = 0;
-    virtual void SetTranslateEnabled(bool enabled) = 0;
-    virtual void SetStopEnabled(bool enabled) = 0;
+    // The run's stop signal: the loop ends after the pass in which it became true.
+    virtual bool StopRequested() = 0;
 
     // The progress bar, counting work-list entries.
     virtual void SetProgressMaximum(int maximum) = 0;
@@ -40,43 +37,20 @@ public:
     // Status-bar panel 2: "Estimated time: hh:nn:ss", or empty at the end of a run.
     virtual void SetEstimateText(const QString& text) = 0;
 
-    // Processes pending events (the window's commands, Stop above all). Called while a request
-    // waits on the network, during the pause after a failed request, and after every pass.
+    // Processes pending events. Called while a request waits on the network, during the pause
+    // after a failed request, and after every pass.
     virtual void ProcessEvents() = 0;
 
-    // Refills the destination: assemble writes every line into the sink it is given (the
-    // destination editor itself, so the text is not held twice) and returns the enabled state of
-    // the destination's Save command. Not called when the run was abandoned.
+    // Refills the destination: assemble writes every line into the sink it is given and returns
+    // the enabled state of the destination's Save command. Not called when the run was
+    // abandoned.
     virtual void RefillDestination(const std::function<bool(TLineSink&)>& assemble) = 0;
-
-    // The "Operation aborted" notice of the Stop command (the window shows a message box with
-    // its caption as title, the information icon and an OK button); returns when it is closed.
-    virtual void ShowOperationAborted() = 0;
 };
 
-// The Translate and Stop commands and the loop between them, for the lifetime of their owner
-// (the main window, or the batch command). It owns the work list, the pass durations, the HTTP
-// client and, while a run is in progress, the answer stream.
-//
-// The run lives on one thread and blocks it; events are processed only through
-// TTranslationRunHost::ProcessEvents, so the window's commands run nested inside a pass. How the
-// window must treat them:
-//
-// - Stop: the Stop handler calls actStopExecute(), which shows the notice, then enables Translate
-//   and disables Stop. The request under way still completes (its translation is kept) or
-//   fails; the loop ends after that pass and the destination is assembled.
-// - Translate while an interrupted run has not returned (Stop has enabled Translate again, but
-//   the pass is still on the stack): actTranslateExecute() ignores it and returns false. The
-//   window needs no check of its own; the work list and the answer stream stay untouched.
-// - Closing the window during a run: the window's close event calls Abandon(), ignores the event
-//   and remembers the close; when its actTranslateExecute() has returned it closes itself. The
-//   run object (and so the client and the work list) must not be destroyed while IsRunning().
-// - Opening another file during a run: the window calls Abandon() before it clears the
-//   destination. The run ends after the current pass without assembling the destination, so
-//   the destination stays as opening the file left it (empty).
-// - Editing the source during a run: the window only sets the Translate command's enabled state
-//   as it always does; the run ends after the current pass and the destination is assembled from
-//   the work list built when the run began.
+// The loop of the Translate command: for each work-list entry one exchange, a paced retry after
+// a failure, the progress and the estimate. It owns the work list, the pass durations, the HTTP
+// client and, while a run is in progress, the answer stream. The session decides when it runs
+// and when it stops (session/Session.h).
 class TTranslationRun
 {
 public:
@@ -97,12 +71,10 @@ public:
     void SetAttemptLimit(int attempts) { FAttemptLimit = attempts; }
     int AttemptLimit() const { return FAttemptLimit; }
 
-    // The Translate command: empties and rebuilds the work list from the host's source lines and
-    // options, disables Translate and enables Stop, runs the loop, then disables Stop and enables
-    // Translate. Returns false, doing nothing, when a run is already in progress.
-    bool actTranslateExecute();
-    // The Stop command: the notice, then Translate enabled and Stop disabled.
-    void actStopExecute();
+    // Empties and rebuilds the work list from the host's source lines and options, then runs
+    // the loop until the last entry or a stop. Returns false, doing nothing, when a run is
+    // already in progress.
+    bool Execute();
     // Ends the run in progress after the current pass without assembling the destination, and
     // cuts short the pause after a failure. No effect when no run is in progress.
     void Abandon();

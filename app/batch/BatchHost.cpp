@@ -35,11 +35,8 @@ void InstallInterruptHandler()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-TBatchHost::TBatchHost(TLineList source, bool untranslatedOnly, bool intelligent,
-                       int sourceLanguage, int destinationLanguage)
-    : FSource(std::move(source)), FUntranslatedOnly(untranslatedOnly), FIntelligent(intelligent),
-      FSourceLanguage(sourceLanguage), FDestinationLanguage(destinationLanguage),
-      FTerminal(isatty(STDERR_FILENO) != 0)
+TBatchHost::TBatchHost(TRunOptions options)
+    : FOptions(options), FTerminal(isatty(STDERR_FILENO) != 0)
 {
 }
 
@@ -70,15 +67,9 @@ void TBatchHost::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-void TBatchHost::RefillDestination(const std::function<bool(TLineSink&)>& assemble)
+void TBatchHost::ShowNotice(const QString& text)
 {
-    assemble(FDestination);
-    FHasDestination = true;
-}
-
-void TBatchHost::ShowOperationAborted()
-{
-    std::fputs("Operation aborted\n", stderr);
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
 void TBatchHost::ShowProgress(bool final)

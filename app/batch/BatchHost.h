@@ -1,6 +1,6 @@
 #pragma once
 
-#include "translation/TranslationRun.h"
+#include "session/Session.h"
 
 #include <csignal>
 #include <QElapsedTimer>
@@ -12,46 +12,42 @@ extern volatile std::sig_atomic_t BatchInterrupted;
 // one ends the program at once. A closed standard error no longer ends the program.
 void InstallInterruptHandler();
 
-// The batch command's side of the run: fixed source lines, options and languages, Ctrl+C as the
-// stop signal, and the progress on standard error.
-class TBatchHost : public TTranslationRunHost
+// The batch command's side of the session: the source and destination as plain line lists,
+// fixed options, Ctrl+C as the stop signal, and the progress and notices on standard error.
+class TBatchHost : public TSessionHost
 {
 public:
-    TBatchHost(TLineList source, bool untranslatedOnly, bool intelligent, int sourceLanguage,
-               int destinationLanguage);
+    explicit TBatchHost(TRunOptions options);
 
+    void LoadSourceLines(TLineList lines) override { FSource = std::move(lines); }
+    TLineList SourceLines() override { return FSource; }
     TUtf8Lines SourceText() override { return ToUtf8Lines(FSource); }
-    bool UntranslatedOnly() override { return FUntranslatedOnly; }
-    bool Intelligent() override { return FIntelligent; }
-    int SourceLanguage() override { return FSourceLanguage; }
-    int DestinationLanguage() override { return FDestinationLanguage; }
+    TLineList DestinationLines() override { return FDestination; }
+    void ClearDestination() override { FDestination.Clear(); }
+    void RefillDestination(const std::function<void(TLineSink&)>& assemble) override
+    {
+        assemble(FDestination);
+    }
+    // The batch always names its files.
+    std::optional<QString> AskSaveFileName() override { return std::nullopt; }
+    TRunOptions Options() override { return FOptions; }
 
-    bool TranslateEnabled() override { return BatchInterrupted != 0; }
-    void SetTranslateEnabled(bool) override {}
-    void SetStopEnabled(bool) override {}
-
+    void ShowCommands(const TCommandStates&) override {}
     void SetProgressMaximum(int maximum) override;
     void SetProgressPosition(int position) override;
     void StepProgress() override { ++FPosition; }
     void SetEstimateText(const QString& text) override;
+    void ShowNotice(const QString& text) override;
 
     void ProcessEvents() override;
-    void RefillDestination(const std::function<bool(TLineSink&)>& assemble) override;
-    void ShowOperationAborted() override;
-
-    const TLineList& Destination() const { return FDestination; }
-    bool HasDestination() const { return FHasDestination; }
+    bool StopRequested() override { return BatchInterrupted != 0; }
 
 private:
     void ShowProgress(bool final);
 
     TLineList FSource;
     TLineList FDestination;
-    bool FHasDestination = false;
-    bool FUntranslatedOnly;
-    bool FIntelligent;
-    int FSourceLanguage;
-    int FDestinationLanguage;
+    TRunOptions FOptions;
 
     const bool FTerminal;
     int FMaximum = 0;

@@ -1,19 +1,16 @@
 // quillbridge-batch: translates a PO catalogue into a second one without the window, with the
 // same run, options and service as the Translate command.
 
-#include "BatchHost.h"
-#include "files/DocumentFile.h"
 #include "base/Errors.h"
 #include "base/Languages.h"
+#include "BatchHost.h"
+#include "files/DocumentFile.h"
 #include "translation/ServiceSetting.h"
-#include "translation/TranslationRun.h"
 
 #include <cstdio>
 #include <optional>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -46,10 +43,8 @@ const char* const Description =
 
 void Complain(const QString& message)
 {
-    QString text = message;
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    std::fprintf(stderr, "quillbridge-batch: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "quillbridge-batch: %s\n",
+                 ErrorSentence(message).toLocal8Bit().constData());
 }
 
 int UsageError(const QString& message)
@@ -65,19 +60,6 @@ std::optional<int> LanguageOption(const QCommandLineParser& parser, const QStrin
     if (!parser.isSet(option))
         return fallback;
     return FindLanguage(parser.value(option));
-}
-
-// A run may take hours: a destination that cannot be created is reported before it starts,
-// not after, when the translations would be lost. Nothing is written over the file.
-std::optional<QString> CannotCreate(const QString& file)
-{
-    QSaveFile probe(file);
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.cancelWriting();
-        return std::nullopt;
-    }
-    return QStringLiteral("Cannot create file \"%1\". %2")
-        .arg(QFileInfo(file).absoluteFilePath(), probe.errorString());
 }
 
 } // namespace
@@ -150,38 +132,28 @@ int main(int argc, char* argv[])
     const QString& sourceFile = files[0];
     const QString& destinationFile = files[1];
 
-    TLineList source;
+    TBatchHost host({parser.isSet(skipTranslated), !parser.isSet(noIntelligent), *sourceLanguage,
+                     *destinationLanguage});
+    TQuillbridgeSession session(host, TranslationServiceHost());
     try {
-        const TDetectedEncoding detected = DetectEncoding(sourceFile);
-        LoadDocument(source, sourceFile, detected.Encoding);
+        session.FileOpen1Accept(sourceFile);
+        // A run may take hours: a destination that cannot be created is reported before it
+        // starts, not after, when the translations would be lost.
+        CheckCreatable(destinationFile);
     } catch (const EQuillbridgeError& error) {
         Complain(error.Message());
         return ExitError;
     }
 
-    if (const std::optional<QString> reason = CannotCreate(destinationFile)) {
-        Complain(*reason);
-        return ExitError;
-    }
-
-    TBatchHost host(std::move(source), parser.isSet(skipTranslated), !parser.isSet(noIntelligent),
-                    *sourceLanguage, *destinationLanguage);
-    TTranslationRun run(host, TranslationServiceHost());
+    TTranslationRun& run = session.Run();
     run.SetAttemptLimit(attemptLimit);
-
     InstallInterruptHandler();
-    run.actTranslateExecute();
+    session.actTranslateExecute();
     // From here a Ctrl+C ends the program at once again, as before the run.
     std::signal(SIGINT, SIG_DFL);
 
-    if (run.Interrupted())
-        host.ShowOperationAborted();
-
     try {
-        // The destination is written like the window's destination Save: UTF-8 without mark,
-        // CR LF between lines, and well-formed even where the source held ill-formed bytes.
-        SaveDocumentText(host.Destination().GetText(), destinationFile, TextEncoding::UTF8, false,
-                         TEscapedBytes::Replace);
+        session.SaveDestinationAs(destinationFile);
     } catch (const EQuillbridgeError& error) {
         Complain(error.Message());
         return ExitError;

@@ -8,9 +8,7 @@
 
 QString ErrorDisplayText(const QString& message)
 {
-    if (message.endsWith(u'.'))
-        return message;
-    return message + u'.';
+    return ErrorSentence(message);
 }
 
 void ShowError(QWidget* parent, const QString& message)

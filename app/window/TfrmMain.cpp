@@ -13,16 +13,9 @@
 #include <QScreen>
 #include <QSplitter>
 
-namespace {
-
-constexpr int ExchangeTimeout = 10000;
-
-} // namespace
-
 TfrmMain::TfrmMain(QWidget* parent)
-    : QMainWindow(parent), FDocuments(static_cast<TDocumentHost&>(*this)),
-      FRun(std::make_unique<TTranslationRun>(static_cast<TTranslationRunHost&>(*this),
-                                             TranslationServiceHost()))
+    : QMainWindow(parent), FSession(std::make_unique<TQuillbridgeSession>(
+                               static_cast<TSessionHost&>(*this), TranslationServiceHost()))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quillbridge"));
@@ -50,13 +43,11 @@ void TfrmMain::TntFormCreate()
 {
     CreateStatusBar();
     FScrollLink = new TScrollLink(*seSource, *seDestination, this);
-    FRun->Client().SetConnectTimeout(ExchangeTimeout);
-    FRun->Client().SetReadTimeout(ExchangeTimeout);
     for (int ordinal = 0; ordinal < LanguageCount; ++ordinal) {
         cbSourceLanguage->addItem(LanguageName(ordinal));
         cbDestinationLanguage->addItem(LanguageName(ordinal));
     }
-    cbSourceLanguage->setCurrentIndex(cbSourceLanguage->findText(QStringLiteral("English")));
+    cbSourceLanguage->setCurrentIndex(DefaultSourceLanguage);
     cbDestinationLanguage->setCurrentIndex(DefaultDestinationLanguage);
     // The window sees every key before the focused control (Ctrl+S, F3, Ctrl+F, Enter).
     qApp->installEventFilter(this);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "session/DocumentSession.h"
-#include "translation/TranslationRun.h"
+#include "session/Session.h"
 
 #include <memory>
 #include <QMainWindow>
@@ -20,12 +19,12 @@ class QToolButton;
 class TPoEditor;
 class TScrollLink;
 
-// The main window: owns the editors, the document session (file names, source encoding), the
-// translation run (work list, pass durations, HTTP client) for the program's lifetime, and
-// offers every command through actions bound to the menu, the tool bars and shortcuts.
+// The main window: owns the editors and the session (documents and run) for the program's
+// lifetime, and offers every command through actions bound to the menu, the tool bars and
+// shortcuts. What a command does and which commands are enabled is the session's to decide.
 //
 // Components and handlers are public, in the way of a form: the tests drive them directly.
-class TfrmMain : public QMainWindow, private TDocumentHost, private TTranslationRunHost
+class TfrmMain : public QMainWindow, private TSessionHost
 {
     Q_OBJECT
 
@@ -94,8 +93,8 @@ public:
     void actStopExecute();
     void actAboutExecute();
 
-    const TDocumentSession& Documents() const { return FDocuments; }
-    TTranslationRun& Run() { return *FRun; }
+    const TDocumentSession& Documents() const { return FSession->Documents(); }
+    TTranslationRun& Run() { return FSession->Run(); }
     TScrollLink& ScrollLink() { return *FScrollLink; }
 
 protected:
@@ -120,34 +119,24 @@ private:
     void seSourceChange();
     void seDestinationChange();
 
-    // TDocumentHost
+    // TSessionHost
     void LoadSourceLines(TLineList lines) override;
     TLineList SourceLines() override;
+    TUtf8Lines SourceText() override;
     TLineList DestinationLines() override;
     void ClearDestination() override;
-    void SetSaveSourceEnabled(bool enabled) override;
-    void SetSaveDestinationEnabled(bool enabled) override;
-    void SetTranslateEnabled(bool enabled) override;
+    void RefillDestination(const std::function<void(TLineSink&)>& assemble) override;
     std::optional<QString> AskSaveFileName() override;
-
-    // TTranslationRunHost (SetTranslateEnabled is shared with the above)
-    TUtf8Lines SourceText() override;
-    bool UntranslatedOnly() override;
-    bool Intelligent() override;
-    int SourceLanguage() override;
-    int DestinationLanguage() override;
-    bool TranslateEnabled() override;
-    void SetStopEnabled(bool enabled) override;
+    TRunOptions Options() override;
+    void ShowCommands(const TCommandStates& commands) override;
     void SetProgressMaximum(int maximum) override;
     void SetProgressPosition(int position) override;
     void StepProgress() override;
     void SetEstimateText(const QString& text) override;
+    void ShowNotice(const QString& text) override;
     void ProcessEvents() override;
-    void RefillDestination(const std::function<bool(TLineSink&)>& assemble) override;
-    void ShowOperationAborted() override;
+    void CloseNow() override;
 
-    TDocumentSession FDocuments;
-    std::unique_ptr<TTranslationRun> FRun;
+    std::unique_ptr<TQuillbridgeSession> FSession;
     TScrollLink* FScrollLink = nullptr;
-    bool FCloseRequested = false;
 };

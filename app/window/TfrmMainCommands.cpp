@@ -118,13 +118,12 @@ void TfrmMain::CreateMenus()
 
 void TfrmMain::seSourceChange()
 {
-    actSaveSource->setEnabled(true);
-    actTranslate->setEnabled(!seSource->IsTextEmpty());
+    FSession->SourceEdited(seSource->IsTextEmpty());
 }
 
 void TfrmMain::seDestinationChange()
 {
-    actSaveDestination->setEnabled(!seDestination->IsTextEmpty());
+    FSession->DestinationEdited(seDestination->IsTextEmpty());
 }
 
 void TfrmMain::actSourceSearchExecute()

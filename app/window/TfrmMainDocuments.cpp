@@ -21,17 +21,17 @@ void TfrmMain::FileOpen1Execute()
 
 void TfrmMain::FileOpen1Accept(const QString& fileName)
 {
-    FDocuments.FileOpen1Accept(fileName);
+    FSession->FileOpen1Accept(fileName);
 }
 
 void TfrmMain::actSaveSourceExecute()
 {
-    FDocuments.actSaveSourceExecute();
+    FSession->actSaveSourceExecute();
 }
 
 void TfrmMain::actSaveDestinationExecute()
 {
-    FDocuments.actSaveDestinationExecute();
+    FSession->actSaveDestinationExecute();
 }
 
 void TfrmMain::LoadSourceLines(TLineList lines)
@@ -56,25 +56,7 @@ TLineList TfrmMain::DestinationLines()
 
 void TfrmMain::ClearDestination()
 {
-    // A file opened during a run replaces the text the run was built from: the run ends after
-    // its current pass without writing a destination for the old text.
-    FRun->Abandon();
     seDestination->ClearAll();
-}
-
-void TfrmMain::SetSaveSourceEnabled(bool enabled)
-{
-    actSaveSource->setEnabled(enabled);
-}
-
-void TfrmMain::SetSaveDestinationEnabled(bool enabled)
-{
-    actSaveDestination->setEnabled(enabled);
-}
-
-void TfrmMain::SetTranslateEnabled(bool enabled)
-{
-    actTranslate->setEnabled(enabled);
 }
 
 std::optional<QString> TfrmMain::AskSaveFileName()

@@ -11,58 +11,40 @@
 
 void TfrmMain::actTranslateExecute()
 {
-    // A Translate that arrives inside an interrupted run returns at once without running.
-    FRun->actTranslateExecute();
-    if (FCloseRequested && !FRun->IsRunning())
-        close();
+    FSession->actTranslateExecute();
 }
 
 void TfrmMain::actStopExecute()
 {
-    FRun->actStopExecute();
+    FSession->actStopExecute();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    // The run, its client and its work list are on the stack below this event: the window
-    // stays until the run has returned, then closes itself.
-    if (FRun->IsRunning()) {
-        FCloseRequested = true;
-        FRun->Abandon();
+    if (!FSession->RequestClose()) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
 }
 
-bool TfrmMain::UntranslatedOnly()
+void TfrmMain::CloseNow()
 {
-    return actUntranslatedOnly->isChecked();
+    close();
 }
 
-bool TfrmMain::Intelligent()
+TRunOptions TfrmMain::Options()
 {
-    return actIntelligentAction1->isChecked();
+    return {actUntranslatedOnly->isChecked(), actIntelligentAction1->isChecked(),
+            cbSourceLanguage->currentIndex(), cbDestinationLanguage->currentIndex()};
 }
 
-int TfrmMain::SourceLanguage()
+void TfrmMain::ShowCommands(const TCommandStates& commands)
 {
-    return cbSourceLanguage->currentIndex();
-}
-
-int TfrmMain::DestinationLanguage()
-{
-    return cbDestinationLanguage->currentIndex();
-}
-
-bool TfrmMain::TranslateEnabled()
-{
-    return actTranslate->isEnabled();
-}
-
-void TfrmMain::SetStopEnabled(bool enabled)
-{
-    actStop->setEnabled(enabled);
+    actSaveSource->setEnabled(commands.SaveSource);
+    actSaveDestination->setEnabled(commands.SaveDestination);
+    actTranslate->setEnabled(commands.Translate);
+    actStop->setEnabled(commands.Stop);
 }
 
 void TfrmMain::SetProgressMaximum(int maximum)
@@ -90,20 +72,15 @@ void TfrmMain::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-void TfrmMain::RefillDestination(const std::function<bool(TLineSink&)>& assemble)
+void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble)
 {
-    bool saveEnabled = false;
-    {
-        // The destination list's style is CRLF for good: it is only ever cleared and refilled.
-        TPoEditor::TLineWriter destination(*seDestination, LineBreakStyle::CRLF);
-        saveEnabled = assemble(destination);
-    }
-    actSaveDestination->setEnabled(saveEnabled);
+    // The destination list's style is CRLF for good: it is only ever cleared and refilled.
+    TPoEditor::TLineWriter destination(*seDestination, LineBreakStyle::CRLF);
+    assemble(destination);
 }
 
-void TfrmMain::ShowOperationAborted()
+void TfrmMain::ShowNotice(const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, windowTitle(), QStringLiteral("Operation aborted"),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
     box.exec();
 }

@@ -1,19 +1,21 @@
+#include "base/Languages.h"
 #include "common/RefusingAddress.h"
 #include "common/ScriptedHttpServer.h"
 #include "common/TranslationRequests.h"
-#include "base/Languages.h"
-#include "translation/TranslationRun.h"
+#include "session/Session.h"
 
 #include <functional>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The front end of a run with plain values in place of widgets.
-class TTestHost : public TTranslationRunHost
+// The front end of a session with plain values in place of widgets.
+class TTestHost : public TSessionHost
 {
 public:
     TLineList Source;
@@ -23,6 +25,7 @@ public:
     int DestinationOrdinal = DefaultDestinationLanguage;
     bool TranslateState = true;
     bool StopState = false;
+    bool ExternalStop = false;
 
     int Maximum = -1;
     int MaximumCalls = 0;
@@ -36,15 +39,31 @@ public:
     bool SaveEnabled = false;
     int DestinationCalls = 0;
     int AbortedNotices = 0;
+    int CloseCalls = 0;
 
+    void LoadSourceLines(TLineList lines) override { Source = std::move(lines); }
+    TLineList SourceLines() override { return Source; }
     TUtf8Lines SourceText() override { return ToUtf8Lines(Source); }
-    bool UntranslatedOnly() override { return UntranslatedOnlyOption; }
-    bool Intelligent() override { return IntelligentOption; }
-    int SourceLanguage() override { return SourceOrdinal; }
-    int DestinationLanguage() override { return DestinationOrdinal; }
-    bool TranslateEnabled() override { return TranslateState; }
-    void SetTranslateEnabled(bool enabled) override { TranslateState = enabled; }
-    void SetStopEnabled(bool enabled) override { StopState = enabled; }
+    TLineList DestinationLines() override { return Lines(Destination); }
+    void ClearDestination() override { Destination.clear(); }
+    void RefillDestination(const std::function<void(TLineSink&)>& assemble) override
+    {
+        TLineList lines;
+        assemble(lines);
+        Destination = lines.Lines();
+        ++DestinationCalls;
+    }
+    std::optional<QString> AskSaveFileName() override { return std::nullopt; }
+    TRunOptions Options() override
+    {
+        return {UntranslatedOnlyOption, IntelligentOption, SourceOrdinal, DestinationOrdinal};
+    }
+    void ShowCommands(const TCommandStates& commands) override
+    {
+        TranslateState = commands.Translate;
+        StopState = commands.Stop;
+        SaveEnabled = commands.SaveDestination;
+    }
     void SetProgressMaximum(int maximum) override
     {
         Maximum = maximum;
@@ -57,20 +76,19 @@ public:
         ++Steps;
     }
     void SetEstimateText(const QString& text) override { Estimates.append(text); }
+    void ShowNotice(const QString& text) override
+    {
+        QCOMPARE(text, u"Operation aborted"_s);
+        ++AbortedNotices;
+    }
     void ProcessEvents() override
     {
         ++EventPumps;
         if (OnProcessEvents)
             OnProcessEvents();
     }
-    void RefillDestination(const std::function<bool(TLineSink&)>& assemble) override
-    {
-        TLineList lines;
-        SaveEnabled = assemble(lines);
-        Destination = lines.Lines();
-        ++DestinationCalls;
-    }
-    void ShowOperationAborted() override { ++AbortedNotices; }
+    bool StopRequested() override { return ExternalStop; }
+    void CloseNow() override { ++CloseCalls; }
 };
 
 TScriptedReply Delayed(TScriptedReply reply, int milliseconds)
@@ -189,10 +207,11 @@ void TRunTest::translatesEveryEntry()
     host.Source = Lines(source);
     host.UntranslatedOnlyOption = untranslatedOnly;
     host.IntelligentOption = intelligent;
-    TTranslationRun run(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort());
+    TTranslationRun& run = session.Run();
     UseShortTimeouts(run);
 
-    QVERIFY(run.actTranslateExecute());
+    QVERIFY(session.actTranslateExecute());
 
     QCOMPARE(RequestedTexts(server), sent);
     for (const QByteArray& request : server.Requests())
@@ -220,9 +239,10 @@ void TRunTest::emptyWorkListSkipsTheLoop()
         [](const QByteArray& request, int) { return CapitalsPage(request); });
     TTestHost host;
     host.Destination = QStringList{u"old text"_s};
-    TTranslationRun run(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort());
+    TTranslationRun& run = session.Run();
 
-    QVERIFY(run.actTranslateExecute());
+    QVERIFY(session.actTranslateExecute());
 
     QCOMPARE(server.RequestCount(), 0);
     QCOMPARE(host.Maximum, 0);
@@ -265,12 +285,13 @@ void TRunTest::retriesTheSameItem()
     TTestHost host;
     host.Source = Lines({u"msgid \"Save\""_s, u"msgstr \"\""_s});
     host.IntelligentOption = false;
-    TTranslationRun run(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort());
+    TTranslationRun& run = session.Run();
     UseShortTimeouts(run, 400);
 
     QElapsedTimer elapsed;
     elapsed.start();
-    QVERIFY(run.actTranslateExecute());
+    QVERIFY(session.actTranslateExecute());
 
     QCOMPARE(host.Destination, QStringList({u"msgid \"Save\""_s, u"msgstr \"SAVE\""_s}));
     QCOMPARE(RequestedTexts(server), QStringList({u"Save"_s, u"Save"_s, u"Save"_s}));
@@ -302,8 +323,16 @@ void TRunTest::interruptionDuringFirstRequest()
     TTestHost host;
     host.Source = Lines(ThreeMessages);
     host.IntelligentOption = false;
-    TTranslationRun run(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort());
+    TTranslationRun& run = session.Run();
     UseShortTimeouts(run);
+
+    QTemporaryDir directory;
+    const QString otherFile = directory.filePath(u"other.po"_s);
+    QFile other(otherFile);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("msgid \"Other\"\nmsgstr \"\"");
+    other.close();
 
     bool interrupted = false;
     bool nestedStarted = true;
@@ -313,27 +342,25 @@ void TRunTest::interruptionDuringFirstRequest()
         interrupted = true;
         switch (interruption) {
         case Stop:
-            run.actStopExecute();
+            session.actStopExecute();
             break;
         case StopThenTranslate:
-            run.actStopExecute();
-            nestedStarted = run.actTranslateExecute();
+            session.actStopExecute();
+            nestedStarted = session.actTranslateExecute();
             break;
         case EditSource:
-            host.TranslateState = true;
+            session.SourceEdited(false);
             break;
         case OpenFile:
-            // As opening a file does: the run is abandoned, the new source loaded, the
-            // destination emptied, Translate enabled.
-            run.Abandon();
-            host.Source = Lines({u"msgid \"Other\""_s, u"msgstr \"\""_s});
-            host.Destination.clear();
-            host.TranslateState = true;
+            // The run is abandoned, the new source loaded, the destination emptied, Translate
+            // enabled.
+            session.FileOpen1Accept(otherFile);
+            QCOMPARE(host.Source.Lines(), QStringList({u"msgid \"Other\""_s, u"msgstr \"\""_s}));
             break;
         }
     };
 
-    QVERIFY(run.actTranslateExecute());
+    QVERIFY(session.actTranslateExecute());
 
     QVERIFY(interrupted);
     QCOMPARE(server.RequestCount(), 1);
@@ -374,19 +401,20 @@ void TRunTest::stopWithUnreachableService()
 
     TTestHost host;
     host.Source = Lines(ThreeMessages);
-    TTranslationRun run(host, serviceHost);
+    TQuillbridgeSession session(host, serviceHost);
+    TTranslationRun& run = session.Run();
     UseShortTimeouts(run);
 
     QElapsedTimer sinceStart;
     QElapsedTimer sinceStop;
     host.OnProcessEvents = [&] {
         if (!sinceStop.isValid() && sinceStart.elapsed() >= 1000) {
-            run.actStopExecute();
+            session.actStopExecute();
             sinceStop.start();
         }
     };
     sinceStart.start();
-    QVERIFY(run.actTranslateExecute());
+    QVERIFY(session.actTranslateExecute());
 
     QVERIFY(sinceStop.isValid());
     QVERIFY2(sinceStop.elapsed() < 1000, "Stop must end the pause after a failure at once");
@@ -405,7 +433,8 @@ void TRunTest::languagesAreReadOnEveryPass()
         [](const QByteArray& request, int) { return CapitalsPage(request); });
     TTestHost host;
     host.Source = Lines(ThreeMessages);
-    TTranslationRun run(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort());
+    TTranslationRun& run = session.Run();
     UseShortTimeouts(run);
     host.OnProcessEvents = [&] {
         if (server.RequestCount() == 1) {
@@ -414,7 +443,7 @@ void TRunTest::languagesAreReadOnEveryPass()
         }
     };
 
-    QVERIFY(run.actTranslateExecute());
+    QVERIFY(session.actTranslateExecute());
 
     const QList<QByteArray> requests = server.Requests();
     QCOMPARE(requests.size(), 3);
@@ -432,11 +461,12 @@ void TRunTest::attemptLimitGivesUpItems()
     });
     TTestHost host;
     host.Source = Lines(ThreeMessages);
-    TTranslationRun run(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort());
+    TTranslationRun& run = session.Run();
     UseShortTimeouts(run);
     run.SetAttemptLimit(2);
 
-    QVERIFY(run.actTranslateExecute());
+    QVERIFY(session.actTranslateExecute());
 
     QCOMPARE(RequestedTexts(server),
              QStringList({u"Alpha."_s, u"Alpha."_s, u"Beta."_s, u"Gamma."_s, u"Gamma."_s}));
@@ -454,10 +484,11 @@ void TRunTest::itemTimesCoverEveryRun()
     TTestHost host;
     host.Source = Lines({u"# comment"_s, u"msgid \"A\""_s, u"msgstr \"B\""_s});
     host.UntranslatedOnlyOption = true;
-    TTranslationRun run(host, RefusingAddress());
+    TQuillbridgeSession session(host, RefusingAddress());
+    TTranslationRun& run = session.Run();
 
-    QVERIFY(run.actTranslateExecute());
-    QVERIFY(run.actTranslateExecute());
+    QVERIFY(session.actTranslateExecute());
+    QVERIFY(session.actTranslateExecute());
 
     QCOMPARE(run.ItemTimes().Count(), 6);
     for (int index = 0; index < run.ItemTimes().Count(); ++index)
