@@ -144,6 +144,10 @@ private slots:
     void stopWithUnreachableService_data();
     void stopWithUnreachableService();
     void languagesAreReadOnEveryPass();
+    void closeDuringRunWaitsForIt();
+    void stopFromOutsideEndsTheRunWithNotice();
+    void commandStatesFollowTheTexts_data();
+    void commandStatesFollowTheTexts();
     void attemptLimitGivesUpItems();
     void itemTimesCoverEveryRun();
     void estimateText_data();
@@ -450,6 +454,102 @@ void TRunTest::languagesAreReadOnEveryPass()
     QCOMPARE(LanguagePair(requests[0]), "en|af");
     QCOMPARE(LanguagePair(requests[1]), "de|zh-CN");
     QCOMPARE(LanguagePair(requests[2]), "de|zh-CN");
+}
+
+// A close asked for during a run abandons it; the front end closes once the run has returned,
+// and the destination is not refilled for a window that is going away.
+void TRunTest::closeDuringRunWaitsForIt()
+{
+    TScriptedHttpServer server([](const QByteArray& request, int index) {
+        return index == 0 ? Delayed(CapitalsPage(request), 500) : CapitalsPage(request);
+    });
+    TTestHost host;
+    host.Source = Lines(ThreeMessages);
+    TQuillbridgeSession session(host, server.HostAndPort());
+    UseShortTimeouts(session.Run());
+
+    bool closeAnswered = false;
+    bool closeNow = true;
+    host.OnProcessEvents = [&] {
+        if (closeAnswered || server.RequestCount() < 1)
+            return;
+        closeAnswered = true;
+        closeNow = session.RequestClose();
+        QCOMPARE(host.CloseCalls, 0);
+    };
+
+    QVERIFY(session.RequestClose());
+    QVERIFY(session.actTranslateExecute());
+
+    QVERIFY(closeAnswered);
+    QVERIFY(!closeNow);
+    QCOMPARE(host.CloseCalls, 1);
+    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(host.DestinationCalls, 0);
+    QVERIFY(session.RequestClose());
+    QCOMPARE(host.CloseCalls, 1);
+}
+
+// The batch's Ctrl+C: a stop that is no command ends the run after the pass under way, the
+// destination holds what was translated, and the notice comes once, after the run.
+void TRunTest::stopFromOutsideEndsTheRunWithNotice()
+{
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    TTestHost host;
+    host.Source = Lines(ThreeMessages);
+    host.IntelligentOption = false;
+    TQuillbridgeSession session(host, server.HostAndPort());
+    UseShortTimeouts(session.Run());
+    int noticesDuringRun = -1;
+    host.OnProcessEvents = [&] {
+        if (server.RequestCount() >= 1 && !host.ExternalStop) {
+            host.ExternalStop = true;
+            noticesDuringRun = host.AbortedNotices;
+        }
+    };
+
+    QVERIFY(session.actTranslateExecute());
+
+    QCOMPARE(noticesDuringRun, 0);
+    QCOMPARE(host.AbortedNotices, 1);
+    QCOMPARE(server.RequestCount(), 1);
+    QVERIFY(session.Run().Interrupted());
+    QStringList expected = ThreeMessages;
+    expected[1] = u"msgstr \"ALPHA\""_s;
+    QCOMPARE(host.Destination, expected);
+    QVERIFY(host.TranslateState);
+    QVERIFY(!host.StopState);
+}
+
+void TRunTest::commandStatesFollowTheTexts_data()
+{
+    QTest::addColumn<bool>("sourceEmpty");
+    QTest::addColumn<bool>("destinationEmpty");
+
+    QTest::newRow("both texts") << false << false;
+    QTest::newRow("source emptied") << true << false;
+    QTest::newRow("destination emptied") << false << true;
+}
+
+// An edit enables the source's Save; Translate needs a source, the destination's Save a
+// destination; Stop is only for a run.
+void TRunTest::commandStatesFollowTheTexts()
+{
+    QFETCH(bool, sourceEmpty);
+    QFETCH(bool, destinationEmpty);
+
+    TTestHost host;
+    TQuillbridgeSession session(host, RefusingAddress());
+    QCOMPARE(session.Commands(), TCommandStates());
+
+    session.SourceEdited(sourceEmpty);
+    session.DestinationEdited(destinationEmpty);
+
+    const TCommandStates expected{true, !destinationEmpty, !sourceEmpty, false};
+    QCOMPARE(session.Commands(), expected);
+    QCOMPARE(host.TranslateState, !sourceEmpty);
+    QCOMPARE(host.SaveEnabled, !destinationEmpty);
 }
 
 void TRunTest::attemptLimitGivesUpItems()
