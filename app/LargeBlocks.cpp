@@ -4,23 +4,13 @@
 // zeros: for a catalogue of a million lines that is some 17,000 page faults in 4 KB pages, a
 // fifth of a second on a virtual machine, and a few dozen with huge pages.
 //
-// Left out of sanitizer builds, whose runtime replaces these functions itself.
+// The sanitizer build runs them too: they take their blocks from malloc and give them back to
+// free, which the sanitizer's runtime checks as it checks any other.
 
 #include "base/HugePages.h"
 
 #include <cstdlib>
 #include <new>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QB_SANITIZED_BUILD 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QB_SANITIZED_BUILD 1
-#endif
-
-#if !defined(QB_SANITIZED_BUILD)
 
 void* operator new(std::size_t size)
 {
@@ -45,5 +35,3 @@ void operator delete(void* block, std::size_t) noexcept
 {
     std::free(block);
 }
-
-#endif

@@ -1,20 +1,18 @@
 #include "lines/Utf8Lines.h"
 
-#include "text/TextCodec.h"
 #include "base/HugePages.h"
 #include "lines/LineList.h"
+#include "text/TextCodec.h"
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 constexpr char LF = '\n';
 constexpr char CR = '\r';
 // U+2028 LINE SEPARATOR in UTF-8.
 constexpr unsigned char LS0 = 0xE2, LS1 = 0x80, LS2 = 0xA8;
+constexpr char LineSeparator[] = "\xE2\x80\xA8";
 
 bool MayBreak(unsigned char byte)
 {
@@ -82,37 +80,20 @@ void TUtf8Lines::SetText(QByteArray text)
     AdviseHugePages(FEnds.data(), FEnds.capacity() * sizeof(qsizetype));
 
     // A text that breaks with LF alone, as the editor's does, stays as it is: only the line
-    // ends are noted, sixteen bytes looked at a time. The first other break ends this.
-    qsizetype at = 0;
-    bool otherBreak = false;
-    auto take = [&](qsizetype i) {
-        const char byte = data[i];
-        if (byte == LF) {
-            FEnds.push_back(i);
-        } else if (byte == CR || IsLineSeparator(data, i, size)) {
-            at = i;
-            otherBreak = true;
-        }
-    };
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8(LF);
-    const __m128i cr = _mm_set1_epi8(CR);
-    const __m128i ls = _mm_set1_epi8(static_cast<char>(LS0));
-    for (; i + 16 <= size && !otherBreak; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
-                         _mm_cmpeq_epi8(block, ls));
-        for (unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0 && !otherBreak;
-             mask &= mask - 1)
-            take(i + __builtin_ctz(mask));
-    }
-#endif
-    for (; i < size && !otherBreak; ++i)
-        if (MayBreak(static_cast<unsigned char>(data[i])))
-            take(i);
-    if (!otherBreak) {
+    // ends are noted, up to the first other break.
+    const QByteArrayView all(data, size);
+    const qsizetype firstCr = all.indexOf(CR);
+    const qsizetype firstSeparator = all.indexOf(LineSeparator);
+    qsizetype at = size;
+    if (firstCr >= 0)
+        at = firstCr;
+    if (firstSeparator >= 0)
+        at = std::min(at, firstSeparator);
+    for (const char* lf = static_cast<const char*>(std::memchr(data, LF, std::size_t(at)));
+         lf != nullptr;
+         lf = static_cast<const char*>(std::memchr(lf + 1, LF, std::size_t(data + at - lf - 1))))
+        FEnds.push_back(lf - data);
+    if (at == size) {
         FEnds.push_back(size);
         FText = std::move(text);
         return;

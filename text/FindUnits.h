@@ -6,11 +6,28 @@
 #include <emmintrin.h>
 #endif
 
+// FindFirstOf one unit at a time: the portable form, and the tail of the fast one.
+inline qsizetype FindFirstOfScalar(QStringView text, qsizetype from, QLatin1StringView set,
+                                   bool controls = false)
+{
+    const char16_t* data = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = from; i < size; ++i) {
+        if (controls && data[i] < 0x20)
+            return i;
+        for (const char c : set)
+            if (data[i] == char16_t(static_cast<unsigned char>(c)))
+                return i;
+    }
+    return size;
+}
+
 // Index of the first unit of text at or after from that is one of the ASCII characters of set
 // (at most eight of them), or, when controls is true, a control character below U+0020; the
 // size of text when there is none. Messages and translations are scanned with it for the few
-// characters that matter to them, so it looks at eight units at a time. It is inline so that a
-// constant set becomes a fixed row of comparisons.
+// characters that matter to them, so it looks at eight units at a time where SSE2 is there (the
+// standard find_first_of on UTF-16 compares unit by unit); the item and quoting benchmarks show
+// the difference. It is inline so that a constant set becomes a fixed row of comparisons.
 inline qsizetype FindFirstOf(QStringView text, qsizetype from, QLatin1StringView set,
                              bool controls = false)
 {
@@ -35,12 +52,5 @@ inline qsizetype FindFirstOf(QStringView text, qsizetype from, QLatin1StringView
             return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
     }
 #endif
-    for (; i < size; ++i) {
-        if (controls && data[i] < 0x20)
-            return i;
-        for (const char c : set)
-            if (data[i] == char16_t(static_cast<unsigned char>(c)))
-                return i;
-    }
-    return size;
+    return FindFirstOfScalar(text, i, set, controls);
 }

@@ -1,7 +1,8 @@
 #include "common/TranslationRequests.h"
-#include "po/DestinationAssembly.h"
 #include "files/DocumentFile.h"
+#include "po/DestinationAssembly.h"
 #include "po/WorkList.h"
+#include "text/FindUnits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -61,6 +62,8 @@ class TestPo : public QObject
 
 private slots:
     void initTestCase();
+    void findFirstOf_data();
+    void findFirstOf();
     void utf8Split_data();
     void utf8Split();
     void workList_data();
@@ -83,6 +86,49 @@ void TestPo::initTestCase()
 {
     QVERIFY2(!QStandardPaths::findExecutable(u"msgfmt"_s).isEmpty(),
              "GNU gettext's msgfmt is needed (scripts/setup installs it)");
+}
+
+void TestPo::findFirstOf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<bool>("controls");
+    QTest::addColumn<int>("found");
+
+    const QString long40 = QString(40, u'a');
+    QTest::newRow("empty text") << QString() << 0 << u"%"_s << false << 0;
+    QTest::newRow("none") << long40 << 0 << u"%$"_s << false << 40;
+    QTest::newRow("in the first block") << u"ab%cd"_s << 0 << u"%"_s << false << 2;
+    QTest::newRow("in a later block") << long40 + u"$"_s << 0 << u"%$"_s << false << 40;
+    QTest::newRow("in the tail after blocks")
+        << QString(17, u'x') + u"{"_s << 0 << u"{"_s << false << 17;
+    QTest::newRow("from skips an earlier hit") << u"%a%"_s << 1 << u"%"_s << false << 2;
+    QTest::newRow("from past the end") << u"%%"_s << 2 << u"%"_s << false << 2;
+    QTest::newRow("control below space") << QString(9, u'a') + u"\t"_s << 0 << u"\""_s << true << 9;
+    QTest::newRow("controls not asked for") << u"a\tb"_s << 0 << u"\""_s << false << 3;
+    QTest::newRow("space is no control") << u"a b"_s << 0 << QString() << true << 3;
+    QTest::newRow("units above U+8000 are no controls")
+        << QString(12, QChar(0x8001)) + u"\x1f"_s << 0 << QString() << true << 12;
+    QTest::newRow("same low byte, other character")
+        << QString(10, QChar(0x0125)) + u"%"_s << 0 << u"%"_s << false << 10;
+    QTest::newRow("eight characters in the set")
+        << long40 + u"*"_s << 3 << u"$@%{}[]*"_s << false << 40;
+}
+
+// The fast scan and the portable one give the same answer wherever the hit falls.
+void TestPo::findFirstOf()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(QString, set);
+    QFETCH(bool, controls);
+    QFETCH(int, found);
+
+    const QByteArray latin = set.toLatin1();
+    const QLatin1StringView view(latin);
+    QCOMPARE(FindFirstOf(text, from, view, controls), qsizetype(found));
+    QCOMPARE(FindFirstOfScalar(text, from, view, controls), qsizetype(found));
 }
 
 void TestPo::utf8Split_data()
