@@ -103,7 +103,9 @@ void SaveDocumentText(QStringView text, const QString& fileName, TextEncoding en
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         RaiseCreateError(fileName, file);
-    if (file.write(mark) != mark.size() || file.write(bytes) != bytes.size()) {
+    // A text smaller than the write buffer is still in it after the writes: flushed here, a full
+    // disk is seen before the commit, which would otherwise put the cut file in place.
+    if (file.write(mark) != mark.size() || file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         throw EWriteError(QStringLiteral("Stream write error"));
     }

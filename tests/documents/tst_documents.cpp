@@ -75,6 +75,7 @@ private slots:
     void destinationOfIllFormedSourceIsWellFormed();
     void saveFailureKeepsCommandEnabled_data();
     void saveFailureKeepsCommandEnabled();
+    void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
 
 private:
@@ -657,8 +658,21 @@ void TestDocuments::saveFailureKeepsCommandEnabled()
     }
 }
 
+void TestDocuments::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("text larger than the write buffer") << 20000 << 64 * 1024;
+    // Under 16 KB the whole text waits in the buffer: the failure comes only when it is flushed.
+    QTest::newRow("text within the write buffer") << 100 << 1024;
+}
+
 void TestDocuments::failedWriteKeepsOldFile()
 {
+    QFETCH(int, lines);
+    QFETCH(int, limit);
+
     const QString folder = Path(u"full"_s);
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + u"/destination.po"_s;
@@ -666,7 +680,7 @@ void TestDocuments::failedWriteKeepsOldFile()
     WriteBytes(file, old);
 
     TTestHost host;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < lines; ++i)
         host.Destination.Add(u"msgstr \"a long translation that fills the disk\""_s);
     host.SaveDestinationEnabled = true;
     TDocumentSession session(host);
@@ -674,9 +688,9 @@ void TestDocuments::failedWriteKeepsOldFile()
 
     QString message;
     {
-        // A file may not grow past 64 KiB: the disk is full as far as this save is concerned.
-        TFileSizeLimit limit(64 * 1024);
-        QVERIFY(limit.Applied());
+        // A file may not grow past the limit: the disk is full as far as this save is concerned.
+        TFileSizeLimit sizeLimit{rlim_t(limit)};
+        QVERIFY(sizeLimit.Applied());
         message = MessageOf<EWriteError>([&] { session.actSaveDestinationExecute(); });
     }
     QCOMPARE(message, u"Stream write error"_s);
