@@ -9,10 +9,11 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName)
     // former text under the new name or in the new encoding.
     const TextEncoding encoding = DetectEncoding(fileName).Encoding;
     TLineList lines;
-    LoadDocument(lines, fileName, encoding);
+    const bool withBom = LoadDocument(lines, fileName, encoding);
 
     FSourceFileName = fileName;
     FSourceEncoding = encoding;
+    FSourceWithBom = withBom;
     FHost.LoadSourceLines(std::move(lines));
     FHost.ClearDestination();
     FHost.SetSaveDestinationEnabled(false);
@@ -24,6 +25,7 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName)
 void TDocumentSession::actSaveSourceExecute()
 {
     TextEncoding encoding = FSourceEncoding;
+    bool withBom = FSourceWithBom;
     if (FSourceFileName.isEmpty()) {
         const std::optional<QString> chosen = FHost.AskSaveFileName();
         if (!chosen || chosen->isEmpty())
@@ -32,8 +34,9 @@ void TDocumentSession::actSaveSourceExecute()
         // name without the dialog.
         FSourceFileName = *chosen;
         encoding = TextEncoding::UTF8;
+        withBom = false;
     }
-    SaveDocument(FHost.SourceLines(), FSourceFileName, encoding, false);
+    SaveDocument(FHost.SourceLines(), FSourceFileName, encoding, withBom);
     FHost.SetSaveSourceEnabled(false);
 }
 

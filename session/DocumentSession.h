@@ -48,8 +48,9 @@ public:
     // source editor, empties the destination and forgets the destination name. When the file
     // cannot be read, the editors, names, encoding and commands keep their former state.
     void FileOpen1Accept(const QString& fileName);
-    // Saves the source editor to its file in its encoding, asking for a name (saved as UTF-8)
-    // when it has none yet. Disables actSaveSource once the file is written.
+    // Saves the source editor to its file in its encoding and with the mark it was read with,
+    // asking for a name (saved as UTF-8 without mark) when it has none yet. Disables actSaveSource
+    // once the file is written.
     void actSaveSourceExecute();
     // Saves the destination editor as UTF-8 with CR LF breaks, asking for a name when it has
     // none yet. Disables actSaveDestination once the file is written.
@@ -58,6 +59,9 @@ public:
     QString FSourceFileName;
     QString FDestinationFileName;
     TextEncoding FSourceEncoding = TextEncoding::UTF8;
+    // Whether the source was read with a byte-order mark, which its saves then write again: a
+    // UTF-16 file is known by its mark alone.
+    bool FSourceWithBom = false;
 
 private:
     TDocumentHost& FHost;

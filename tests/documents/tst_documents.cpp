@@ -1,9 +1,9 @@
+#include "base/Errors.h"
 #include "common/TranslationRequests.h"
-#include "text/AnsiCodec.h"
 #include "files/DocumentFile.h"
 #include "session/DocumentSession.h"
-#include "base/Errors.h"
 #include "TestSupport.h"
+#include "text/AnsiCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +60,8 @@ private slots:
 
     void fixtures_data();
     void fixtures();
+    void sourceSavedWithItsMark_data();
+    void sourceSavedWithItsMark();
     void catalogueInEveryUnicodeEncoding_data();
     void catalogueInEveryUnicodeEncoding();
     void encodingOfAwkwardText();
@@ -320,6 +322,37 @@ void TestDocuments::fixtures()
         QCOMPARE(DetectEncoding(copy).Encoding, TextEncoding::Ansi);
 }
 
+void TestDocuments::sourceSavedWithItsMark_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("UTF-16 LE") << QByteArray::fromHex("fffe 6d00 0a00 e900");
+    QTest::newRow("UTF-16 BE") << QByteArray::fromHex("feff 006d 000a 00e9");
+    QTest::newRow("UTF-8 with mark") << QByteArray::fromHex("efbbbf 6d 0a c3a9");
+    QTest::newRow("UTF-8 without mark") << QByteArray::fromHex("6d 0a c3a9");
+    QTest::newRow("Windows-1252") << QByteArray::fromHex("6d 0a e9");
+}
+
+// Opened and saved unchanged, a source keeps its bytes, mark included: without it a UTF-16
+// file would read back as Windows-1252.
+void TestDocuments::sourceSavedWithItsMark()
+{
+    QFETCH(QByteArray, bytes);
+
+    const QString file = Path(u"marked.po"_s);
+    WriteBytes(file, bytes);
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(file);
+    const TextEncoding encoding = session.FSourceEncoding;
+
+    session.actSaveSourceExecute();
+    QCOMPARE(ReadBytes(file).toHex(' '), bytes.toHex(' '));
+    session.FileOpen1Accept(file);
+    QCOMPARE(session.FSourceEncoding, encoding);
+    QCOMPARE(host.Source.Lines(), (QStringList{u"m"_s, u"é"_s}));
+}
+
 void TestDocuments::catalogueInEveryUnicodeEncoding_data()
 {
     QTest::addColumn<TextEncoding>("encoding");
@@ -480,8 +513,9 @@ void TestDocuments::saveSourceToItsFile()
     host.Source.Add(u"€"_s);
 
     session.actSaveSourceExecute();
+    // The mark it was read with comes first again.
     QCOMPARE(ReadBytes(file).toHex(' '),
-             QByteArray::fromHex("6100 0a00 e900 0a00 ac20").toHex(' '));
+             QByteArray::fromHex("fffe 6100 0a00 e900 0a00 ac20").toHex(' '));
     QCOMPARE(host.SaveSourceEnabled, std::optional<bool>(false));
     QCOMPARE(host.DialogShown, 0);
 }
