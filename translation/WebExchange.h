@@ -35,6 +35,6 @@ QByteArray DecodeEscapes(const QByteArray& escaped);
 // ampersand before another a, g, l or q stays as it is; before anything else (or at the end)
 // it raises EExchangeError.
 QByteArray DecodeEntities(const QByteArray& text);
-QByteArray EncodeUtf8(const QString& text);
-// Strict UTF-8 decoding: an empty text for malformed or truncated input.
-QString DecodeUtf8(const QByteArray& bytes);
+// The translation's text from its UTF-8 bytes, strictly: an empty text for malformed or
+// truncated input (a leading byte-order mark is kept as a character).
+QString TranslationFromUtf8(const QByteArray& bytes);
