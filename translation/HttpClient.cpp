@@ -1,8 +1,8 @@
 #include "translation/HttpClient.h"
 
+#include "translation/CookieJar.h"
 #include "translation/ExchangeError.h"
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -20,9 +20,63 @@ using TMilliseconds = std::chrono::milliseconds;
 constexpr TMilliseconds ConnectStep{125};
 constexpr TMilliseconds DataStep{250};
 
-[[noreturn]] void Fail(const QString& message)
+[[noreturn]] void Fail(TExchangeFailure kind, const QString& message, int status = 0)
 {
-    throw EExchangeError(message);
+    throw EExchangeError(kind, message, status);
+}
+
+[[noreturn]] void FailOutOfMemory()
+{
+    Fail(TExchangeFailure::Other, QStringLiteral("Out of memory"));
+}
+
+// Owners of what curl hands out, each freed by curl's own routine for it.
+template <auto Free> struct TFreeWith
+{
+    template <typename T> void operator()(T* pointer) const { Free(pointer); }
+};
+using TEasyHandle = std::unique_ptr<CURL, TFreeWith<&curl_easy_cleanup>>;
+using TMultiHandle = std::unique_ptr<CURLM, TFreeWith<&curl_multi_cleanup>>;
+using TUrlHandle = std::unique_ptr<CURLU, TFreeWith<&curl_url_cleanup>>;
+using THeaderList = std::unique_ptr<curl_slist, TFreeWith<&curl_slist_free_all>>;
+using TCurlText = std::unique_ptr<char, TFreeWith<&curl_free>>;
+
+// Which failure a transfer's result code stands for.
+TExchangeFailure FailureOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return TExchangeFailure::Connection;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TExchangeFailure::Timeout;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+        return TExchangeFailure::Tls;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return TExchangeFailure::BadAnswer;
+    case CURLE_URL_MALFORMAT:
+        return TExchangeFailure::BadAddress;
+    default:
+        return TExchangeFailure::Other;
+    }
+}
+
+[[noreturn]] void FailMulti(CURLMcode code)
+{
+    Fail(TExchangeFailure::Other, QString::fromUtf8(curl_multi_strerror(code)));
 }
 
 bool InitialiseCurl()
@@ -35,171 +89,43 @@ bool InitialiseCurl()
         return curl_global_init(CURL_GLOBAL_DEFAULT);
     }();
     if (result != CURLE_OK)
-        Fail(QString::fromUtf8(curl_easy_strerror(result)));
+        Fail(TExchangeFailure::Other, QString::fromUtf8(curl_easy_strerror(result)));
     return true;
 }
 
-// The parts of an address that cookies are matched against.
-struct TAddress
-{
-    QByteArray scheme;
-    QByteArray host;
-    QByteArray path;
-};
-
 // Splits url with curl's own parser, the one that will send it, and refuses every scheme but
 // http and https, so that a redirect can never lead to a local file or another protocol.
-TAddress ParseAddress(const QByteArray& url)
+TCookieAddress ParseAddress(const QByteArray& url)
 {
-    CURLU* handle = curl_url();
+    const TUrlHandle handle(curl_url());
     if (!handle)
-        Fail(QStringLiteral("Out of memory"));
-    TAddress address;
-    auto part = [handle](CURLUPart which, QByteArray& to) {
+        FailOutOfMemory();
+    auto part = [&handle](CURLUPart which) -> std::optional<QByteArray> {
         char* text = nullptr;
-        if (curl_url_get(handle, which, &text, 0) != CURLUE_OK)
-            return false;
-        to = QByteArray(text).toLower();
-        curl_free(text);
-        return true;
+        if (curl_url_get(handle.get(), which, &text, 0) != CURLUE_OK)
+            return std::nullopt;
+        const TCurlText owned(text);
+        return QByteArray(owned.get());
     };
-    const bool parsed = curl_url_set(handle, CURLUPART_URL, url.constData(), 0) == CURLUE_OK &&
-                        part(CURLUPART_SCHEME, address.scheme) &&
-                        part(CURLUPART_HOST, address.host);
-    char* path = nullptr;
-    if (parsed && curl_url_get(handle, CURLUPART_PATH, &path, 0) == CURLUE_OK) {
-        address.path = path;
-        curl_free(path);
+    TCookieAddress address;
+    bool parsed = curl_url_set(handle.get(), CURLUPART_URL, url.constData(), 0) == CURLUE_OK;
+    if (parsed) {
+        const std::optional<QByteArray> scheme = part(CURLUPART_SCHEME);
+        const std::optional<QByteArray> host = part(CURLUPART_HOST);
+        parsed = scheme && host;
+        if (parsed) {
+            address.scheme = scheme->toLower();
+            address.host = host->toLower();
+            address.path = part(CURLUPART_PATH).value_or(QByteArray());
+        }
     }
-    curl_url_cleanup(handle);
     if (!parsed || (address.scheme != "http" && address.scheme != "https"))
-        Fail(QStringLiteral("Address not allowed: %1").arg(QString::fromUtf8(url)));
+        Fail(TExchangeFailure::BadAddress,
+             QStringLiteral("Address not allowed: %1").arg(QString::fromUtf8(url)));
     if (address.path.isEmpty())
         address.path = "/";
     return address;
 }
-
-// The cookie store of RFC 6265 (sections 5.2 to 5.4) for one client, in memory only. curl has
-// a cookie engine of its own, but it puts the Cookie header right after Host, and the
-// translation page's requests carry it last.
-class TCookieJar
-{
-public:
-    void Store(const QByteArray& setCookie, const TAddress& address)
-    {
-        const QList<QByteArray> fields = setCookie.split(';');
-        const qsizetype equals = fields[0].indexOf('=');
-        if (equals < 0)
-            return;
-        TCookie cookie;
-        cookie.name = fields[0].left(equals).trimmed();
-        cookie.value = fields[0].mid(equals + 1).trimmed();
-        if (cookie.name.isEmpty())
-            return;
-        cookie.domain = address.host;
-        cookie.path = DefaultPath(address.path);
-        bool maxAgeSeen = false;
-        const std::time_t now = std::time(nullptr);
-        for (qsizetype i = 1; i < fields.size(); ++i) {
-            const qsizetype split = fields[i].indexOf('=');
-            const QByteArray key = fields[i].left(split).trimmed().toLower();
-            const QByteArray value = split < 0 ? QByteArray() : fields[i].mid(split + 1).trimmed();
-            if (key == "max-age") {
-                bool ok = false;
-                const qlonglong seconds = value.toLongLong(&ok);
-                if (ok) {
-                    maxAgeSeen = true;
-                    cookie.expires =
-                        seconds <= 0 ? 0 : now + std::min<qlonglong>(seconds, 1LL << 40);
-                }
-            } else if (key == "expires" && !maxAgeSeen) {
-                const std::time_t when = curl_getdate(value.constData(), nullptr);
-                if (when != -1)
-                    cookie.expires = when;
-            } else if (key == "domain" && !value.isEmpty()) {
-                cookie.domain = (value.startsWith('.') ? value.mid(1) : value).toLower();
-                cookie.hostOnly = false;
-            } else if (key == "path" && value.startsWith('/')) {
-                cookie.path = value;
-            } else if (key == "secure") {
-                cookie.secure = true;
-            }
-        }
-        // A Domain that does not cover the answering host, or a bare top-level name, would
-        // let one site set cookies for others.
-        if (!cookie.hostOnly && (!DomainMatches(address.host, cookie.domain) ||
-                                 (!cookie.domain.contains('.') && cookie.domain != address.host)))
-            return;
-        const auto same = std::find_if(FCookies.begin(), FCookies.end(), [&](const TCookie& c) {
-            return c.name == cookie.name && c.domain == cookie.domain && c.path == cookie.path;
-        });
-        if (same != FCookies.end())
-            FCookies.erase(same);
-        if (!cookie.expires || *cookie.expires > now)
-            FCookies.append(cookie);
-    }
-
-    // "name=value; ..." of the cookies to send to address, longer paths first; empty when none.
-    QByteArray Header(const TAddress& address)
-    {
-        const std::time_t now = std::time(nullptr);
-        FCookies.removeIf([now](const TCookie& c) { return c.expires && *c.expires <= now; });
-        QList<const TCookie*> matching;
-        for (const TCookie& cookie : FCookies) {
-            const bool domain = cookie.hostOnly ? address.host == cookie.domain
-                                                : DomainMatches(address.host, cookie.domain);
-            if (domain && PathMatches(address.path, cookie.path) &&
-                (!cookie.secure || address.scheme == "https"))
-                matching.append(&cookie);
-        }
-        std::stable_sort(matching.begin(), matching.end(), [](const TCookie* a, const TCookie* b) {
-            return a->path.size() > b->path.size();
-        });
-        QByteArray header;
-        for (const TCookie* cookie : matching)
-            header += (header.isEmpty() ? "" : "; ") + cookie->name + '=' + cookie->value;
-        return header;
-    }
-
-private:
-    struct TCookie
-    {
-        QByteArray name;
-        QByteArray value;
-        QByteArray domain;
-        QByteArray path;
-        std::optional<std::time_t> expires; // none: lives as long as the client
-        bool hostOnly = true;
-        bool secure = false;
-    };
-
-    static bool IsIpAddress(const QByteArray& host)
-    {
-        return host.contains(':') || std::all_of(host.begin(), host.end(), [](char c) {
-                   return c == '.' || (c >= '0' && c <= '9');
-               });
-    }
-
-    static bool DomainMatches(const QByteArray& host, const QByteArray& domain)
-    {
-        return host == domain || (!IsIpAddress(host) && host.endsWith('.' + domain));
-    }
-
-    static bool PathMatches(const QByteArray& path, const QByteArray& cookiePath)
-    {
-        return path == cookiePath ||
-               (path.startsWith(cookiePath) &&
-                (cookiePath.endsWith('/') || path.at(cookiePath.size()) == '/'));
-    }
-
-    static QByteArray DefaultPath(const QByteArray& path)
-    {
-        const qsizetype slash = path.lastIndexOf('/');
-        return slash <= 0 ? QByteArray("/") : path.left(slash);
-    }
-
-    QList<TCookie> FCookies;
-};
 
 // Owns the curl handles of one client and frees them in one place. The multi handle holds the
 // connection cache, kept to one connection: the first request of every exchange asks for a
@@ -213,61 +139,47 @@ class TCurlHolder
 public:
     TCurlHolder()
     {
-        RenewMulti();
+        FMulti.reset(curl_multi_init());
+        if (!FMulti)
+            FailOutOfMemory();
+        curl_multi_setopt(FMulti.get(), CURLMOPT_MAXCONNECTS, 1L);
         RenewEasy();
     }
-    ~TCurlHolder()
-    {
-        curl_easy_cleanup(FEasy);
-        curl_multi_cleanup(FMulti);
-        curl_slist_free_all(FHeaders);
-    }
-    TCurlHolder(const TCurlHolder&) = delete;
-    TCurlHolder& operator=(const TCurlHolder&) = delete;
 
-    CURL* Easy() const { return FEasy; }
-    CURLM* Multi() const { return FMulti; }
+    CURL* Easy() const { return FEasy.get(); }
+    CURLM* Multi() const { return FMulti.get(); }
     char* ErrorBuffer() { return FError; }
-
-    void RenewMulti()
-    {
-        curl_multi_cleanup(FMulti);
-        FMulti = curl_multi_init();
-        if (!FMulti)
-            Fail(QStringLiteral("Out of memory"));
-        curl_multi_setopt(FMulti, CURLMOPT_MAXCONNECTS, 1L);
-    }
 
     void RenewEasy()
     {
-        curl_easy_cleanup(FEasy);
-        FEasy = curl_easy_init();
+        FEasy.reset(curl_easy_init());
         if (!FEasy)
-            Fail(QStringLiteral("Out of memory"));
+            FailOutOfMemory();
         FError[0] = '\0';
     }
 
     // Hands the request's header lines to curl; the list lives until the next call.
     void SetHeaders(const QList<QByteArray>& lines)
     {
-        curl_slist* list = nullptr;
+        THeaderList list;
         for (const QByteArray& line : lines) {
-            curl_slist* grown = curl_slist_append(list, line.constData());
-            if (!grown) {
-                curl_slist_free_all(list);
-                Fail(QStringLiteral("Out of memory"));
-            }
-            list = grown;
+            curl_slist* grown = curl_slist_append(list.get(), line.constData());
+            if (!grown)
+                FailOutOfMemory();
+            // curl appends in place and returns the head it was given, or a new one for an
+            // empty list.
+            if (!list)
+                list.reset(grown);
         }
-        curl_easy_setopt(FEasy, CURLOPT_HTTPHEADER, list);
-        curl_slist_free_all(FHeaders);
-        FHeaders = list;
+        curl_easy_setopt(FEasy.get(), CURLOPT_HTTPHEADER, list.get());
+        FHeaders = std::move(list);
     }
 
 private:
-    CURL* FEasy = nullptr;
-    CURLM* FMulti = nullptr;
-    curl_slist* FHeaders = nullptr;
+    // Freed in reverse: the easy handle before the multi handle, the header list last.
+    THeaderList FHeaders;
+    TMultiHandle FMulti;
+    TEasyHandle FEasy;
     char FError[CURL_ERROR_SIZE] = {};
 };
 
@@ -276,7 +188,7 @@ private:
 struct THttpClient::TImpl
 {
     void Configure();
-    void Hop(const QByteArray& url, const TAddress& address, bool freshConnection,
+    void Hop(const QByteArray& url, const TCookieAddress& address, bool freshConnection,
              QByteArray& answer);
     void Wait();
 
@@ -295,7 +207,7 @@ struct THttpClient::TImpl
 
     // State of the hop in progress.
     QByteArray* FAnswer = nullptr;
-    const TAddress* FAddress = nullptr;
+    const TCookieAddress* FAddress = nullptr;
     QByteArray FStatusLine;
     qint64 FReceived = 0;
     bool FConnected = false;
@@ -346,7 +258,8 @@ size_t THttpClient::TImpl::OnHeader(char* data, size_t size, size_t count, void*
     } else {
         const qsizetype colon = line.indexOf(':');
         if (colon > 0 && line.left(colon).trimmed().compare("Set-Cookie", Qt::CaseInsensitive) == 0)
-            impl->FCookies.Store(line.mid(colon + 1).trimmed(), *impl->FAddress);
+            impl->FCookies.Store(line.mid(colon + 1).trimmed(), *impl->FAddress,
+                                 std::time(nullptr));
     }
     return size * count;
 }
@@ -371,24 +284,24 @@ void THttpClient::TImpl::Wait()
         const auto start = TClock::now();
         int running = 0;
         if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK)
-            Fail(QString::fromUtf8(curl_multi_strerror(code)));
+            FailMulti(code);
         if (running == 0)
             return;
         const bool connected = FConnected;
         if (const CURLMcode code = curl_multi_poll(
                 multi, nullptr, 0, int((connected ? DataStep : ConnectStep).count()), nullptr);
             code != CURLM_OK)
-            Fail(QString::fromUtf8(curl_multi_strerror(code)));
+            FailMulti(code);
         const auto waited = std::chrono::duration_cast<TMilliseconds>(TClock::now() - start);
         const bool progress = FReceived != receivedBefore;
         if (!connected) {
             connectWaited += waited;
             if (connectWaited >= FConnectTimeout)
-                Fail(QStringLiteral("Connect timed out."));
+                Fail(TExchangeFailure::Timeout, QStringLiteral("Connect timed out."));
         } else {
             readWaited = progress ? TMilliseconds{0} : readWaited + waited;
             if (readWaited >= FReadTimeout)
-                Fail(QStringLiteral("Read timed out."));
+                Fail(TExchangeFailure::Timeout, QStringLiteral("Read timed out."));
         }
         // Also while data keeps trickling in, so that a slow answer cannot freeze the window.
         if (FWaitHook &&
@@ -399,15 +312,15 @@ void THttpClient::TImpl::Wait()
     }
 }
 
-void THttpClient::TImpl::Hop(const QByteArray& url, const TAddress& address, bool freshConnection,
-                             QByteArray& answer)
+void THttpClient::TImpl::Hop(const QByteArray& url, const TCookieAddress& address,
+                             bool freshConnection, QByteArray& answer)
 {
     FCurl.RenewEasy();
     Configure();
     CURL* easy = FCurl.Easy();
     QList<QByteArray> headers = {"Accept: text/html, */*", "Accept-Charset: UTF-8",
                                  "Accept-Encoding: identity", "User-Agent: Mozilla/5.0"};
-    if (const QByteArray cookies = FCookies.Header(address); !cookies.isEmpty())
+    if (const QByteArray cookies = FCookies.Header(address, std::time(nullptr)); !cookies.isEmpty())
         headers.append("Cookie: " + cookies);
     FCurl.SetHeaders(headers);
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
@@ -418,7 +331,7 @@ void THttpClient::TImpl::Hop(const QByteArray& url, const TAddress& address, boo
     FConnected = false;
 
     if (const CURLMcode code = curl_multi_add_handle(FCurl.Multi(), easy); code != CURLM_OK)
-        Fail(QString::fromUtf8(curl_multi_strerror(code)));
+        FailMulti(code);
     struct TDetach
     {
         CURLM* multi;
@@ -433,7 +346,7 @@ void THttpClient::TImpl::Hop(const QByteArray& url, const TAddress& address, boo
             continue;
         const char* detail =
             FCurl.ErrorBuffer()[0] ? FCurl.ErrorBuffer() : curl_easy_strerror(message->data.result);
-        Fail(QString::fromUtf8(detail));
+        Fail(FailureOf(message->data.result), QString::fromUtf8(detail));
     }
 }
 
@@ -470,7 +383,8 @@ void THttpClient::Get(const QByteArray& url, QByteArray& answer)
 {
     TImpl& impl = *FImpl;
     if (impl.FBusy)
-        Fail(QStringLiteral("The HTTP client is already waiting for an answer."));
+        Fail(TExchangeFailure::Other,
+             QStringLiteral("The HTTP client is already waiting for an answer."));
     impl.FBusy = true;
     struct TIdle
     {
@@ -481,7 +395,7 @@ void THttpClient::Get(const QByteArray& url, QByteArray& answer)
     answer.clear();
     QByteArray current = url;
     for (int redirects = 0;;) {
-        const TAddress address = ParseAddress(current);
+        const TCookieAddress address = ParseAddress(current);
         impl.Hop(current, address, redirects == 0, answer);
         long status = 0;
         curl_easy_getinfo(impl.FCurl.Easy(), CURLINFO_RESPONSE_CODE, &status);
@@ -500,7 +414,8 @@ void THttpClient::Get(const QByteArray& url, QByteArray& answer)
             current = location;
             continue;
         }
-        Fail(impl.FStatusLine.isEmpty() ? QStringLiteral("No HTTP answer")
-                                        : QString::fromLatin1(impl.FStatusLine));
+        if (impl.FStatusLine.isEmpty())
+            Fail(TExchangeFailure::BadAnswer, QStringLiteral("No HTTP answer"));
+        Fail(TExchangeFailure::HttpStatus, QString::fromLatin1(impl.FStatusLine), int(status));
     }
 }

@@ -9,7 +9,8 @@
 // hook often (at least every 125 ms while connecting and every 250 ms while waiting for data),
 // so that the window can process its pending events; commands may therefore run nested inside
 // Get. Cookies are kept in memory for the client's lifetime and never saved. Every Get starts
-// on a new connection. No proxy, no credentials. Failures raise EExchangeError.
+// on a new connection. No proxy, no credentials. Failures raise EExchangeError with the
+// kind of failure (and the status code for a failing HTTP status).
 class THttpClient
 {
 public:

@@ -63,12 +63,7 @@ qint64 ReferenceNumber(QByteArrayView text)
 
 } // namespace
 
-QByteArray EncodeUtf8(const QString& text)
-{
-    return text.toUtf8();
-}
-
-QString DecodeUtf8(const QByteArray& bytes)
+QString TranslationFromUtf8(const QByteArray& bytes)
 {
     // A leading byte-order mark is a character of the translation, not a signature.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
@@ -81,31 +76,17 @@ QString DecodeUtf8(const QByteArray& bytes)
 
 QByteArray FormEncode(const QByteArray& utf8)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    QByteArray encoded;
-    encoded.reserve(utf8.size() * 3);
-    for (const char c : utf8) {
-        if (c == '\0')
-            break;
-        const auto byte = static_cast<unsigned char>(c);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            QByteArrayView("!$'()*-.@_").contains(c)) {
-            encoded += c;
-        } else if (c == ' ') {
-            encoded += '+';
-        } else {
-            encoded += '%';
-            encoded += Digits[byte >> 4];
-            encoded += Digits[byte & 0x0F];
-        }
-    }
-    return encoded;
+    const qsizetype zero = utf8.indexOf('\0');
+    // Qt keeps letters, digits and -._~ by default; the form keeps !$'()* and @ as well, but
+    // not the tilde. The space is kept here only to become "+" below, since every other byte
+    // outside the kept set comes out as %XX.
+    return (zero < 0 ? utf8 : utf8.left(zero)).toPercentEncoding(" !$'()*@", "~").replace(' ', '+');
 }
 
 QByteArray TranslationUrl(const QString& host, const QString& text, const QByteArray& sourceCode,
                           const QByteArray& destinationCode)
 {
-    return "http://" + host.toUtf8() + "/translate_t?text=" + FormEncode(EncodeUtf8(text)) +
+    return "http://" + host.toUtf8() + "/translate_t?text=" + FormEncode(text.toUtf8()) +
            "&hl=en&ie=UTF8&oe=UTF8&submit=Translate&langpair=" + sourceCode + '|' + destinationCode;
 }
 
@@ -156,6 +137,7 @@ QByteArray DecodeEscapes(const QByteArray& escaped)
                 value = value * 8 + (escaped[i + 1 + digits++] - '0');
             if (value > 255)
                 throw EExchangeError(
+                    TExchangeFailure::BadEscape,
                     QStringLiteral("Numeric constant too large (%1) at position %2.")
                         .arg(value)
                         .arg(i + 2));
@@ -224,6 +206,7 @@ QByteArray DecodeEntities(const QByteArray& text)
             const QByteArray shown =
                 "&" + after.first(std::min<qsizetype>(after.size(), 1)).toByteArray();
             throw EExchangeError(
+                TExchangeFailure::BadEntity,
                 QStringLiteral("Invalid HTML encoded character (%1) at position %2")
                     .arg(QString::fromLatin1(shown))
                     .arg(i));
@@ -240,7 +223,7 @@ void TranslateItem(THttpClient& client, const QString& host, TTranslatableItem& 
     const QByteArray url = TranslationUrl(host, item.GetSourceText(), sourceCode, destinationCode);
     client.Get(url, answerStream);
     const QString translation =
-        DecodeUtf8(DecodeEntities(DecodeEscapes(ExtractTranslation(answerStream))));
+        TranslationFromUtf8(DecodeEntities(DecodeEscapes(ExtractTranslation(answerStream))));
     // Written only now, after the wait: a failure anywhere above leaves the item untouched.
     item.SetTranslation(translation);
 }

@@ -29,12 +29,12 @@ QByteArray FormEncode(const QByteArray& utf8);
 // apostrophe; empty when the marker or that apostrophe is missing.
 QByteArray ExtractTranslation(const QByteArray& answer);
 // Resolves C-style backslash escapes (\n, \\, \x41, \101...); an unknown escape stays as it
-// is. Raises EExchangeError on an octal value above 255.
+// is. Raises EExchangeError (BadEscape) on an octal value above 255.
 QByteArray DecodeEscapes(const QByteArray& escaped);
 // Resolves &amp; &lt; &gt; &quot; and numeric references, up to the first zero byte. An
 // ampersand before another a, g, l or q stays as it is; before anything else (or at the end)
-// it raises EExchangeError.
+// it raises EExchangeError (BadEntity).
 QByteArray DecodeEntities(const QByteArray& text);
-QByteArray EncodeUtf8(const QString& text);
-// Strict UTF-8 decoding: an empty text for malformed or truncated input.
-QString DecodeUtf8(const QByteArray& bytes);
+// The translation's text from its UTF-8 bytes, strictly: an empty text for malformed or
+// truncated input (a leading byte-order mark is kept as a character).
+QString TranslationFromUtf8(const QByteArray& bytes);
