@@ -5,7 +5,7 @@
 
 #include "common/ScriptedHttpServer.h"
 #include "translation/HttpClient.h"
-#include "translation/TranslatableItem.h"
+#include "po/TranslatableItem.h"
 #include "translation/WebExchange.h"
 
 #include <arpa/inet.h>
