@@ -2,8 +2,10 @@
 
 #include "base/Languages.h"
 #include "po/DestinationAssembly.h"
+#include "translation/ExchangeError.h"
 #include "translation/WebExchange.h"
 
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
@@ -35,6 +37,7 @@ bool TTranslationRun::Execute()
     FAbandoned = false;
     FInterrupted = false;
     FGivenUp = 0;
+    FGivenUpReasons.clear();
     const auto finished = qScopeGuard([this] { FRunning = false; });
 
     ClearWorkList(FWorkList);
@@ -73,12 +76,16 @@ void TTranslationRun::RunTranslation()
         pass.start();
         if (TTranslatableItem* item = FWorkList.Item(i)) {
             bool translated = false;
+            QString failure;
             try {
                 TranslateItem(FClient, FServiceHost, *item, LanguageCode(FHost.SourceLanguage()),
                               LanguageCode(FHost.DestinationLanguage()), answerStream);
                 translated = true;
-            } catch (const std::exception&) {
+            } catch (const EExchangeError& error) {
                 // Whatever failed, the same item is tried again on the next pass.
+                failure = ExchangeFailureText(error.Kind(), error.Status());
+            } catch (const std::exception&) {
+                failure = ExchangeFailureText(TExchangeFailure::Other);
             }
             if (translated) {
                 failedAttempts = 0;
@@ -90,6 +97,7 @@ void TTranslationRun::RunTranslation()
                 if (FAttemptLimit > 0 && failedAttempts >= FAttemptLimit) {
                     failedAttempts = 0;
                     ++FGivenUp;
+                    ++FGivenUpReasons[failure];
                     ++i;
                     FHost.StepProgress();
                 }
@@ -115,6 +123,16 @@ void TTranslationRun::RunTranslation()
         FHost.RefillDestination(
             [this](TLineSink& destination) { return AssembleDestination(FWorkList, destination); });
     }
+}
+
+QList<std::pair<QString, int>> TTranslationRun::GivenUpReasons() const
+{
+    QList<std::pair<QString, int>> reasons;
+    for (auto reason = FGivenUpReasons.cbegin(); reason != FGivenUpReasons.cend(); ++reason)
+        reasons.append({reason.key(), reason.value()});
+    std::stable_sort(reasons.begin(), reasons.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    return reasons;
 }
 
 void TTranslationRun::PauseAfterFailure()

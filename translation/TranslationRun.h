@@ -6,6 +6,8 @@
 #include "translation/RunTimes.h"
 
 #include <functional>
+#include <QList>
+#include <QMap>
 #include <QString>
 
 // What a translation run reads from and shows in its owner (the session). Every call is made
@@ -87,6 +89,9 @@ public:
     // Of the last run: items that were given up at the attempt limit, and whether it ended
     // before its last entry (stopped or abandoned).
     int GivenUpCount() const { return FGivenUp; }
+    // Why the items of the last run were given up: the text of each item's last failure
+    // (ExchangeFailureText) with how many items it ended, most frequent first.
+    QList<std::pair<QString, int>> GivenUpReasons() const;
     bool Interrupted() const { return FInterrupted; }
 
     // The first pause after a failed request, and the most it grows to by doubling; reset by a
@@ -107,6 +112,7 @@ private:
     int FAttemptLimit = 0;
     int FFailurePause = 0;
     int FGivenUp = 0;
+    QMap<QString, int> FGivenUpReasons;
     bool FRunning = false;
     bool FAbandoned = false;
     bool FInterrupted = false;

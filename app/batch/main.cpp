@@ -160,11 +160,17 @@ int main(int argc, char* argv[])
     }
 
     const int items = run.WorkList().ItemCount();
-    if (run.GivenUpCount() > 0)
-        Complain(QStringLiteral("%1 of %2 messages were given up after %3 failed attempts each")
+    if (run.GivenUpCount() > 0) {
+        QStringList reasons;
+        for (const auto& [reason, count] : run.GivenUpReasons())
+            reasons << QStringLiteral("%1 (%2)").arg(reason).arg(count);
+        Complain(QStringLiteral("%1 of %2 messages were given up after %3 failed attempts each; "
+                                "last failure: %4")
                      .arg(run.GivenUpCount())
                      .arg(items)
-                     .arg(attemptLimit));
+                     .arg(attemptLimit)
+                     .arg(reasons.join(QStringLiteral(", "))));
+    }
     if (run.Interrupted() || run.GivenUpCount() > 0)
         return ExitIncomplete;
     return ExitTranslated;

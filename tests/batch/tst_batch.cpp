@@ -246,7 +246,9 @@ void TBatchTest::attemptLimitGivesUpMessages()
     QCOMPARE(batch.Process.exitCode(), 2);
     QCOMPARE(server.RequestCount(), 2 + 1 + 2);
     QCOMPARE(ReadFile(destinationFile), Translated("", "OPEN", ""));
-    QVERIFY(batch.Process.readAllStandardError().contains("2 of 3 messages were given up"));
+    const QByteArray errors = batch.Process.readAllStandardError();
+    QVERIFY(errors.contains("2 of 3 messages were given up"));
+    QVERIFY2(errors.contains("last failure: HTTP status 503 (2)."), errors.constData());
 }
 
 // Ctrl+C during the first request: that request completes, the run stops, and the file holds

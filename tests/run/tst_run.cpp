@@ -571,6 +571,7 @@ void TRunTest::attemptLimitGivesUpItems()
     QCOMPARE(RequestedTexts(server),
              QStringList({u"Alpha."_s, u"Alpha."_s, u"Beta."_s, u"Gamma."_s, u"Gamma."_s}));
     QCOMPARE(run.GivenUpCount(), 2);
+    QCOMPARE(run.GivenUpReasons(), (QList<std::pair<QString, int>>{{u"HTTP status 503"_s, 2}}));
     QVERIFY(!run.Interrupted());
     QCOMPARE(host.Steps, ThreeMessages.size());
     QStringList expected = ThreeMessages;
