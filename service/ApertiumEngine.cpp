@@ -62,9 +62,15 @@ std::unique_ptr<TApertiumEngine> TApertiumEngine::Discover(int timeoutMs, QStrin
         problem = QStringLiteral("the apertium program is not installed");
         return nullptr;
     }
-    const TChildResult listing = RunChild(program, {QStringLiteral("-l")}, {}, timeoutMs);
+    // Not the per-request time-out: on a fresh or loaded machine the first start of the
+    // script can take seconds, and a service that gives up here offers no pair at all.
+    const TChildResult listing =
+        RunChild(program, {QStringLiteral("-l")}, {}, ApertiumDiscoveryTimeoutMs);
     if (!listing.Started || listing.TimedOut || listing.ExitCode != 0) {
-        problem = QStringLiteral("\"apertium -l\" failed: %1").arg(FirstLine(listing.Errors));
+        problem = listing.TimedOut
+                      ? QStringLiteral("\"apertium -l\" gave no answer within %1 s")
+                            .arg(ApertiumDiscoveryTimeoutMs / 1000)
+                      : QStringLiteral("\"apertium -l\" failed: %1").arg(FirstLine(listing.Errors));
         return nullptr;
     }
     QSet<QString> installed;

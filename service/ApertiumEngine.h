@@ -10,6 +10,9 @@
 // no -> nob, ...) or to the two-letter names of older pairs ("en-es"). "-u" drops the "*" that
 // marks an unknown word, which then passes unchanged; "#" and "@" marks of the pair's own
 // faults stay. A final newline that Apertium adds is removed.
+// How long finding the installed pairs may take, whatever the per-request time-out.
+inline constexpr int ApertiumDiscoveryTimeoutMs = 60000;
+
 class TApertiumEngine : public TEngine
 {
 public:
