@@ -18,7 +18,8 @@ Engines (--engine):
                       as [1], %s, %1$d, {0}, escapes such as \n and \", markup
                       tags and references such as &amp; are kept.
   apertium            Apertium, for the pairs installed (e.g. apertium-eng-spa
-                      gives en|es); other pairs are refused with 400.
+                      gives en|es); other pairs are refused with 400. Each pair
+                      keeps running pipelines, up to --pipelines of them.
   auto                apertium for the pairs it has installed, pseudo for every
                       other pair.
   libretranslate=URL  forwards to a LibreTranslate-compatible server
@@ -96,8 +97,13 @@ TOptionsResult ParseServiceOptions(const QStringList& arguments)
         QStringLiteral("Longest time an engine may take for one text, in milliseconds (default "
                        "8000, below the client's 10 s read time-out)."),
         QStringLiteral("MS"));
-    parser.addOptions(
-        {helpOption, versionOption, listenOption, engineOption, maxTextOption, timeoutOption});
+    const QCommandLineOption pipelinesOption(
+        QStringLiteral("pipelines"),
+        QStringLiteral("Most Apertium pipelines one pair keeps running, for clients that wait at "
+                       "once (default: the number of cores)."),
+        QStringLiteral("N"));
+    parser.addOptions({helpOption, versionOption, listenOption, engineOption, maxTextOption,
+                       timeoutOption, pipelinesOption});
 
     if (!parser.parse(arguments))
         return Fail(parser.errorText());
@@ -157,5 +163,9 @@ TOptionsResult ParseServiceOptions(const QStringList& arguments)
     if (!positive(timeoutOption, 100, 600000, timeout))
         return Fail(QStringLiteral("--timeout wants milliseconds from 100 to 600000"));
     options.EngineTimeoutMs = static_cast<int>(timeout);
+    qint64 pipelines = options.Pipelines;
+    if (!positive(pipelinesOption, 1, 64, pipelines))
+        return Fail(QStringLiteral("--pipelines wants a number from 1 to 64"));
+    options.Pipelines = static_cast<int>(pipelines);
     return result;
 }

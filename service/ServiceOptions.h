@@ -21,6 +21,7 @@ struct TServiceOptions
     QUrl LibreTranslateBase;
     qsizetype MaxTextBytes = 6000;
     int EngineTimeoutMs = 8000;
+    int Pipelines = 0; // running Apertium pipelines a pair may have; 0: one per core
 };
 
 // The outcome of reading the command line: options, or a text to print and an exit code

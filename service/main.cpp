@@ -6,6 +6,7 @@
 #include "service/ServiceOptions.h"
 #include "service/TranslationServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,14 +21,18 @@
 namespace {
 std::unique_ptr<TEngine> CreateEngine(const TServiceOptions& options, QString& problem)
 {
+    const int pipelines = options.Pipelines > 0
+                              ? options.Pipelines
+                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     switch (options.Engine) {
     case TServiceOptions::TEngineKind::Pseudo:
         return std::make_unique<TPseudoEngine>();
     case TServiceOptions::TEngineKind::Apertium:
-        return TApertiumEngine::Discover(options.EngineTimeoutMs, problem);
+        return TApertiumEngine::Discover(options.EngineTimeoutMs, pipelines, problem);
     case TServiceOptions::TEngineKind::Auto: {
         QString apertiumProblem;
-        auto apertium = TApertiumEngine::Discover(options.EngineTimeoutMs, apertiumProblem);
+        auto apertium =
+            TApertiumEngine::Discover(options.EngineTimeoutMs, pipelines, apertiumProblem);
         if (!apertium)
             LogLine(QStringLiteral("apertium not used: %1").arg(apertiumProblem));
         return std::make_unique<TAutoEngine>(std::move(apertium));
