@@ -34,9 +34,12 @@ Limits and answers:
     offer gets 400 with a short reason;
   - an engine that fails gets 500 (502 for the LibreTranslate server, 503 for
     its rate limit, 504 for an engine slower than --timeout); clients retry;
-  - up to 8 requests are served in parallel; one line per request goes to
+  - up to 32 connections are served in parallel; a client has 5 s from its
+    connection (or its last answer) to send a request's headers, and an idle
+    keep-alive connection is closed after 3 s; one line per request goes to
     standard error (the text itself is never logged);
-  - SIGINT or SIGTERM stops the service cleanly (exit code 0).
+  - SIGINT or SIGTERM stops the service cleanly (exit code 0): requests under
+    way are answered, idle connections are closed at once.
 
 On start-up it prints "listening on HOST:PORT" on standard output; with port 0
 the system picks a free port.

@@ -1,5 +1,6 @@
 #include "service/ApertiumEngine.h"
 #include "service/AutoEngine.h"
+#include "service/ConnectionWatch.h"
 #include "service/LibreTranslateEngine.h"
 #include "service/PseudoEngine.h"
 #include "service/ServiceLog.h"
@@ -19,6 +20,10 @@
 #include <thread>
 
 namespace {
+// How long a client may take to send a request's headers, from its connection or its last
+// answer.
+constexpr int HeaderTimeoutMs = 5000;
+
 std::unique_ptr<TEngine> CreateEngine(const TServiceOptions& options, QString& problem)
 {
     const int pipelines = options.Pipelines > 0
@@ -89,7 +94,6 @@ int main(int argc, char* argv[])
     LogLine(QStringLiteral("engine %1: %2").arg(engine->Name(), engine->Describe()));
 
     httplib::Server server;
-    ConfigureTranslationServer(server, *engine, options.MaxTextBytes);
     const std::string host = options.ListenHost.toStdString();
     int port = options.ListenPort;
     if (port == 0)
@@ -102,6 +106,8 @@ int main(int argc, char* argv[])
                           .arg(options.ListenPort));
         return 1;
     }
+    TConnectionWatch watch(port, std::chrono::milliseconds(HeaderTimeoutMs));
+    ConfigureTranslationServer(server, *engine, options.MaxTextBytes, watch);
     const QHostAddress address(options.ListenHost);
     if (!address.isLoopback() && options.ListenHost != u"localhost")
         LogLine(QStringLiteral("warning: listening on %1, which is not loopback; the service has "
@@ -114,10 +120,12 @@ int main(int argc, char* argv[])
 
     std::atomic<bool> listenEnded = false;
     std::atomic<bool> signalled = false;
-    std::thread watcher([&server, &stopSignals, &listenEnded, &signalled] {
+    std::thread watcher([&server, &watch, &stopSignals, &listenEnded, &signalled] {
         int signalNumber = 0;
         sigwait(&stopSignals, &signalNumber);
         signalled = true;
+        // Requests under way finish; idle and half-sent connections end now.
+        watch.StopAll();
         // stop() does nothing until the server runs; a signal that comes right after the bind
         // waits for that moment rather than being lost.
         while (!listenEnded) {

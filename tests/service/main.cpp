@@ -3,6 +3,7 @@
 
 int RunServiceTests(int argc, char** argv);
 int RunApertiumTests(int argc, char** argv);
+int RunServerLoadTests(int argc, char** argv);
 
 // The service's test classes in one program. "tst_service apertium [Qt Test options]" runs
 // one class alone.
@@ -13,7 +14,8 @@ int main(int argc, char** argv)
     {
         const char* name;
         int (*run)(int, char**);
-    } const classes[] = {{"service", RunServiceTests}, {"apertium", RunApertiumTests}};
+    } const classes[] = {
+        {"service", RunServiceTests}, {"apertium", RunApertiumTests}, {"load", RunServerLoadTests}};
     if (argc > 1)
         for (const auto& one : classes)
             if (std::strcmp(argv[1], one.name) == 0) {

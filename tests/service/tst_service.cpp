@@ -30,8 +30,6 @@ private slots:
     void refusedRequests_data();
     void refusedRequests();
     void parallelClients();
-    void stopsCleanly_data();
-    void stopsCleanly();
 
     void apertiumTranslatesEnglishToSpanish();
     void apertiumRefusesPairNotInstalled();
@@ -237,32 +235,6 @@ void TServiceTest::parallelClients()
     for (int c = 0; c < Clients; ++c)
         for (int r = 0; r < RequestsEach; ++r)
             QCOMPARE(results[c][r], u"⟦çļîéñţ %1 ŕéǫûéšţ %2 îţ'š ········⟧"_s.arg(c).arg(r));
-}
-
-void TServiceTest::stopsCleanly_data()
-{
-    QTest::addColumn<int>("signal");
-    QTest::addColumn<bool>("idleConnection");
-    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
-    QTest::newRow("SIGINT") << int(SIGINT) << false;
-    QTest::newRow("SIGTERM with an idle connection open") << int(SIGTERM) << true;
-}
-
-void TServiceTest::stopsCleanly()
-{
-    QFETCH(int, signal);
-    QFETCH(bool, idleConnection);
-    TServiceProcess service({u"--engine"_s, u"pseudo"_s});
-    QString why;
-    QVERIFY2(service.Start(why), qPrintable(why));
-    QTcpSocket idle;
-    if (idleConnection) {
-        idle.connectToHost(u"127.0.0.1"_s, static_cast<quint16>(service.Port()));
-        QVERIFY(idle.waitForConnected(5000));
-    }
-    QVERIFY(service.Stop(signal, 10000));
-    QCOMPARE(service.ExitCode(), 0);
-    QVERIFY(service.Log().contains(u"stopped"_s));
 }
 
 void TServiceTest::apertiumTranslatesEnglishToSpanish()
