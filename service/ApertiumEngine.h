@@ -35,6 +35,10 @@ public:
 
     QString Name() const override { return QStringLiteral("apertium"); }
     bool Offers(const QString& source, const QString& destination) const override;
+    TChoice ChoiceFor(const QString& source, const QString& destination) const override
+    {
+        return {Name(), QStringLiteral("offline pair %1|%2").arg(source, destination)};
+    }
     QString Translate(const QString& text, const QString& source,
                       const QString& destination) override;
     QString Describe() const override;

@@ -42,10 +42,11 @@ void ConfigureTranslationServer(httplib::Server& server, TEngine& engine, qsizet
                                         .arg(parsed.Source, parsed.Destination, engine.Name()));
             const QString translation =
                 engine.Translate(parsed.Text, parsed.Source, parsed.Destination);
-            response.set_header(EngineHeader,
-                                engine.NameFor(parsed.Source, parsed.Destination).toStdString());
-            response.set_content(WriteTranslationPage(translation).toStdString(),
-                                 "text/html; charset=utf-8");
+            const TEngine::TChoice choice = engine.ChoiceFor(parsed.Source, parsed.Destination);
+            response.set_header(EngineHeader, choice.Engine.toStdString());
+            response.set_content(
+                WriteTranslationPage(translation, choice.Engine, choice.Reason).toStdString(),
+                "text/html; charset=utf-8");
         } catch (const EServiceError& error) {
             SetReason(response, error.Status(), error.Message());
         } catch (const std::exception& error) {

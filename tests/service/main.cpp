@@ -4,6 +4,7 @@
 int RunServiceTests(int argc, char** argv);
 int RunApertiumTests(int argc, char** argv);
 int RunServerLoadTests(int argc, char** argv);
+int RunEngineMarkTests(int argc, char** argv);
 
 // The service's test classes in one program. "tst_service apertium [Qt Test options]" runs
 // one class alone.
@@ -14,8 +15,10 @@ int main(int argc, char** argv)
     {
         const char* name;
         int (*run)(int, char**);
-    } const classes[] = {
-        {"service", RunServiceTests}, {"apertium", RunApertiumTests}, {"load", RunServerLoadTests}};
+    } const classes[] = {{"service", RunServiceTests},
+                         {"apertium", RunApertiumTests},
+                         {"load", RunServerLoadTests},
+                         {"mark", RunEngineMarkTests}};
     if (argc > 1)
         for (const auto& one : classes)
             if (std::strcmp(argv[1], one.name) == 0) {
