@@ -105,8 +105,12 @@ TOptionsResult ParseServiceOptions(const QStringList& arguments)
         QStringLiteral("Most Apertium pipelines one pair keeps running, for clients that wait at "
                        "once (default: the number of cores)."),
         QStringLiteral("N"));
+    const QCommandLineOption listPairsOption(
+        QStringLiteral("list-pairs"),
+        QStringLiteral("Prints the pairs each engine offers, one \"ENGINE SOURCE|DESTINATION\" a "
+                       "line (\"*|*\": every pair), and exits."));
     parser.addOptions({helpOption, versionOption, listenOption, engineOption, maxTextOption,
-                       timeoutOption, pipelinesOption});
+                       timeoutOption, pipelinesOption, listPairsOption});
 
     if (!parser.parse(arguments))
         return Fail(parser.errorText());
@@ -125,6 +129,7 @@ TOptionsResult ParseServiceOptions(const QStringList& arguments)
     }
 
     TServiceOptions& options = result.Options;
+    options.ListPairs = parser.isSet(listPairsOption);
     if (parser.isSet(listenOption) && !ParseListen(parser.value(listenOption), options))
         return Fail(
             QStringLiteral("--listen wants HOST:PORT, not \"%1\"").arg(parser.value(listenOption)));

@@ -59,6 +59,25 @@ void Print(FILE* stream, const QString& text)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
+
+// --list-pairs: what each engine offers, whichever --engine says. Starts no pipeline.
+int ListPairs(const TServiceOptions& options)
+{
+    QString problem;
+    const auto apertium = TApertiumEngine::Discover(options.EngineTimeoutMs, 1, problem);
+    QString text;
+    if (apertium)
+        for (const QString& pair : apertium->OfferedPairs())
+            text += QStringLiteral("apertium %1 %2\n")
+                        .arg(pair,
+                             apertium->ModeFor(pair.section(u'|', 0, 0), pair.section(u'|', 1, 1)));
+    else
+        text += QStringLiteral("# apertium offers none: %1\n").arg(problem);
+    text += QStringLiteral("pseudo *|* every pair of the language table\n"
+                           "libretranslate *|* what its server offers (not asked here)\n");
+    Print(stdout, text);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -84,6 +103,8 @@ int main(int argc, char* argv[])
         return parsed.ExitCode;
     }
     const TServiceOptions& options = parsed.Options;
+    if (options.ListPairs)
+        return ListPairs(options);
 
     QString problem;
     const std::unique_ptr<TEngine> engine = CreateEngine(options, problem);

@@ -3,6 +3,7 @@
 #include "ServiceProcess.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -31,9 +32,13 @@ private slots:
     void failedPipelineIsEndedAndReplaced_data();
     void failedPipelineIsEndedAndReplaced();
     void waitingClientsGetMorePipelines();
+    void autoRoutesEveryPairFromEnglish_data();
+    void autoRoutesEveryPairFromEnglish();
+    void listPairsNamesEachEngine();
 
 private:
     std::unique_ptr<TServiceProcess> FSpanish; // --engine apertium --pipelines 1
+    std::unique_ptr<TServiceProcess> FAuto;    // --engine auto, started by the first row
 };
 
 namespace {
@@ -58,6 +63,7 @@ void TApertiumTest::initTestCase()
 
 void TApertiumTest::cleanupTestCase()
 {
+    FAuto.reset();
     if (!FSpanish)
         return;
     const int process = PipelineProcess(FSpanish->Log(), u"eng-spa"_s, 1);
@@ -248,6 +254,56 @@ void TApertiumTest::waitingClientsGetMorePipelines()
     }
     QVERIFY2(PipelineProcess(service.Log(), u"eng-spa"_s, 2) > 0, qPrintable(service.Log()));
     QCOMPARE(PipelineProcess(service.Log(), u"eng-spa"_s, 3), 0);
+}
+
+// The pairs that scripts/setup installs.
+void TApertiumTest::autoRoutesEveryPairFromEnglish_data()
+{
+    QTest::addColumn<QByteArray>("destination");
+    QTest::addColumn<QString>("expected"); // a word of the translation of "Hello world"
+    QTest::newRow("Spanish") << "es"_ba << u"Mundo"_s;
+    QTest::newRow("Catalan") << "ca"_ba << u"món"_s;
+    QTest::newRow("Galician") << "gl"_ba << u"Mundo"_s;
+    QTest::newRow("Esperanto") << "eo"_ba << u"mondo"_s;
+    QTest::newRow("Croatian") << "hr"_ba << u"svijet"_s;
+    QTest::newRow("Serbian") << "sr"_ba << u"svijet"_s;
+    QTest::newRow("Bosnian") << "bs"_ba << u"svijet"_s;
+}
+
+void TApertiumTest::autoRoutesEveryPairFromEnglish()
+{
+    QFETCH(QByteArray, destination);
+    QFETCH(QString, expected);
+    if (!FAuto) {
+        FAuto = std::make_unique<TServiceProcess>(QStringList{u"--engine"_s, u"auto"_s});
+        QString why;
+        QVERIFY2(FAuto->Start(why), qPrintable(why));
+    }
+    const TRawAnswer answer =
+        SendRawGet(FAuto->Port(), "/translate_t?text=Hello+world&langpair=en|" + destination);
+    QCOMPARE(answer.Status, 200);
+    QVERIFY2(answer.Body.contains("content=\"apertium; offline pair en|" + destination + '"'),
+             answer.Body.constData());
+    QString translation;
+    QVERIFY(DecodeTranslationPage(answer.Body, translation));
+    QVERIFY2(translation.contains(expected), qPrintable(translation));
+}
+
+void TApertiumTest::listPairsNamesEachEngine()
+{
+    QProcess list;
+    list.start(QStringLiteral(QB_BIN_DIR "/quillbridge-service"), {u"--list-pairs"_s});
+    QVERIFY(list.waitForFinished(90000));
+    QCOMPARE(list.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(u'\n');
+    for (const QString& line :
+         {u"apertium en|es eng-spa"_s, u"apertium es|en spa-eng"_s, u"apertium en|ca eng-cat"_s,
+          u"apertium en|gl en-gl"_s, u"apertium en|eo en-eo"_s, u"apertium en|hr eng-hbs_HR"_s,
+          u"pseudo *|* every pair of the language table"_s})
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    // Variants and debugging modes are no pairs of their own.
+    for (const QString& line : lines)
+        QVERIFY2(!line.contains(u"_US"_s) && !line.contains(u"valencia"_s), qPrintable(line));
 }
 
 int RunApertiumTests(int argc, char** argv)
