@@ -1,7 +1,11 @@
 #include "service/ApertiumEngine.h"
 
+#include "service/ApertiumFormat.h"
+#include "service/ApertiumPool.h"
 #include "service/ChildProcess.h"
 #include "service/ServiceError.h"
+#include "service/ServiceLog.h"
+
 #include "base/Languages.h"
 
 #include <algorithm>
@@ -26,6 +30,13 @@ QStringList NamesOf(int ordinal)
 {
     QStringList names{QString::fromLatin1(ApertiumNames[ordinal]),
                       QString::fromLatin1(LanguageCodes[ordinal]).toLower()};
+    // Serbo-Croatian: a pair into it has one mode for each standard; a pair from it reads all.
+    if (ordinal == static_cast<int>(TLanguages::Croatian))
+        names << QStringLiteral("hbs_HR") << QStringLiteral("hbs");
+    if (ordinal == static_cast<int>(TLanguages::Serbian))
+        names << QStringLiteral("hbs_SR") << QStringLiteral("hbs");
+    if (ordinal == static_cast<int>(TLanguages::Bosnian))
+        names << QStringLiteral("hbs_BS") << QStringLiteral("hbs");
     if (ordinal == static_cast<int>(TLanguages::Hebrew))
         names << QStringLiteral("he");
     if (ordinal == static_cast<int>(TLanguages::Persian))
@@ -37,34 +48,52 @@ QStringList NamesOf(int ordinal)
     return names;
 }
 
-QString Utf8OrEmpty(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    return decoder.hasError() ? QString() : text;
-}
-
 QString FirstLine(const QByteArray& bytes)
 {
     return QString::fromUtf8(bytes).trimmed().section(u'\n', 0, 0).left(200);
 }
+
+QString DataFolder()
+{
+    const QString folder = qEnvironmentVariable("APERTIUM_DATADIR");
+    return folder.isEmpty() ? QStringLiteral("/usr/share/apertium") : folder;
+}
 } // namespace
 
-TApertiumEngine::TApertiumEngine(QString program, QHash<QString, QString> modes, int timeoutMs)
-    : FProgram(std::move(program)), FModes(std::move(modes)), FTimeoutMs(timeoutMs)
+TApertiumEngine::TApertiumEngine(QString shell, QHash<QString, QString> modes,
+                                 std::map<QString, std::unique_ptr<TApertiumPool>> pools,
+                                 int timeoutMs, int pipelines)
+    : FShell(std::move(shell)), FModes(std::move(modes)), FPools(std::move(pools)),
+      FTimeoutMs(timeoutMs), FPipelines(pipelines)
 {
 }
 
-std::unique_ptr<TApertiumEngine> TApertiumEngine::Discover(int timeoutMs, QString& problem)
+TApertiumEngine::~TApertiumEngine() = default;
+
+std::unique_ptr<TApertiumEngine> TApertiumEngine::Discover(int timeoutMs, int pipelines,
+                                                           QString& problem)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("apertium"));
     if (program.isEmpty()) {
         problem = QStringLiteral("the apertium program is not installed");
         return nullptr;
     }
-    const TChildResult listing = RunChild(program, {QStringLiteral("-l")}, {}, timeoutMs);
+    const QString modeWriter =
+        QStandardPaths::findExecutable(QStringLiteral("apertium-wblank-mode"));
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (modeWriter.isEmpty() || shell.isEmpty()) {
+        problem = QStringLiteral("apertium-wblank-mode or bash is missing (apertium 3.8 has both)");
+        return nullptr;
+    }
+    // Not the per-request time-out: on a fresh or loaded machine the first start of the
+    // script can take seconds, and a service that gives up here offers no pair at all.
+    const TChildResult listing =
+        RunChild(program, {QStringLiteral("-l")}, {}, ApertiumDiscoveryTimeoutMs);
     if (!listing.Started || listing.TimedOut || listing.ExitCode != 0) {
-        problem = QStringLiteral("\"apertium -l\" failed: %1").arg(FirstLine(listing.Errors));
+        problem = listing.TimedOut
+                      ? QStringLiteral("\"apertium -l\" gave no answer within %1 s")
+                            .arg(ApertiumDiscoveryTimeoutMs / 1000)
+                      : QStringLiteral("\"apertium -l\" failed: %1").arg(FirstLine(listing.Errors));
         return nullptr;
     }
     QSet<QString> installed;
@@ -72,8 +101,8 @@ std::unique_ptr<TApertiumEngine> TApertiumEngine::Discover(int timeoutMs, QStrin
         if (!line.trimmed().isEmpty())
             installed.insert(line.trimmed());
 
-    // Only plain "source-destination" modes: variants ("spa-eng_US") and debugging modes
-    // ("eng-spa-tagger") are not whole translations of the pair.
+    // Only plain "source-destination" modes and the variants named above: other variants
+    // ("spa-eng_US") and debugging modes ("eng-spa-tagger") are not whole translations.
     QHash<QString, QString> modes;
     for (int from = 0; from < LanguageCount; ++from)
         for (int to = 0; to < LanguageCount; ++to) {
@@ -92,12 +121,40 @@ std::unique_ptr<TApertiumEngine> TApertiumEngine::Discover(int timeoutMs, QStrin
         problem = QStringLiteral("apertium has no language pair of the table installed");
         return nullptr;
     }
-    return std::unique_ptr<TApertiumEngine>(new TApertiumEngine(program, modes, timeoutMs));
+
+    // Each mode's pipeline in null-flush mode, written once. The mode files are the installed
+    // pairs' own data, never anything a client sends.
+    std::map<QString, std::unique_ptr<TApertiumPool>> pools;
+    for (const QString& mode : modes) {
+        if (pools.count(mode))
+            continue;
+        const QString file =
+            DataFolder() + QStringLiteral("/modes/") + mode + QStringLiteral(".mode");
+        const TChildResult script =
+            RunChild(modeWriter, {QStringLiteral("-z"), file}, {}, ApertiumDiscoveryTimeoutMs);
+        if (!script.Started || script.TimedOut || script.ExitCode != 0 ||
+            script.Output.trimmed().isEmpty()) {
+            problem = QStringLiteral("apertium-wblank-mode cannot read %1: %2")
+                          .arg(file, FirstLine(script.Errors));
+            return nullptr;
+        }
+        auto pool = std::make_unique<TApertiumPool>();
+        pool->Mode = mode;
+        pool->Script = QString::fromUtf8(script.Output).trimmed();
+        pools.emplace(mode, std::move(pool));
+    }
+    return std::unique_ptr<TApertiumEngine>(
+        new TApertiumEngine(shell, modes, std::move(pools), timeoutMs, qMax(1, pipelines)));
 }
 
 bool TApertiumEngine::Offers(const QString& source, const QString& destination) const
 {
     return FModes.contains(source + u'|' + destination);
+}
+
+QString TApertiumEngine::ModeFor(const QString& source, const QString& destination) const
+{
+    return FModes.value(source + u'|' + destination);
 }
 
 QString TApertiumEngine::Translate(const QString& text, const QString& source,
@@ -109,23 +166,30 @@ QString TApertiumEngine::Translate(const QString& text, const QString& source,
         throw EServiceError(
             400, QStringLiteral("language pair %1 is not offered by apertium (installed: %2)")
                      .arg(pair, OfferedPairs().join(QStringLiteral(", "))));
+    if (text.contains(QChar(0)))
+        throw EServiceError(400, QStringLiteral("malformed query: text holds a zero byte"));
 
-    const TChildResult run =
-        RunChild(FProgram, {QStringLiteral("-u"), *mode}, text.toUtf8(), FTimeoutMs);
-    if (!run.Started)
-        throw EServiceError(
-            500,
-            QStringLiteral("apertium could not be started: %1").arg(QString::fromUtf8(run.Errors)));
-    if (run.TimedOut)
+    TPipelineLease pipeline(*FPools.at(*mode), FShell, FPipelines, FTimeoutMs);
+    QByteArray answer;
+    const auto outcome = pipeline->Exchange(ToApertiumStream(text), FTimeoutMs, answer);
+    if (outcome == TApertiumPipeline::TOutcome::TimedOut) {
+        LogLine(QStringLiteral("apertium %1: a pipeline took longer than %2 ms; ended")
+                    .arg(*mode)
+                    .arg(FTimeoutMs));
         throw EServiceError(504, QStringLiteral("apertium took longer than %1 ms").arg(FTimeoutMs));
-    if (run.ExitCode != 0)
-        throw EServiceError(500, QStringLiteral("apertium %1 failed (exit code %2): %3")
-                                     .arg(*mode)
-                                     .arg(run.ExitCode)
-                                     .arg(FirstLine(run.Errors)));
-    QString translation = Utf8OrEmpty(run.Output);
-    if (translation.endsWith(u'\n') && !text.endsWith(u'\n'))
-        translation.chop(1);
+    }
+    if (outcome == TApertiumPipeline::TOutcome::Ended) {
+        const QString why = pipeline->LastError();
+        LogLine(QStringLiteral("apertium %1: a pipeline ended (%2)").arg(*mode, why));
+        throw EServiceError(500, QStringLiteral("apertium %1 failed: %2").arg(*mode, why));
+    }
+    pipeline.Release();
+
+    bool utf8 = false;
+    const QString translation = FromApertiumStream(answer, utf8);
+    if (!utf8)
+        throw EServiceError(500,
+                            QStringLiteral("apertium %1 gave text that is not UTF-8").arg(*mode));
     if (translation.trimmed().isEmpty() && !text.trimmed().isEmpty())
         throw EServiceError(500, QStringLiteral("apertium %1 gave no translation").arg(*mode));
     return translation;
@@ -133,7 +197,9 @@ QString TApertiumEngine::Translate(const QString& text, const QString& source,
 
 QString TApertiumEngine::Describe() const
 {
-    return QStringLiteral("apertium for %1").arg(OfferedPairs().join(QStringLiteral(", ")));
+    return QStringLiteral("apertium for %1 (up to %2 pipelines a pair)")
+        .arg(OfferedPairs().join(QStringLiteral(", ")))
+        .arg(FPipelines);
 }
 
 QStringList TApertiumEngine::OfferedPairs() const

@@ -19,9 +19,9 @@ QString TAutoEngine::Describe() const
     return FApertium->Describe() + QStringLiteral("; pseudo-localisation for every other pair");
 }
 
-QString TAutoEngine::NameFor(const QString& source, const QString& destination) const
+TEngine::TChoice TAutoEngine::ChoiceFor(const QString& source, const QString& destination) const
 {
     if (FApertium && FApertium->Offers(source, destination))
-        return FApertium->Name();
-    return FPseudo.Name();
+        return FApertium->ChoiceFor(source, destination);
+    return {FPseudo.Name(), QStringLiteral("no offline pair for %1|%2").arg(source, destination)};
 }

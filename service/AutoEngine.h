@@ -14,7 +14,7 @@ public:
     explicit TAutoEngine(std::unique_ptr<TApertiumEngine> apertium);
 
     QString Name() const override { return QStringLiteral("auto"); }
-    QString NameFor(const QString& source, const QString& destination) const override;
+    TChoice ChoiceFor(const QString& source, const QString& destination) const override;
     bool Offers(const QString&, const QString&) const override { return true; }
     QString Translate(const QString& text, const QString& source,
                       const QString& destination) override;

@@ -13,8 +13,17 @@ public:
 
     // A short name for the log: "pseudo", "apertium", ...
     virtual QString Name() const = 0;
-    // The name of the engine that serves this pair, for the log.
-    virtual QString NameFor(const QString&, const QString&) const { return Name(); }
+    // The engine that serves this pair ("pseudo", "apertium", "libretranslate") and why it
+    // was chosen, for the page's mark and the log; the reason names the pair.
+    struct TChoice
+    {
+        QString Engine;
+        QString Reason;
+    };
+    virtual TChoice ChoiceFor(const QString& source, const QString& destination) const
+    {
+        return {Name(), QStringLiteral("set by --engine for %1|%2").arg(source, destination)};
+    }
     virtual bool Offers(const QString& source, const QString& destination) const = 0;
     // The translation, never empty for a text that is not empty.
     virtual QString Translate(const QString& text, const QString& source,

@@ -18,7 +18,8 @@ Engines (--engine):
                       as [1], %s, %1$d, {0}, escapes such as \n and \", markup
                       tags and references such as &amp; are kept.
   apertium            Apertium, for the pairs installed (e.g. apertium-eng-spa
-                      gives en|es); other pairs are refused with 400.
+                      gives en|es); other pairs are refused with 400. Each pair
+                      keeps running pipelines, up to --pipelines of them.
   auto                apertium for the pairs it has installed, pseudo for every
                       other pair.
   libretranslate=URL  forwards to a LibreTranslate-compatible server
@@ -33,9 +34,12 @@ Limits and answers:
     offer gets 400 with a short reason;
   - an engine that fails gets 500 (502 for the LibreTranslate server, 503 for
     its rate limit, 504 for an engine slower than --timeout); clients retry;
-  - up to 8 requests are served in parallel; one line per request goes to
+  - up to 32 connections are served in parallel; a client has 5 s from its
+    connection (or its last answer) to send a request's headers, and an idle
+    keep-alive connection is closed after 3 s; one line per request goes to
     standard error (the text itself is never logged);
-  - SIGINT or SIGTERM stops the service cleanly (exit code 0).
+  - SIGINT or SIGTERM stops the service cleanly (exit code 0): requests under
+    way are answered, idle connections are closed at once.
 
 On start-up it prints "listening on HOST:PORT" on standard output; with port 0
 the system picks a free port.
@@ -96,8 +100,17 @@ TOptionsResult ParseServiceOptions(const QStringList& arguments)
         QStringLiteral("Longest time an engine may take for one text, in milliseconds (default "
                        "8000, below the client's 10 s read time-out)."),
         QStringLiteral("MS"));
-    parser.addOptions(
-        {helpOption, versionOption, listenOption, engineOption, maxTextOption, timeoutOption});
+    const QCommandLineOption pipelinesOption(
+        QStringLiteral("pipelines"),
+        QStringLiteral("Most Apertium pipelines one pair keeps running, for clients that wait at "
+                       "once (default: the number of cores)."),
+        QStringLiteral("N"));
+    const QCommandLineOption listPairsOption(
+        QStringLiteral("list-pairs"),
+        QStringLiteral("Prints the pairs each engine offers, one \"ENGINE SOURCE|DESTINATION\" a "
+                       "line (\"*|*\": every pair), and exits."));
+    parser.addOptions({helpOption, versionOption, listenOption, engineOption, maxTextOption,
+                       timeoutOption, pipelinesOption, listPairsOption});
 
     if (!parser.parse(arguments))
         return Fail(parser.errorText());
@@ -116,6 +129,7 @@ TOptionsResult ParseServiceOptions(const QStringList& arguments)
     }
 
     TServiceOptions& options = result.Options;
+    options.ListPairs = parser.isSet(listPairsOption);
     if (parser.isSet(listenOption) && !ParseListen(parser.value(listenOption), options))
         return Fail(
             QStringLiteral("--listen wants HOST:PORT, not \"%1\"").arg(parser.value(listenOption)));
@@ -157,5 +171,9 @@ TOptionsResult ParseServiceOptions(const QStringList& arguments)
     if (!positive(timeoutOption, 100, 600000, timeout))
         return Fail(QStringLiteral("--timeout wants milliseconds from 100 to 600000"));
     options.EngineTimeoutMs = static_cast<int>(timeout);
+    qint64 pipelines = options.Pipelines;
+    if (!positive(pipelinesOption, 1, 64, pipelines))
+        return Fail(QStringLiteral("--pipelines wants a number from 1 to 64"));
+    options.Pipelines = static_cast<int>(pipelines);
     return result;
 }

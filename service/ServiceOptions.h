@@ -21,6 +21,8 @@ struct TServiceOptions
     QUrl LibreTranslateBase;
     qsizetype MaxTextBytes = 6000;
     int EngineTimeoutMs = 8000;
+    int Pipelines = 0; // running Apertium pipelines a pair may have; 0: one per core
+    bool ListPairs = false;
 };
 
 // The outcome of reading the command line: options, or a text to print and an exit code

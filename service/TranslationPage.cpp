@@ -53,12 +53,16 @@ QByteArray EscapeScriptText(const QString& translation)
     return escaped;
 }
 
-QByteArray WriteTranslationPage(const QString& translation)
+QByteArray WriteTranslationPage(const QString& translation, const QString& engine,
+                                const QString& reason)
 {
     QByteArray page = "<!DOCTYPE html>\n"
-                      "<html><head><meta charset=\"utf-8\"><title>Translation</title></head>\n"
-                      "<body><script>\n"
-                      "var TRANSLATED_TEXT='";
+                      "<html><head><meta charset=\"utf-8\">"
+                      "<meta name=\"translation-engine\" content=\"";
+    page += (engine + QStringLiteral("; ") + reason).toHtmlEscaped().toUtf8();
+    page += "\"><title>Translation</title></head>\n"
+            "<body><script>\n"
+            "var TRANSLATED_TEXT='";
     page += EscapeScriptText(translation);
     page += "';\n"
             "</script></body></html>\n";

@@ -8,5 +8,8 @@
 // UTF-8, gets back exactly the translation.
 QByteArray EscapeScriptText(const QString& translation);
 
-// The whole HTML page that answers a translation request.
-QByteArray WriteTranslationPage(const QString& translation);
+// The whole HTML page that answers a translation request. Its head carries
+// <meta name="translation-engine" content="ENGINE; REASON">, the engine that made the
+// translation and why it was chosen, apart from the script that carries the text.
+QByteArray WriteTranslationPage(const QString& translation, const QString& engine,
+                                const QString& reason);

@@ -1,5 +1,6 @@
 #include "service/TranslationServer.h"
 
+#include "service/ConnectionWatch.h"
 #include "service/ServiceError.h"
 #include "service/ServiceLog.h"
 #include "service/TranslateRequest.h"
@@ -18,8 +19,17 @@ void SetReason(httplib::Response& response, int status, const QString& reason)
 }
 } // namespace
 
-void ConfigureTranslationServer(httplib::Server& server, TEngine& engine, qsizetype maxTextBytes)
+void ConfigureTranslationServer(httplib::Server& server, TEngine& engine, qsizetype maxTextBytes,
+                                TConnectionWatch& watch)
 {
+    server.new_task_queue = [] { return new httplib::ThreadPool(ServerWorkers); };
+    server.set_read_timeout(5, 0);
+    server.set_keep_alive_timeout(3);
+    server.set_pre_routing_handler([&watch](const httplib::Request& request, httplib::Response&) {
+        watch.RequestStarted(request.remote_addr, request.remote_port);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
     server.Get("/translate_t", [&engine, maxTextBytes](const httplib::Request& request,
                                                        httplib::Response& response) {
         try {
@@ -32,10 +42,11 @@ void ConfigureTranslationServer(httplib::Server& server, TEngine& engine, qsizet
                                         .arg(parsed.Source, parsed.Destination, engine.Name()));
             const QString translation =
                 engine.Translate(parsed.Text, parsed.Source, parsed.Destination);
-            response.set_header(EngineHeader,
-                                engine.NameFor(parsed.Source, parsed.Destination).toStdString());
-            response.set_content(WriteTranslationPage(translation).toStdString(),
-                                 "text/html; charset=utf-8");
+            const TEngine::TChoice choice = engine.ChoiceFor(parsed.Source, parsed.Destination);
+            response.set_header(EngineHeader, choice.Engine.toStdString());
+            response.set_content(
+                WriteTranslationPage(translation, choice.Engine, choice.Reason).toStdString(),
+                "text/html; charset=utf-8");
         } catch (const EServiceError& error) {
             SetReason(response, error.Status(), error.Message());
         } catch (const std::exception& error) {
@@ -68,11 +79,15 @@ void ConfigureTranslationServer(httplib::Server& server, TEngine& engine, qsizet
     // The text of a request is the user's catalogue: only its size goes into the log. The path
     // comes percent-decoded from the library and goes back encoded, so that no client can
     // write a line break or a terminal control into the log.
-    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    server.set_logger([&watch](const httplib::Request& request, const httplib::Response& response) {
+        watch.RequestEnded(request.remote_addr, request.remote_port);
+        // A request that never came whole (cut off, or closed for its slowness) has no fields.
         QString line =
             QStringLiteral("%1 %2 %3")
-                .arg(QString::fromStdString(request.remote_addr),
-                     QString::fromStdString(request.method),
+                .arg(request.remote_addr.empty() ? QStringLiteral("-")
+                                                 : QString::fromStdString(request.remote_addr),
+                     request.method.empty() ? QStringLiteral("-")
+                                            : QString::fromStdString(request.method),
                      QString::fromLatin1(
                          QByteArray::fromStdString(request.path).left(100).toPercentEncoding("/")));
         if (response.has_header(PairHeader))

@@ -1,5 +1,6 @@
 #include "service/ApertiumEngine.h"
 #include "service/AutoEngine.h"
+#include "service/ConnectionWatch.h"
 #include "service/LibreTranslateEngine.h"
 #include "service/PseudoEngine.h"
 #include "service/ServiceLog.h"
@@ -8,6 +9,7 @@
 
 #include "base/Version.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,16 +22,24 @@
 #include <thread>
 
 namespace {
+// How long a client may take to send a request's headers, from its connection or its last
+// answer.
+constexpr int HeaderTimeoutMs = 5000;
+
 std::unique_ptr<TEngine> CreateEngine(const TServiceOptions& options, QString& problem)
 {
+    const int pipelines = options.Pipelines > 0
+                              ? options.Pipelines
+                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     switch (options.Engine) {
     case TServiceOptions::TEngineKind::Pseudo:
         return std::make_unique<TPseudoEngine>();
     case TServiceOptions::TEngineKind::Apertium:
-        return TApertiumEngine::Discover(options.EngineTimeoutMs, problem);
+        return TApertiumEngine::Discover(options.EngineTimeoutMs, pipelines, problem);
     case TServiceOptions::TEngineKind::Auto: {
         QString apertiumProblem;
-        auto apertium = TApertiumEngine::Discover(options.EngineTimeoutMs, apertiumProblem);
+        auto apertium =
+            TApertiumEngine::Discover(options.EngineTimeoutMs, pipelines, apertiumProblem);
         if (!apertium)
             LogLine(QStringLiteral("apertium not used: %1").arg(apertiumProblem));
         return std::make_unique<TAutoEngine>(std::move(apertium));
@@ -50,6 +60,25 @@ void Print(FILE* stream, const QString& text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
+}
+
+// --list-pairs: what each engine offers, whichever --engine says. Starts no pipeline.
+int ListPairs(const TServiceOptions& options)
+{
+    QString problem;
+    const auto apertium = TApertiumEngine::Discover(options.EngineTimeoutMs, 1, problem);
+    QString text;
+    if (apertium)
+        for (const QString& pair : apertium->OfferedPairs())
+            text += QStringLiteral("apertium %1 %2\n")
+                        .arg(pair,
+                             apertium->ModeFor(pair.section(u'|', 0, 0), pair.section(u'|', 1, 1)));
+    else
+        text += QStringLiteral("# apertium offers none: %1\n").arg(problem);
+    text += QStringLiteral("pseudo *|* every pair of the language table\n"
+                           "libretranslate *|* what its server offers (not asked here)\n");
+    Print(stdout, text);
+    return 0;
 }
 } // namespace
 
@@ -76,6 +105,8 @@ int main(int argc, char* argv[])
         return parsed.ExitCode;
     }
     const TServiceOptions& options = parsed.Options;
+    if (options.ListPairs)
+        return ListPairs(options);
 
     QString problem;
     const std::unique_ptr<TEngine> engine = CreateEngine(options, problem);
@@ -86,7 +117,6 @@ int main(int argc, char* argv[])
     LogLine(QStringLiteral("engine %1: %2").arg(engine->Name(), engine->Describe()));
 
     httplib::Server server;
-    ConfigureTranslationServer(server, *engine, options.MaxTextBytes);
     const std::string host = options.ListenHost.toStdString();
     int port = options.ListenPort;
     if (port == 0)
@@ -99,6 +129,8 @@ int main(int argc, char* argv[])
                           .arg(options.ListenPort));
         return 1;
     }
+    TConnectionWatch watch(port, std::chrono::milliseconds(HeaderTimeoutMs));
+    ConfigureTranslationServer(server, *engine, options.MaxTextBytes, watch);
     const QHostAddress address(options.ListenHost);
     if (!address.isLoopback() && options.ListenHost != u"localhost")
         LogLine(QStringLiteral("warning: listening on %1, which is not loopback; the service has "
@@ -111,10 +143,12 @@ int main(int argc, char* argv[])
 
     std::atomic<bool> listenEnded = false;
     std::atomic<bool> signalled = false;
-    std::thread watcher([&server, &stopSignals, &listenEnded, &signalled] {
+    std::thread watcher([&server, &watch, &stopSignals, &listenEnded, &signalled] {
         int signalNumber = 0;
         sigwait(&stopSignals, &signalNumber);
         signalled = true;
+        // Requests under way finish; idle and half-sent connections end now.
+        watch.StopAll();
         // stop() does nothing until the server runs; a signal that comes right after the bind
         // waits for that moment rather than being lost.
         while (!listenEnded) {

@@ -1,0 +1,148 @@
+#include "service/ConnectionWatch.h"
+
+#include "service/ServiceLog.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <vector>
+
+namespace {
+// "address port" of a socket's peer, as the HTTP library writes the client's address; empty
+// when fd is no connected TCP socket on port.
+std::string ClientOf(int fd, int port)
+{
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
+        return {};
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    socklen_t localLength = sizeof local;
+    socklen_t peerLength = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    int localPort = 0;
+    int peerPort = 0;
+    if (local.ss_family == AF_INET) {
+        localPort = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+        const auto* address = reinterpret_cast<sockaddr_in*>(&peer);
+        peerPort = ntohs(address->sin_port);
+        ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+    } else if (local.ss_family == AF_INET6) {
+        localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+        const auto* address = reinterpret_cast<sockaddr_in6*>(&peer);
+        peerPort = ntohs(address->sin6_port);
+        ::inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text);
+    }
+    if (localPort != port)
+        return {};
+    return std::string(text) + ' ' + std::to_string(peerPort);
+}
+
+std::vector<int> OpenDescriptors()
+{
+    std::vector<int> found;
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (folder == nullptr)
+        return found;
+    const int own = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (*end == '\0' && end != entry->d_name && fd != own)
+            found.push_back(static_cast<int>(fd));
+    }
+    ::closedir(folder);
+    return found;
+}
+} // namespace
+
+TConnectionWatch::TConnectionWatch(int port, std::chrono::milliseconds headerTimeout)
+    : FPort(port), FHeaderTimeout(headerTimeout), FThread([this] { Watch(); })
+{
+}
+
+TConnectionWatch::~TConnectionWatch()
+{
+    {
+        const std::lock_guard lock(FLock);
+        FEnding = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+}
+
+void TConnectionWatch::RequestStarted(const std::string& address, int port)
+{
+    const std::lock_guard lock(FLock);
+    TState& state = FConnections[address + ' ' + std::to_string(port)];
+    state.InRequest = true;
+}
+
+void TConnectionWatch::RequestEnded(const std::string& address, int port)
+{
+    const std::lock_guard lock(FLock);
+    TState& state = FConnections[address + ' ' + std::to_string(port)];
+    state.InRequest = false;
+    state.Since = std::chrono::steady_clock::now();
+}
+
+void TConnectionWatch::StopAll()
+{
+    {
+        const std::lock_guard lock(FLock);
+        FStopping = true;
+    }
+    FWake.notify_all();
+}
+
+void TConnectionWatch::Watch()
+{
+    std::unique_lock lock(FLock);
+    while (!FEnding) {
+        lock.unlock();
+        Look();
+        lock.lock();
+        FWake.wait_for(lock, std::chrono::milliseconds(FStopping ? 20 : 250));
+    }
+}
+
+void TConnectionWatch::Look()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::pair<int, std::string>> sockets;
+    for (int fd : OpenDescriptors()) {
+        std::string client = ClientOf(fd, FPort);
+        if (!client.empty())
+            sockets.emplace_back(fd, std::move(client));
+    }
+    std::vector<std::pair<int, std::string>> overdue;
+    {
+        const std::lock_guard lock(FLock);
+        for (auto& [key, state] : FConnections)
+            state.Seen = false;
+        for (const auto& [fd, client] : sockets) {
+            auto [at, added] = FConnections.try_emplace(client);
+            if (added)
+                at->second.Since = now;
+            at->second.Seen = true;
+            if (FStopping || (!at->second.InRequest && now - at->second.Since > FHeaderTimeout))
+                overdue.emplace_back(fd, client);
+        }
+        std::erase_if(FConnections, [](const auto& item) { return !item.second.Seen; });
+    }
+    for (const auto& [fd, client] : overdue) {
+        // Looked at again just before: the descriptor may have been closed and reused since.
+        if (ClientOf(fd, FPort) != client)
+            continue;
+        ::shutdown(fd, SHUT_RDWR);
+        if (!FStopping)
+            LogLine(QStringLiteral("closed a connection that sent no request within %1 ms")
+                        .arg(FHeaderTimeout.count()));
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// Bounds the time a client connection may take to send a request's headers, which the HTTP
+// library's own read time-out does not (it bounds each read, so a byte every two seconds holds
+// a worker for ever), and ends every connection at once when the service stops, so that an
+// idle keep-alive client does not hold the stop back. A thread looks at the service's sockets
+// a few times a second; a connection counts from its accept, or from its last answer, until
+// its next request's headers are in. An overdue one is shut down (not closed: the library
+// still owns the descriptor), which ends its worker's read.
+class TConnectionWatch
+{
+public:
+    TConnectionWatch(int port, std::chrono::milliseconds headerTimeout);
+    ~TConnectionWatch();
+    TConnectionWatch(const TConnectionWatch&) = delete;
+    TConnectionWatch& operator=(const TConnectionWatch&) = delete;
+
+    // Called with the client's address and port when a request's headers are in, and when its
+    // answer has been written.
+    void RequestStarted(const std::string& address, int port);
+    void RequestEnded(const std::string& address, int port);
+    // From now on every connection is shut down.
+    void StopAll();
+
+private:
+    struct TState
+    {
+        bool InRequest = false;
+        std::chrono::steady_clock::time_point Since;
+        bool Seen = false;
+    };
+    void Watch();
+    void Look();
+
+    const int FPort;
+    const std::chrono::milliseconds FHeaderTimeout;
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::map<std::string, TState> FConnections; // by "address port" of the client
+    bool FStopping = false;
+    bool FEnding = false;
+    std::thread FThread;
+};

@@ -1,0 +1,144 @@
+#include "ServiceProcess.h"
+
+#include <memory>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QThread>
+#include <signal.h>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+// The service under slow and idle clients, and its stop.
+class TServerLoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void slowHeadersHoldNoWorker();
+    void stopsCleanly_data();
+    void stopsCleanly();
+};
+
+namespace {
+const QByteArray Request =
+    "GET /translate_t?text=Hi&langpair=en|af HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// Reads one whole answer of a keep-alive exchange (headers and a Content-Length body).
+bool ReadAnswer(QTcpSocket& socket, QByteArray& answer)
+{
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        const qsizetype end = answer.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            const qsizetype at = answer.toLower().indexOf("content-length:");
+            if (at >= 0 && at < end) {
+                const int length =
+                    answer.mid(at + 15, answer.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+                if (answer.size() >= end + 4 + length)
+                    return true;
+            }
+        }
+        if (!socket.waitForReadyRead(200) && socket.state() != QAbstractSocket::ConnectedState)
+            return false;
+        answer += socket.readAll();
+    }
+    return false;
+}
+} // namespace
+
+// Clients that send their request a byte every two seconds, more of them than the library's
+// default pool has threads: another client is still answered, and the service closes the slow
+// ones although they keep sending.
+void TServerLoadTest::slowHeadersHoldNoWorker()
+{
+    TServiceProcess service({u"--engine"_s, u"pseudo"_s});
+    QString why;
+    QVERIFY2(service.Start(why), qPrintable(why));
+    constexpr int Slow = 12;
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < Slow; ++i) {
+        slow.push_back(std::make_unique<QTcpSocket>());
+        slow.back()->connectToHost(u"127.0.0.1"_s, static_cast<quint16>(service.Port()));
+        QVERIFY(slow.back()->waitForConnected(5000));
+        slow.back()->write(Request.left(1));
+        QVERIFY(slow.back()->waitForBytesWritten(5000));
+    }
+
+    TRawAnswer answer;
+    std::thread other(
+        [&] { answer = SendRawGet(service.Port(), "/translate_t?text=Hi&langpair=en|af"); });
+
+    // Going on a byte every two seconds, for at most a minute, while any slow one stays open.
+    int sent = 1;
+    const QDeadlineTimer deadline(60000);
+    auto open = [&] {
+        int count = 0;
+        for (const auto& socket : slow)
+            count += socket->state() == QAbstractSocket::ConnectedState;
+        return count;
+    };
+    while (open() > 0 && !deadline.hasExpired() && sent < Request.size() - 1) {
+        for (const auto& socket : slow) {
+            socket->waitForReadyRead(2000 / Slow);
+            socket->readAll();
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(Request.mid(sent, 1));
+        }
+        ++sent;
+    }
+    other.join();
+    QCOMPARE(answer.Status, 200);
+    QCOMPARE(open(), 0);
+    QVERIFY2(sent < Request.size() - 1, "the slow clients sent their whole request");
+    QVERIFY(service.Log().contains(u"closed a connection that sent no request"_s));
+}
+
+void TServerLoadTest::stopsCleanly_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("openConnection"); // 0 none, 1 connected only, 2 idle keep-alive
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 0;
+    QTest::newRow("SIGINT") << int(SIGINT) << 0;
+    QTest::newRow("SIGTERM with a connection that sent nothing") << int(SIGTERM) << 1;
+    QTest::newRow("SIGTERM with an idle keep-alive connection") << int(SIGTERM) << 2;
+}
+
+void TServerLoadTest::stopsCleanly()
+{
+    QFETCH(int, signal);
+    QFETCH(int, openConnection);
+    TServiceProcess service({u"--engine"_s, u"pseudo"_s});
+    QString why;
+    QVERIFY2(service.Start(why), qPrintable(why));
+    QTcpSocket client;
+    if (openConnection > 0) {
+        client.connectToHost(u"127.0.0.1"_s, static_cast<quint16>(service.Port()));
+        QVERIFY(client.waitForConnected(5000));
+    }
+    if (openConnection == 2) {
+        client.write(Request);
+        QByteArray answer;
+        QVERIFY(ReadAnswer(client, answer));
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+        QVERIFY(!answer.toLower().contains("connection: close"));
+    }
+    QVERIFY(service.Stop(signal, 10000));
+    QCOMPARE(service.ExitCode(), 0);
+    QVERIFY(service.Log().contains(u"stopped"_s));
+    if (openConnection > 0) {
+        client.waitForReadyRead(2000);
+        QVERIFY(client.state() != QAbstractSocket::ConnectedState ||
+                !client.waitForReadyRead(2000));
+    }
+}
+
+int RunServerLoadTests(int argc, char** argv)
+{
+    TServerLoadTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_serverload.moc"
