@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
-#include "po/DestinationAssembly.h"
 #include "files/DocumentFile.h"
+#include "po/DestinationAssembly.h"
 #include "po/WorkList.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 #include "lines/LineList.h"
 
-#include "text/TextCodec.h"
 #include "base/HugePages.h"
 #include "lines/Utf8Lines.h"
+#include "text/TextCodec.h"
 
 namespace {
 constexpr char16_t CR = u'\r';

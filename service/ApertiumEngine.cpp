@@ -1,12 +1,11 @@
 #include "service/ApertiumEngine.h"
 
+#include "base/Languages.h"
 #include "service/ApertiumFormat.h"
 #include "service/ApertiumPool.h"
 #include "service/ChildProcess.h"
 #include "service/ServiceError.h"
 #include "service/ServiceLog.h"
-
-#include "base/Languages.h"
 
 #include <algorithm>
 #include <QSet>

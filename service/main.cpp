@@ -1,3 +1,4 @@
+#include "base/Version.h"
 #include "service/ApertiumEngine.h"
 #include "service/AutoEngine.h"
 #include "service/ConnectionWatch.h"
@@ -6,8 +7,6 @@
 #include "service/ServiceLog.h"
 #include "service/ServiceOptions.h"
 #include "service/TranslationServer.h"
-
-#include "base/Version.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "translation/HttpClient.h"
 #include "po/TranslatableItem.h"
+#include "translation/HttpClient.h"
 
 #include <QByteArray>
 #include <QString>

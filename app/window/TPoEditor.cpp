@@ -1,7 +1,7 @@
 #include "window/TPoEditor.h"
 
-#include "files/DocumentFile.h"
 #include "base/HugePages.h"
+#include "files/DocumentFile.h"
 #include "window/TPoLexer.h"
 
 #include <cstring>

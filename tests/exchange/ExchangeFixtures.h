@@ -4,8 +4,8 @@
 // ways, and the client as the run holds it.
 
 #include "common/ScriptedHttpServer.h"
-#include "translation/HttpClient.h"
 #include "po/TranslatableItem.h"
+#include "translation/HttpClient.h"
 #include "translation/WebExchange.h"
 
 #include <arpa/inet.h>

@@ -1,8 +1,8 @@
 #include "ServiceClient.h"
 
+#include "po/TranslatableItem.h"
 #include "translation/ExchangeError.h"
 #include "translation/HttpClient.h"
-#include "po/TranslatableItem.h"
 #include "translation/WebExchange.h"
 
 bool DecodeTranslationPage(const QByteArray& page, QString& translation)
