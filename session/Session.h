@@ -67,6 +67,9 @@ public:
     virtual void StepProgress() = 0;
     // "Estimated time: hh:nn:ss" while a run goes on, empty at its end.
     virtual void SetEstimateText(const QString& text) = 0;
+    // Which engine translated, as the translation page says ("Translated by Apertium (en→es)");
+    // a page without the mark shows nothing.
+    virtual void ShowEngine(const QString& text) { Q_UNUSED(text); }
     // A notice the user acknowledges (the window's information box); returns when it is closed.
     virtual void ShowNotice(const QString& text) = 0;
 
@@ -154,6 +157,7 @@ private:
     void SetProgressPosition(int position) override { FHost.SetProgressPosition(position); }
     void StepProgress() override { FHost.StepProgress(); }
     void SetEstimateText(const QString& text) override { FHost.SetEstimateText(text); }
+    void SetEngineText(const QString& text) override { FHost.ShowEngine(text); }
     void ProcessEvents() override { FHost.ProcessEvents(); }
     void RefillDestination(const std::function<bool(TLineSink&)>& assemble) override;
 

@@ -2,6 +2,7 @@
 
 #include "base/Languages.h"
 #include "po/DestinationAssembly.h"
+#include "translation/EngineMark.h"
 #include "translation/ExchangeError.h"
 #include "translation/WebExchange.h"
 
@@ -38,6 +39,7 @@ bool TTranslationRun::Execute()
     FInterrupted = false;
     FGivenUp = 0;
     FGivenUpReasons.clear();
+    FEngineText.clear();
     const auto finished = qScopeGuard([this] { FRunning = false; });
 
     ClearWorkList(FWorkList);
@@ -88,6 +90,7 @@ void TTranslationRun::RunTranslation()
                 failure = ExchangeFailureText(TExchangeFailure::Other);
             }
             if (translated) {
+                ShowEngine(answerStream);
                 failedAttempts = 0;
                 FFailurePause = 0;
                 ++i;
@@ -123,6 +126,18 @@ void TTranslationRun::RunTranslation()
         FHost.RefillDestination(
             [this](TLineSink& destination) { return AssembleDestination(FWorkList, destination); });
     }
+}
+
+void TTranslationRun::ShowEngine(const QByteArray& page)
+{
+    const std::optional<TEngineMark> mark = ReadEngineMark(page);
+    if (!mark)
+        return;
+    QString text = EngineMarkText(*mark, FHost.SourceLanguage(), FHost.DestinationLanguage());
+    if (text == FEngineText)
+        return;
+    FEngineText = std::move(text);
+    FHost.SetEngineText(FEngineText);
 }
 
 QList<std::pair<QString, int>> TTranslationRun::GivenUpReasons() const

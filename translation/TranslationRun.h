@@ -39,6 +39,10 @@ public:
     // Status-bar panel 2: "Estimated time: hh:nn:ss", or empty at the end of a run.
     virtual void SetEstimateText(const QString& text) = 0;
 
+    // Which engine made the answers, as the page says (EngineMarkText); called when that text
+    // changes during a run, never for a page without a mark.
+    virtual void SetEngineText(const QString& text) = 0;
+
     // Processes pending events. Called while a request waits on the network, during the pause
     // after a failed request, and after every pass.
     virtual void ProcessEvents() = 0;
@@ -103,6 +107,7 @@ private:
     void RunTranslation();
     bool StopRequested();
     void PauseAfterFailure();
+    void ShowEngine(const QByteArray& page);
 
     TTranslationRunHost& FHost;
     QString FServiceHost;
@@ -113,6 +118,7 @@ private:
     int FFailurePause = 0;
     int FGivenUp = 0;
     QMap<QString, int> FGivenUpReasons;
+    QString FEngineText;
     bool FRunning = false;
     bool FAbandoned = false;
     bool FInterrupted = false;

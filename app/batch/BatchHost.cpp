@@ -72,6 +72,16 @@ void TBatchHost::ShowNotice(const QString& text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+void TBatchHost::ShowEngine(const QString& text)
+{
+    if (FEngineShown)
+        return;
+    FEngineShown = true;
+    // Above the bar, which the next step draws again.
+    std::fprintf(stderr, "%s%s\n", FBarShown ? "\r\x1b[K" : "", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void TBatchHost::ShowProgress(bool final)
 {
     const int percent = FMaximum > 0 ? static_cast<int>(qint64(FPosition) * 100 / FMaximum) : 100;

@@ -38,6 +38,8 @@ public:
     void StepProgress() override { ++FPosition; }
     void SetEstimateText(const QString& text) override;
     void ShowNotice(const QString& text) override;
+    // Printed once, at the start of the output.
+    void ShowEngine(const QString& text) override;
 
     void ProcessEvents() override;
     bool StopRequested() override { return BatchInterrupted != 0; }
@@ -57,4 +59,5 @@ private:
     int FLastPercent = -1;
     int FLastLogged = -1;
     bool FBarShown = false;
+    bool FEngineShown = false;
 };

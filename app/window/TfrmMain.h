@@ -79,6 +79,8 @@ public:
     QLabel* sbStatusPanel0 = nullptr;
     QProgressBar* pbTranslate = nullptr;
     QLabel* sbStatusPanel2 = nullptr;
+    // At the right: which engine translated, as the translation page says.
+    QLabel* sbEngine = nullptr;
 
     QFileDialog* TntSaveDialog1 = nullptr;
 
@@ -134,6 +136,7 @@ private:
     void StepProgress() override;
     void SetEstimateText(const QString& text) override;
     void ShowNotice(const QString& text) override;
+    void ShowEngine(const QString& text) override;
     void ProcessEvents() override;
     void CloseNow() override;
 

@@ -164,4 +164,7 @@ void TfrmMain::CreateStatusBar()
     sbStatus->addWidget(sbStatusPanel0);
     sbStatus->addWidget(pbTranslate);
     sbStatus->addWidget(sbStatusPanel2, 1);
+    sbEngine = new QLabel(sbStatus);
+    sbEngine->setObjectName(QStringLiteral("sbEngine"));
+    sbStatus->addPermanentWidget(sbEngine);
 }

@@ -84,3 +84,8 @@ void TfrmMain::ShowNotice(const QString& text)
     QMessageBox box(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
     box.exec();
 }
+
+void TfrmMain::ShowEngine(const QString& text)
+{
+    sbEngine->setText(text);
+}

@@ -106,6 +106,7 @@ private slots:
     void errorsLeaveDestinationAlone_data();
     void errorsLeaveDestinationAlone();
     void attemptLimitGivesUpMessages();
+    void engineNamedOnceAtTheStart();
     void interruptWritesTheTranslatedPart();
     void helpExplainsTheOptions();
 
@@ -249,6 +250,36 @@ void TBatchTest::attemptLimitGivesUpMessages()
     const QByteArray errors = batch.Process.readAllStandardError();
     QVERIFY(errors.contains("2 of 3 messages were given up"));
     QVERIFY2(errors.contains("last failure: HTTP status 503 (2)."), errors.constData());
+}
+
+// A page that says which engine made it: the batch says so once, as soon as the first answer
+// comes, before any other line than the progress of the entries before it.
+void TBatchTest::engineNamedOnceAtTheStart()
+{
+    const QString sourceFile = FDirectory.filePath(u"engine-source.po"_s);
+    const QString destinationFile = FDirectory.filePath(u"engine-destination.po"_s);
+    WriteFile(sourceFile, Catalogue);
+    TScriptedHttpServer server([](const QByteArray& request, int) {
+        QByteArray page = TScriptedHttpServer::TranslationPage(RequestedText(request).toUpper());
+        page.replace(
+            "<head>",
+            R"(<head><meta name="translation-engine" content="apertium; offline pair en|es">)");
+        return TScriptedReply::Bytes(page);
+    });
+
+    TBatch batch(server, {u"--to"_s, u"es"_s, sourceFile, destinationFile});
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(batch.Process.exitCode(), 0);
+    const QString errors = QString::fromUtf8(batch.Process.readAllStandardError());
+    QStringList lines = errors.split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.contains(u" entries ("_s); });
+    QVERIFY2(!lines.isEmpty() && lines.first() == u"Translated by Apertium (en→es)"_s,
+             qPrintable(errors));
+    QCOMPARE(errors.count(u"Translated by"_s), 1);
+    // The first message is the seventh entry: its progress line comes after the engine's.
+    QVERIFY2(errors.indexOf(u"Translated by"_s) < errors.indexOf(u"7/14 entries"_s),
+             qPrintable(errors));
 }
 
 // Ctrl+C during the first request: that request completes, the run stops, and the file holds

@@ -40,6 +40,7 @@ public:
     int DestinationCalls = 0;
     int AbortedNotices = 0;
     int CloseCalls = 0;
+    QStringList Engines;
 
     void LoadSourceLines(TLineList lines) override { Source = std::move(lines); }
     TLineList SourceLines() override { return Source; }
@@ -89,6 +90,7 @@ public:
     }
     bool StopRequested() override { return ExternalStop; }
     void CloseNow() override { ++CloseCalls; }
+    void ShowEngine(const QString& text) override { Engines << text; }
 };
 
 TScriptedReply Delayed(TScriptedReply reply, int milliseconds)
@@ -145,6 +147,7 @@ private slots:
     void stopWithUnreachableService();
     void languagesAreReadOnEveryPass();
     void closeDuringRunWaitsForIt();
+    void engineShownWhenItChanges();
     void stopFromOutsideEndsTheRunWithNotice();
     void commandStatesFollowTheTexts_data();
     void commandStatesFollowTheTexts();
@@ -454,6 +457,35 @@ void TRunTest::languagesAreReadOnEveryPass()
     QCOMPARE(LanguagePair(requests[0]), "en|af");
     QCOMPARE(LanguagePair(requests[1]), "de|zh-CN");
     QCOMPARE(LanguagePair(requests[2]), "de|zh-CN");
+}
+
+// The page's engine mark is shown once for a run of answers from one engine, again in the next
+// run, and not at all for pages without it.
+void TRunTest::engineShownWhenItChanges()
+{
+    TScriptedHttpServer server([](const QByteArray& request, int index) {
+        // Two runs of three answers with the mark, then answers without it.
+        const QByteArray engine = index < 6 ? "pseudo; no offline pair for en|af" : "";
+        QByteArray page = TScriptedHttpServer::TranslationPage(RequestedText(request).toUpper());
+        if (!engine.isEmpty())
+            page.replace("<head>",
+                         "<head><meta name=\"translation-engine\" content=\"" + engine + "\">");
+        return TScriptedReply::Bytes(page);
+    });
+    TTestHost host;
+    host.Source = Lines(ThreeMessages);
+    TQuillbridgeSession session(host, server.HostAndPort());
+    UseShortTimeouts(session.Run());
+
+    QVERIFY(session.actTranslateExecute());
+    QCOMPARE(host.Engines,
+             QStringList{u"Pseudo-localisation: no offline engine for English → Afrikaans"_s});
+    // A new run says it again; a page without the mark says nothing.
+    QVERIFY(session.actTranslateExecute());
+    QCOMPARE(host.Engines.size(), 2);
+    QVERIFY(session.actTranslateExecute());
+    QCOMPARE(host.Engines.size(), 2);
+    QCOMPARE(server.RequestCount(), 9);
 }
 
 // A close asked for during a run abandons it; the front end closes once the run has returned,

@@ -1,5 +1,6 @@
 #include "base/Languages.h"
 #include "po/TranslatableItem.h"
+#include "translation/EngineMark.h"
 
 #include <QTest>
 
@@ -15,7 +16,11 @@ private slots:
     void languageTable();
     void findLanguage_data();
     void findLanguage();
+    void engineMark_data();
+    void engineMark();
 };
+
+Q_DECLARE_METATYPE(std::optional<TEngineMark>)
 
 void TestTranslation::protection_data()
 {
@@ -146,6 +151,59 @@ void TestTranslation::findLanguage()
     QFETCH(QString, text);
     QFETCH(int, ordinal);
     QCOMPARE(FindLanguage(text), ordinal < 0 ? std::nullopt : std::optional<int>(ordinal));
+}
+
+void TestTranslation::engineMark_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<std::optional<TEngineMark>>("mark");
+    QTest::addColumn<QString>("text");
+
+    auto page = [](const QByteArray& head, const QByteArray& body = "TRANSLATED_TEXT='x';") {
+        return "<html><head><meta charset=\"utf-8\">" + head + "</head><body><script>" + body +
+               "</script></body></html>";
+    };
+    QTest::newRow("apertium")
+        << page(R"(<meta name="translation-engine" content="apertium; offline pair en|es">)")
+        << std::optional<TEngineMark>({u"apertium"_s, u"offline pair en|es"_s})
+        << u"Translated by Apertium (en→es)"_s;
+    QTest::newRow("pseudo for want of a pair")
+        << page(R"(<meta name="translation-engine" content="pseudo; no offline pair for en|af">)")
+        << std::optional<TEngineMark>({u"pseudo"_s, u"no offline pair for en|af"_s})
+        << u"Pseudo-localisation: no offline engine for English → Afrikaans"_s;
+    QTest::newRow("pseudo by choice")
+        << page(R"(<meta name="translation-engine" content="pseudo; set by --engine for en|af">)")
+        << std::optional<TEngineMark>({u"pseudo"_s, u"set by --engine for en|af"_s})
+        << u"Pseudo-localisation for English → Afrikaans, not a translation"_s;
+    QTest::newRow("libretranslate, entities in the content")
+        << page(
+               R"(<meta name="translation-engine" content="LibreTranslate; set by &quot;--engine&quot;">)")
+        << std::optional<TEngineMark>({u"libretranslate"_s, u"set by \"--engine\""_s})
+        << u"Translated by LibreTranslate (en→es)"_s;
+    QTest::newRow("no mark: any other page")
+        << page("") << std::optional<TEngineMark>() << QString();
+    QTest::newRow("a mark in the translation is no mark")
+        << page("", R"(TRANSLATED_TEXT='<meta name="translation-engine" content="x; y">';)")
+        << std::optional<TEngineMark>() << QString();
+    QTest::newRow("empty engine") << page(R"(<meta name="translation-engine" content="; why">)")
+                                  << std::optional<TEngineMark>() << QString();
+}
+
+void TestTranslation::engineMark()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(std::optional<TEngineMark>, mark);
+    QFETCH(QString, text);
+
+    const std::optional<TEngineMark> read = ReadEngineMark(page);
+    QCOMPARE(read.has_value(), mark.has_value());
+    if (!mark)
+        return;
+    QCOMPARE(read->Engine, mark->Engine);
+    QCOMPARE(read->Reason, mark->Reason);
+    const int destination =
+        mark->Engine == u"pseudo" ? DefaultDestinationLanguage : *FindLanguage(u"es"_s);
+    QCOMPARE(EngineMarkText(*read, DefaultSourceLanguage, destination), text);
 }
 
 QTEST_APPLESS_MAIN(TestTranslation)

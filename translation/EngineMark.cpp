@@ -1,0 +1,55 @@
+#include "translation/EngineMark.h"
+
+#include "base/Languages.h"
+#include "translation/WebExchange.h"
+
+#include <QRegularExpression>
+
+std::optional<TEngineMark> ReadEngineMark(const QByteArray& page)
+{
+    // The mark stands in the page's head; the body can be long, and the translation in it must
+    // never be taken for a mark.
+    if (!page.contains("translation-engine"))
+        return std::nullopt;
+    const qsizetype head = page.indexOf("</head>");
+    const QByteArray start = head >= 0 ? page.left(head) : page.left(4096);
+    static const QRegularExpression meta(
+        QStringLiteral(R"re(<meta\s+name="translation-engine"\s+content="([^"]*)")re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = meta.match(QString::fromUtf8(start));
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString content;
+    try {
+        content = QString::fromUtf8(DecodeEntities(match.captured(1).toUtf8()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const qsizetype semicolon = content.indexOf(u';');
+    TEngineMark mark;
+    mark.Engine = (semicolon < 0 ? content : content.left(semicolon)).trimmed().toLower();
+    mark.Reason = semicolon < 0 ? QString() : content.mid(semicolon + 1).trimmed();
+    if (mark.Engine.isEmpty())
+        return std::nullopt;
+    return mark;
+}
+
+QString EngineMarkText(const TEngineMark& mark, int sourceLanguage, int destinationLanguage)
+{
+    const QString pair =
+        QStringLiteral("%1→%2").arg(QString::fromLatin1(LanguageCode(sourceLanguage)),
+                                    QString::fromLatin1(LanguageCode(destinationLanguage)));
+    if (mark.Engine == u"pseudo") {
+        const QString languages = QStringLiteral("%1 → %2").arg(LanguageName(sourceLanguage),
+                                                                LanguageName(destinationLanguage));
+        if (mark.Reason.startsWith(u"no offline pair"))
+            return QStringLiteral("Pseudo-localisation: no offline engine for %1").arg(languages);
+        return QStringLiteral("Pseudo-localisation for %1, not a translation").arg(languages);
+    }
+    QString engine = mark.Engine;
+    if (engine == u"apertium")
+        engine = QStringLiteral("Apertium");
+    else if (engine == u"libretranslate")
+        engine = QStringLiteral("LibreTranslate");
+    return QStringLiteral("Translated by %1 (%2)").arg(engine, pair);
+}
