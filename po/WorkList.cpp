@@ -141,6 +141,10 @@ QByteArrayView TWorkList::LineUtf8(int index) const
         return QByteArrayView();
     if (FEntries[index] == Emptied)
         return QByteArrayView("\"\"");
+    if (FEntries[index] == Replaced)
+        for (const auto& [line, text] : FReplacements)
+            if (line == index)
+                return text;
     return FLines.Bytes(index);
 }
 
@@ -157,6 +161,7 @@ void TWorkList::Assign(TUtf8Lines lines)
     FLines = std::move(lines);
     FEntries.assign(std::size_t(FLines.Count()), PassThrough);
     FItems.clear();
+    FReplacements.clear();
 }
 
 void TWorkList::SetItem(int index, TTranslatableItem item)
@@ -170,17 +175,78 @@ void TWorkList::EmptyLine(int index)
     FEntries[index] = Emptied;
 }
 
+void TWorkList::ReplaceLine(int index, QByteArray line)
+{
+    FEntries[index] = Replaced;
+    FReplacements.emplace_back(index, std::move(line));
+}
+
 void TWorkList::Clear()
 {
     FLines.Clear();
     FEntries.clear();
     FItems.clear();
+    FReplacements.clear();
 }
 
 void ClearWorkList(TWorkList& workList)
 {
     workList.Clear();
 }
+
+namespace {
+
+// The line with its charset= value made UTF-8, or an empty array when it names no other one.
+QByteArray WithUtf8Charset(QByteArrayView line)
+{
+    constexpr QByteArrayView Charset = "charset=";
+    const qsizetype content = line.indexOf("Content-Type:");
+    if (content < 0)
+        return QByteArray();
+    const qsizetype at = line.indexOf(Charset, content);
+    if (at < 0)
+        return QByteArray();
+    const qsizetype value = at + Charset.size();
+    qsizetype end = value;
+    while (end < line.size() && line[end] != '\\' && line[end] != '"' && line[end] != ';' &&
+           !IsBlank(line[end]))
+        ++end;
+    if (line.sliced(value, end - value).compare("UTF-8", Qt::CaseInsensitive) == 0)
+        return QByteArray();
+    return line.first(value).toByteArray() + "UTF-8" + line.sliced(end).toByteArray();
+}
+
+// The header is the entry of the first `msgid ""` whose msgid is empty: its msgstr line and the
+// continuation lines after it hold the fields.
+void SayUtf8InHeader(TWorkList& workList)
+{
+    const int count = workList.Count();
+    for (int i = 0; i < count; ++i) {
+        const QByteArrayView line = TrimControls(workList.SourceLine(i));
+        if (!line.startsWith(MsgidPrefix))
+            continue;
+        if (line != QByteArrayView("msgid \"\""))
+            return;
+        int j = i + 1;
+        while (j < count && IsContinuation(workList.SourceLine(j))) {
+            if (CarriesText(workList.SourceLine(j)))
+                return;
+            ++j;
+        }
+        if (j == count || !StartsWithMsgstr(workList.SourceLine(j)) || workList.Item(j) != nullptr)
+            return;
+        for (int k = j; k < count && (k == j || IsContinuation(workList.SourceLine(k))); ++k) {
+            QByteArray replaced = WithUtf8Charset(workList.SourceLine(k));
+            if (!replaced.isEmpty() && workList.LineUtf8(k) == workList.SourceLine(k)) {
+                workList.ReplaceLine(k, std::move(replaced));
+                return;
+            }
+        }
+        return;
+    }
+}
+
+} // namespace
 
 void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent)
 {
@@ -204,6 +270,7 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly
         for (int j = i + 1; j < workList.Count() && IsContinuation(workList.SourceLine(j)); ++j)
             workList.EmptyLine(j);
     }
+    SayUtf8InHeader(workList);
 }
 
 void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,

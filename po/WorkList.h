@@ -48,22 +48,28 @@ public:
     void SetItem(int index, TTranslatableItem item);
     // Gives pass-through entry index the string of an empty quoted string.
     void EmptyLine(int index);
+    // Gives pass-through entry index another line, as UTF-8.
+    void ReplaceLine(int index, QByteArray line);
     void Clear();
 
 private:
     static constexpr int PassThrough = -1;
     static constexpr int Emptied = -2;
+    static constexpr int Replaced = -3;
 
     TUtf8Lines FLines;
     // Per entry: the index of its item in FItems, or PassThrough, or Emptied.
     std::vector<int> FEntries;
     std::vector<TTranslatableItem> FItems;
+    // The lines of the Replaced entries, by entry: a header line or two, never many.
+    std::vector<std::pair<int, QByteArray>> FReplacements;
 };
 
 // Empties the list, freeing its items.
 void ClearWorkList(TWorkList& workList);
 
 // Fills the (empty) list from the source lines, with the two options as they stand now. The
+// destination is written as UTF-8, so the header entry's Content-Type says charset=UTF-8. The
 // UTF-8 form takes the lines over, as the source editor gives them.
 void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent);
 void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,

@@ -73,6 +73,8 @@ private slots:
     void poQuote();
     void assembly();
     void assemblyWithoutItems();
+    void headerSaysUtf8_data();
+    void headerSaysUtf8();
     void assemblyOfEmptyList();
     void passThroughLinesKeepEveryCharacter();
     void sampleCatalogueAcceptedByMsgfmt();
@@ -329,6 +331,51 @@ void TestPo::assembly()
                                                u"msgstr \"Bonjour \\\"%s\\\"\\n\\\\\""_s,
                                                u"msgid \"Bye\""_s, u"msgstr \"Au revoir\""_s,
                                                u"\"\""_s, u"msgid \"Never\""_s, u"msgstr \"\""_s}));
+}
+
+void TestPo::headerSaysUtf8_data()
+{
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<QStringList>("destination");
+
+    const QString header = u"msgid \"\""_s;
+    const QString fields = u"msgstr \"\""_s;
+    auto type = [](const QString& charset) {
+        return u"\"Content-Type: text/plain; charset=%1\\n\""_s.arg(charset);
+    };
+    const QStringList message{QString(), u"msgid \"Bye\""_s, u"msgstr \"Ciao\""_s};
+    QTest::newRow("Windows-1252") << QStringList{header, fields, type(u"CP1252"_s)} + message
+                                  << QStringList{header, fields, type(u"UTF-8"_s)} + message;
+    QTest::newRow("ISO-8859-1 after other fields")
+        << QStringList{header, fields, u"\"Language: de\\n\""_s, type(u"ISO-8859-1"_s)} + message
+        << QStringList{header, fields, u"\"Language: de\\n\""_s, type(u"UTF-8"_s)} + message;
+    QTest::newRow("template placeholder") << QStringList{header, fields, type(u"CHARSET"_s)}
+                                          << QStringList{header, fields, type(u"UTF-8"_s)};
+    QTest::newRow("header on the msgstr line")
+        << QStringList{header, u"msgstr \"Content-Type: text/plain; charset=latin1\\n\""_s}
+        << QStringList{header, u"msgstr \"Content-Type: text/plain; charset=UTF-8\\n\""_s};
+    const QStringList utf8{header, fields, type(u"utf-8"_s)};
+    QTest::newRow("already UTF-8, in any case") << utf8 << utf8;
+    const QStringList noHeader = QStringList{
+        u"msgid \"Bye\""_s, u"msgstr \"Ciao\""_s, QString(), header, fields, type(u"CP1252"_s)};
+    QTest::newRow("no header: a later empty msgid is left alone") << noHeader << noHeader;
+    const QStringList wrapped{header, u"\"Content-Type: charset=CP1252\""_s, u"msgstr \"\""_s};
+    QTest::newRow("wrapped msgid is no header") << wrapped << wrapped;
+}
+
+// The destination is written as UTF-8; its header must say so, or every non-ASCII character is
+// wrong once compiled.
+void TestPo::headerSaysUtf8()
+{
+    QFETCH(QStringList, source);
+    QFETCH(QStringList, destination);
+
+    // Translated messages are kept; the rest stay untranslated.
+    TWorkList workList;
+    BuildWorkList(workList, Lines(source), true, true);
+    TLineList assembled;
+    AssembleDestination(workList, assembled);
+    QCOMPARE(assembled.Lines(), destination);
 }
 
 void TestPo::assemblyWithoutItems()
