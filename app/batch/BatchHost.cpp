@@ -14,22 +14,37 @@ constexpr int RedrawInterval = 100;
 constexpr int LogPercentStep = 5;
 constexpr int BarWidth = 30;
 
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void SetStopSignals(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (const int stop : StopSignals)
+        sigaction(stop, &action, nullptr);
+}
+
 extern "C" void OnInterrupt(int)
 {
+    // The default action comes back for all three after the first, so a second signal of any
+    // kind ends a run whose pending request takes too long. sigaction may be called here.
+    SetStopSignals(SIG_DFL);
     BatchInterrupted = 1;
 }
 
 } // namespace
 
+void RemoveInterruptHandler()
+{
+    SetStopSignals(SIG_DFL);
+}
+
 void InstallInterruptHandler()
 {
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    // The default action comes back after the first signal, so a second Ctrl+C ends a run whose
-    // pending request takes too long.
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
+    // Ctrl+C, and the SIGTERM and SIGHUP of timeout, CI runners, systemd and a closed terminal,
+    // all stop the run the same way.
+    SetStopSignals(OnInterrupt);
     // Ctrl+C reaches the whole pipeline: when the reader of our progress (tee, less) is gone,
     // writing to it must fail quietly, not end the program before the destination is written.
     std::signal(SIGPIPE, SIG_IGN);

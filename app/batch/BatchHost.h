@@ -8,9 +8,12 @@
 // Set by the SIGINT handler; the run's stop check reads it.
 extern volatile std::sig_atomic_t BatchInterrupted;
 
-// Installs the SIGINT handler: the first Ctrl+C stops the run like the Stop command, a second
-// one ends the program at once. A closed standard error no longer ends the program.
+// Installs the handler of SIGINT, SIGTERM and SIGHUP: the first stops the run like the Stop
+// command, a second one ends the program at once. A closed standard error no longer ends the
+// program.
 void InstallInterruptHandler();
+// The default actions again.
+void RemoveInterruptHandler();
 
 // The batch command's side of the session: the source and destination as plain line lists,
 // fixed options, Ctrl+C as the stop signal, and the progress and notices on standard error.

@@ -33,9 +33,9 @@ const char* const Description =
     "The translation page is the host (and optional :port) of the QUILLBRIDGE_SERVICE\n"
     "environment variable, or the built-in default when it is not set.\n"
     "\n"
-    "Ctrl+C stops the run like the Stop command: the request under way completes, and what\n"
-    "was translated until then is written to DEST. A second Ctrl+C ends the program at once\n"
-    "without writing.\n"
+    "Ctrl+C (or SIGTERM, or SIGHUP) stops the run like the Stop command: the request under\n"
+    "way completes, and what was translated until then is written to DEST. A second signal\n"
+    "ends the program at once without writing.\n"
     "\n"
     "Exit status: 0 when every message was translated; 1 on a usage or file error (DEST is\n"
     "left as it was); 2 when the run was stopped or messages were given up at the --attempts\n"
@@ -150,7 +150,7 @@ int main(int argc, char* argv[])
     InstallInterruptHandler();
     session.actTranslateExecute();
     // From here a Ctrl+C ends the program at once again, as before the run.
-    std::signal(SIGINT, SIG_DFL);
+    RemoveInterruptHandler();
 
     try {
         session.SaveDestinationAs(destinationFile);
