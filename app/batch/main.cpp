@@ -5,12 +5,14 @@
 #include "base/Languages.h"
 #include "BatchHost.h"
 #include "files/DocumentFile.h"
+#include "po/PoText.h"
 #include "translation/ServiceSetting.h"
 
 #include <cstdio>
 #include <optional>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -137,6 +139,9 @@ int main(int argc, char* argv[])
     TQuillbridgeSession session(host, TranslationServiceHost());
     try {
         session.FileOpen1Accept(sourceFile);
+        if (const QString why = WhyNotPoText(host.SourceText()); !why.isEmpty())
+            throw EQuillbridgeError(QStringLiteral("\"%1\" is no PO catalogue: %2")
+                                        .arg(QFileInfo(sourceFile).absoluteFilePath(), why));
         // A run may take hours: a destination that cannot be created is reported before it
         // starts, not after, when the translations would be lost.
         CheckCreatable(destinationFile);

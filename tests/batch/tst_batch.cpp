@@ -206,6 +206,21 @@ void TBatchTest::errorsLeaveDestinationAlone_data()
     QTest::newRow("destination folder missing")
         << QStringList{source, FDirectory.filePath(u"no folder/out.po"_s)} << u"Cannot create"_s;
     QTest::newRow("unknown option") << QStringList{u"--fast"_s, source, destination} << u"fast"_s;
+    // No PO text: nothing to translate, and a DEST that would only hold garbage.
+    auto notPo = [&](const char* name, const QByteArray& bytes, const QString& why) {
+        const QString file = FDirectory.filePath(QString::fromLatin1(name) + u".po"_s);
+        WriteFile(file, bytes);
+        QTest::newRow(name) << QStringList{file, destination} << u"is no PO catalogue: "_s + why;
+    };
+    notPo("empty file", QByteArray(), u"it holds no msgid line"_s);
+    notPo("text without msgid", "Dear translator,\nnothing here.\n", u"it holds no msgid line"_s);
+    notPo("binary file",
+          QByteArray("\x7f"
+                     "ELF\x02\x01\x00\x00msgid",
+                     13),
+          u"it holds NUL bytes"_s);
+    notPo("UTF-16 without mark", QByteArray("m\0s\0g\0i\0d\0 \0\"\0a\0\"\0", 18),
+          u"it holds NUL bytes: a binary file, or UTF-16 without its byte-order mark"_s);
 }
 
 // A usage or file error says what is wrong, ends with status 1 before any request, and leaves
