@@ -64,6 +64,7 @@ TPoEditor::TPoEditor(QWidget* parent) : QsciScintilla(parent)
     setMarginWidth(1, 0);
     setMarginWidth(2, 0);
     connect(this, &QsciScintilla::linesChanged, this, &TPoEditor::UpdateGutter);
+    connect(this, &QsciScintillaBase::SCN_ZOOM, this, &TPoEditor::UpdateGutter);
     UpdateGutter();
 }
 
@@ -73,10 +74,16 @@ void TPoEditor::UpdateGutter()
     for (int count = lines(); count >= 10; count /= 10)
         ++digits;
     digits = std::max(digits, 2);
-    if (digits == FGutterDigits)
+    // The zoom adds points to every font of the editor, the line numbers' too.
+    const int zoom = int(SendScintilla(SCI_GETZOOM));
+    if (digits == FGutterDigits && zoom == FGutterZoom)
         return;
     FGutterDigits = digits;
-    const QFontMetrics metrics(MonospaceFont(GutterPixels));
+    FGutterZoom = zoom;
+    QFont font = MonospaceFont(GutterPixels);
+    if (zoom != 0)
+        font.setPointSizeF(std::max(font.pointSizeF() + zoom, 2.0));
+    const QFontMetrics metrics(font);
     setMarginWidth(0, metrics.horizontalAdvance(QString(digits, u'9')) + 6);
 }
 

@@ -74,4 +74,5 @@ private:
     TPoLexer* FLexer = nullptr;
     LineBreakStyle FLineBreakStyle = LineBreakStyle::CRLF;
     int FGutterDigits = 0;
+    int FGutterZoom = 0;
 };

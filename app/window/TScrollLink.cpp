@@ -3,6 +3,7 @@
 #include <memory>
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <Qsci/qsciscintillabase.h>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -33,6 +34,11 @@ void TScrollLink::Attach(QAbstractScrollArea& editor, QAbstractScrollArea& partn
     connect(horizontal, &QScrollBar::actionTriggered, this, [this, &editor, &partner](int action) {
         PassOn(editor, *editor.horizontalScrollBar(), *partner.horizontalScrollBar(), action);
     });
+    // Every other move of the view (the editor sets its bars without signals then) shows in
+    // the editor's next update: the view stands elsewhere than the link last saw it.
+    if (auto* scintilla = qobject_cast<QsciScintillaBase*>(&editor))
+        connect(scintilla, &QsciScintillaBase::SCN_UPDATEUI, this,
+                [this, &editor] { Moved(editor); });
     // The wheel is handled before the bar sees it: a wheel step reaches the bar as a move to
     // an absolute position, but the partner must take the same step from where it stands.
     editor.viewport()->installEventFilter(this);
@@ -43,7 +49,7 @@ void TScrollLink::Attach(QAbstractScrollArea& editor, QAbstractScrollArea& partn
 void TScrollLink::PassOn(QAbstractScrollArea& editor, QScrollBar& bar, QScrollBar& partnerBar,
                          int action)
 {
-    if (FSyncingEditor)
+    if (FSyncingEditor || FHolds > 0)
         return; // this action is a repetition, or part of a wheel step handled as a whole
     FSyncingEditor = &editor;
     if (action == QAbstractSlider::SliderMove) {
@@ -54,6 +60,71 @@ void TScrollLink::PassOn(QAbstractScrollArea& editor, QScrollBar& bar, QScrollBa
         partnerBar.triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
     }
     FSyncingEditor = nullptr;
+    // The bar takes the action's value only after this signal.
+    Record(PartnerOf(editor));
+    TPosition& own = Known(editor);
+    (&bar == editor.verticalScrollBar() ? own.Top : own.X) = bar.sliderPosition();
+}
+
+TScrollLink::TPosition TScrollLink::Position(const QAbstractScrollArea& editor)
+{
+    return {editor.verticalScrollBar()->value(), editor.horizontalScrollBar()->value()};
+}
+
+TScrollLink::TPosition& TScrollLink::Known(const QAbstractScrollArea& editor)
+{
+    return &editor == &FSource ? FKnownSource : FKnownDestination;
+}
+
+void TScrollLink::Record(const QAbstractScrollArea& editor)
+{
+    if (auto* scintilla = qobject_cast<const QsciScintillaBase*>(&editor))
+        Known(editor) = {int(scintilla->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)),
+                         int(scintilla->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET))};
+    else
+        Known(editor) = Position(editor);
+}
+
+void TScrollLink::Moved(QAbstractScrollArea& editor)
+{
+    if (FSyncingEditor || FHolds > 0)
+        return;
+    const TPosition known = Known(editor);
+    Record(editor);
+    if (Known(editor) != known)
+        Align(editor);
+}
+
+void TScrollLink::Align(QAbstractScrollArea& leader)
+{
+    QAbstractScrollArea& partner = PartnerOf(leader);
+    FSyncingEditor = &leader;
+    auto* from = qobject_cast<QsciScintillaBase*>(&leader);
+    auto* to = qobject_cast<QsciScintillaBase*>(&partner);
+    if (from && to) {
+        // Through the editor rather than its bars: after a text has just been replaced the
+        // partner's bars may not know its new length yet.
+        to->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                          from->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
+        to->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET,
+                          from->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET));
+    } else {
+        partner.verticalScrollBar()->setValue(leader.verticalScrollBar()->value());
+        partner.horizontalScrollBar()->setValue(leader.horizontalScrollBar()->value());
+    }
+    FSyncingEditor = nullptr;
+    Record(leader);
+    Record(partner);
+}
+
+TScrollLink::THold::THold(TScrollLink& link) : FLink(link)
+{
+    ++FLink.FHolds;
+}
+
+TScrollLink::THold::~THold()
+{
+    --FLink.FHolds;
 }
 
 QAbstractScrollArea* TScrollLink::EditorOf(QObject* watched) const
@@ -73,7 +144,7 @@ QAbstractScrollArea& TScrollLink::PartnerOf(const QAbstractScrollArea& editor) c
 
 bool TScrollLink::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Wheel || FSyncingEditor)
+    if (event->type() != QEvent::Wheel || FSyncingEditor || FHolds > 0)
         return false;
     QAbstractScrollArea* editor = EditorOf(watched);
     if (!editor)
@@ -107,4 +178,6 @@ void TScrollLink::HandleWheel(QAbstractScrollArea& editor, QAbstractScrollArea& 
         QCoreApplication::sendEvent(partnerTarget, copy.get());
     }
     FSyncingEditor = nullptr;
+    Record(editor);
+    Record(partner);
 }

@@ -7,9 +7,10 @@ class QScrollBar;
 class QWheelEvent;
 
 // Keeps two editors in step: every scroll-bar action (line or page step, jump to an end, thumb
-// drag) and every wheel step of one is repeated on the other exactly once and never sent back.
-// Scrolling that does not come from a scroll bar or the wheel (keyboard, caret, search, loading)
-// moves only the editor concerned, because it changes the bar's value without an action.
+// drag) and every wheel step of one is repeated on the other exactly once and never sent back,
+// so a shorter text stops at its end and the two stay that far apart until scrolled back. Any
+// other move of the view (keyboard, caret, search, typing, zoom) brings the partner to the same
+// first line and horizontal offset, so the pair shows matching lines again.
 class TScrollLink : public QObject
 {
     Q_OBJECT
@@ -22,12 +23,39 @@ public:
     // The editor whose action is being repeated on its partner at this moment, or none.
     QAbstractScrollArea* SyncingEditor() const { return FSyncingEditor; }
 
+    // While a hold lives, moves of either view are not passed on: for a text that is replaced
+    // as a whole, whose passing states (empty, at its top) the partner must not follow.
+    class THold
+    {
+    public:
+        explicit THold(TScrollLink& link);
+        ~THold();
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+
+    private:
+        TScrollLink& FLink;
+    };
+
+    // Gives leader's partner the same first line and horizontal offset as leader.
+    void Align(QAbstractScrollArea& leader);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Attach(QAbstractScrollArea& editor, QAbstractScrollArea& partner);
     void PassOn(QAbstractScrollArea& editor, QScrollBar& bar, QScrollBar& partnerBar, int action);
+    struct TPosition
+    {
+        int Top = 0; // first visible line
+        int X = 0;   // horizontal offset
+        bool operator==(const TPosition&) const = default;
+    };
+    void Moved(QAbstractScrollArea& editor);
+    static TPosition Position(const QAbstractScrollArea& editor);
+    TPosition& Known(const QAbstractScrollArea& editor);
+    void Record(const QAbstractScrollArea& editor);
     void HandleWheel(QAbstractScrollArea& editor, QAbstractScrollArea& partner, QObject& target,
                      QWheelEvent& wheel);
     QAbstractScrollArea* EditorOf(QObject* watched) const;
@@ -36,4 +64,9 @@ private:
     QAbstractScrollArea& FSource;
     QAbstractScrollArea& FDestination;
     QAbstractScrollArea* FSyncingEditor = nullptr;
+    // Where each view stood when the link last passed a move on: a view found elsewhere has
+    // moved by itself since.
+    TPosition FKnownSource;
+    TPosition FKnownDestination;
+    int FHolds = 0;
 };

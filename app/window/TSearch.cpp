@@ -9,24 +9,40 @@ std::function<void()>& InformationBeep()
     return beep;
 }
 
-bool SearchEditor(QsciScintilla& editor, const QString& text)
+namespace {
+
+long FindIn(QsciScintilla& editor, const QByteArray& needle, long from, long to)
+{
+    editor.SendScintilla(QsciScintilla::SCI_SETSEARCHFLAGS, 0UL);
+    editor.SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, from, to);
+    return editor.SendScintilla(QsciScintilla::SCI_SEARCHINTARGET,
+                                static_cast<unsigned long>(needle.size()), needle.constData());
+}
+
+} // namespace
+
+TSearchOutcome FindNext(QsciScintilla& editor, const QString& text)
 {
     const long caret = editor.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
     const long length = editor.SendScintilla(QsciScintilla::SCI_GETLENGTH);
     long found = -1;
+    bool wrapped = false;
     if (!text.isEmpty()) {
         const QByteArray needle = text.toUtf8();
-        editor.SendScintilla(QsciScintilla::SCI_SETSEARCHFLAGS, 0UL);
-        editor.SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, caret, length);
-        found = editor.SendScintilla(QsciScintilla::SCI_SEARCHINTARGET,
-                                     static_cast<unsigned long>(needle.size()), needle.constData());
+        found = FindIn(editor, needle, caret, length);
+        if (found < 0 && caret > 0) {
+            // Every match at or after the caret has been tried, so one found from the top
+            // starts before it.
+            found = FindIn(editor, needle, 0, length);
+            wrapped = found >= 0;
+        }
     }
     if (found < 0) {
         if (InformationBeep())
             InformationBeep()();
         const long end = editor.SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
         editor.SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION, end);
-        return false;
+        return TSearchOutcome::NotFound;
     }
     const long matchEnd = editor.SendScintilla(QsciScintilla::SCI_GETTARGETEND);
     const long line = editor.SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, found);
@@ -37,5 +53,10 @@ bool SearchEditor(QsciScintilla& editor, const QString& text)
         editor.SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE,
                              std::max(0L, line - onScreen / 2));
     editor.SendScintilla(QsciScintilla::SCI_SCROLLCARET);
-    return true;
+    return wrapped ? TSearchOutcome::Wrapped : TSearchOutcome::Found;
+}
+
+bool SearchEditor(QsciScintilla& editor, const QString& text)
+{
+    return FindNext(editor, text) != TSearchOutcome::NotFound;
 }

@@ -9,8 +9,19 @@ class QsciScintilla;
 // QApplication::beep().
 std::function<void()>& InformationBeep();
 
+enum class TSearchOutcome
+{
+    Found,
+    // Nothing between the caret and the end: the match is the first one from the top.
+    Wrapped,
+    NotFound,
+};
+
 // Searches editor for text: case-insensitive, anywhere in a word, forward from the caret to the
-// end, no wrap. A match is selected with the caret at its end and brought into view (to the
-// middle when its line was outside the view). On no match, and always for an empty text, the
-// information beep sounds and the selection collapses to its end. Returns whether it matched.
+// end, then once from the top. A match is selected with the caret at its end and brought into
+// view (to the middle when its line was outside the view). On no match, and always for an empty
+// text, the information beep sounds and the selection collapses to its end.
+TSearchOutcome FindNext(QsciScintilla& editor, const QString& text);
+
+// FindNext, true when it found a match (wrapped or not).
 bool SearchEditor(QsciScintilla& editor, const QString& text);

@@ -43,6 +43,8 @@ void TfrmMain::TntFormCreate()
 {
     CreateStatusBar();
     FScrollLink = new TScrollLink(*seSource, *seDestination, this);
+    LinkZoom(*seSource, *seDestination);
+    LinkZoom(*seDestination, *seSource);
     for (int ordinal = 0; ordinal < LanguageCount; ++ordinal) {
         cbSourceLanguage->addItem(LanguageName(ordinal));
         cbDestinationLanguage->addItem(LanguageName(ordinal));
@@ -51,6 +53,7 @@ void TfrmMain::TntFormCreate()
     cbDestinationLanguage->setCurrentIndex(DefaultDestinationLanguage);
     // The window sees every key before the focused control (Ctrl+S, F3, Ctrl+F, Enter).
     qApp->installEventFilter(this);
+    UpdateTitle();
 }
 
 TfrmMain::~TfrmMain()

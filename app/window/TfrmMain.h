@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <QMainWindow>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -18,6 +19,7 @@ class QToolBar;
 class QToolButton;
 class TPoEditor;
 class TScrollLink;
+enum class TSearchOutcome;
 
 // The main window: owns the editors and the session (documents and run) for the program's
 // lifetime, and offers every command through actions bound to the menu, the tool bars and
@@ -74,11 +76,13 @@ public:
     QToolButton* TntBitBtn1 = nullptr;
     QToolButton* TntBitBtn2 = nullptr;
 
-    // Status bar: panel 0 "Progress:", panel 1 the progress bar, panel 2 the estimate.
+    // Status bar: panel 0 "Progress:", panel 1 the progress bar, panel 2 the estimate, panel 3
+    // the message of the last command, which stays until the next one.
     QStatusBar* sbStatus = nullptr;
     QLabel* sbStatusPanel0 = nullptr;
     QProgressBar* pbTranslate = nullptr;
     QLabel* sbStatusPanel2 = nullptr;
+    QLabel* sbStatusMessage = nullptr;
     // At the right: which engine translated, as the translation page says.
     QLabel* sbEngine = nullptr;
 
@@ -94,6 +98,10 @@ public:
     void actTranslateExecute();
     void actStopExecute();
     void actAboutExecute();
+
+    // Both editors zoom together: steps in (positive) or out, or back to the normal size.
+    void ZoomEditors(int steps);
+    void ResetZoom();
 
     const TDocumentSession& Documents() const { return FSession->Documents(); }
     TTranslationRun& Run() { return FSession->Run(); }
@@ -117,6 +125,15 @@ private:
     void SplitEvenly();
     void Connect(QAction* action, void (TfrmMain::*handler)());
     bool HandleKey(QWidget* target, QKeyEvent& key);
+    bool HandleZoomKey(const QKeyEvent& key);
+
+    // What the window shows of its state (TfrmMainView.cpp).
+    void LinkZoom(TPoEditor& editor, TPoEditor& partner);
+    void UpdateTitle();
+    void ShowStatusMessage(const QString& text);
+    void ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome);
+    void ShowProgress(int entries);
+    QString RunSummary() const;
 
     void seSourceChange();
     void seDestinationChange();
@@ -142,4 +159,14 @@ private:
 
     std::unique_ptr<TQuillbridgeSession> FSession;
     TScrollLink* FScrollLink = nullptr;
+    // The progress counts work-list entries; the window shows messages: the number of items
+    // among the first n entries, for every n, and the most entries reached in this run.
+    std::vector<int> FItemsBefore;
+    int FProgressPosition = 0;
+    int FProgressReached = 0;
+    // A run that a file opened during it abandoned has nothing to report.
+    bool FRunAbandoned = false;
+    // The destination was refilled by a run and not saved since: the editor's own modified flag
+    // starts afresh with every refill.
+    bool FDestinationRefilled = false;
 };

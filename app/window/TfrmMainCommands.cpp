@@ -39,8 +39,11 @@ QAction* MakeAction(QObject* parent, const QString& name, const QString& caption
 
 void TfrmMain::Connect(QAction* action, void (TfrmMain::*handler)())
 {
-    connect(action, &QAction::triggered, this,
-            [this, handler] { RunCommand(this, [this, handler] { (this->*handler)(); }); });
+    // A command's message (a run's summary, a search's outcome) stays until the next command.
+    connect(action, &QAction::triggered, this, [this, handler] {
+        ShowStatusMessage(QString());
+        RunCommand(this, [this, handler] { (this->*handler)(); });
+    });
 }
 
 void TfrmMain::CreateActions()
@@ -51,10 +54,10 @@ void TfrmMain::CreateActions()
     FileOpen1 = MakeAction(this, QStringLiteral("FileOpen1"), QStringLiteral("&Open..."),
                            QStringLiteral("Open|Opens an existing file"),
                            QKeySequence(Qt::CTRL | Qt::Key_O), open, true);
-    actSaveSource = MakeAction(this, QStringLiteral("actSaveSource"), QStringLiteral("Save"),
+    actSaveSource = MakeAction(this, QStringLiteral("actSaveSource"), QStringLiteral("&Save"),
                                QStringLiteral("Save"), {}, save, false);
     actSaveDestination =
-        MakeAction(this, QStringLiteral("actSaveDestination"), QStringLiteral("Save"),
+        MakeAction(this, QStringLiteral("actSaveDestination"), QStringLiteral("&Save"),
                    QStringLiteral("Save"), {}, save, false);
     FileExit1 = MakeAction(this, QStringLiteral("FileExit1"), QStringLiteral("E&xit"),
                            QStringLiteral("Exit|Quits the application"), {}, exit, true);
@@ -63,25 +66,31 @@ void TfrmMain::CreateActions()
     actDestinationSearch = MakeAction(this, QStringLiteral("actDestinationSearch"), QString(),
                                       QStringLiteral("Search"), {}, search, true);
     actTranslate =
-        MakeAction(this, QStringLiteral("actTranslate"), QStringLiteral("Translate"),
+        MakeAction(this, QStringLiteral("actTranslate"), QStringLiteral("&Translate"),
                    QStringLiteral("Start translation"), QKeySequence(Qt::Key_F9), translate, false);
-    actStop = MakeAction(this, QStringLiteral("actStop"), QStringLiteral("Stop"),
+    actStop = MakeAction(this, QStringLiteral("actStop"), QStringLiteral("&Stop"),
                          QStringLiteral("Break translation"), QKeySequence(Qt::CTRL | Qt::Key_F9),
                          stop, false);
     actIntelligentAction1 =
         MakeAction(this, QStringLiteral("actIntelligentAction1"),
-                   QStringLiteral("Use intelligent translation"), QString(), {}, -1, true);
+                   QStringLiteral("Use &intelligent translation"), QString(), {}, -1, true);
     actIntelligentAction1->setCheckable(true);
     actIntelligentAction1->setChecked(true);
     actUntranslatedOnly =
         MakeAction(this, QStringLiteral("actUntranslatedOnly"),
-                   QStringLiteral("Skip already translated strings"), QString(), {}, -1, true);
+                   QStringLiteral("&Skip already translated strings"), QString(), {}, -1, true);
     actUntranslatedOnly->setCheckable(true);
     actUntranslatedOnly->setChecked(false);
-    actAbout = MakeAction(this, QStringLiteral("actAbout"), QStringLiteral("About..."), QString(),
+    actAbout = MakeAction(this, QStringLiteral("actAbout"), QStringLiteral("&About..."), QString(),
                           {}, -1, true);
     for (QAction* action : {FileOpen1, actTranslate, actStop})
         addAction(action); // shortcuts work wherever the focus is in the window
+    // Ctrl+S saves the side whose editor has the focus (see HandleKey); given to each save
+    // command with that editor as its only place, the menus show it too.
+    for (QAction* action : {actSaveSource, actSaveDestination}) {
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
 
     Connect(FileOpen1, &TfrmMain::FileOpen1Execute);
     Connect(actSaveSource, &TfrmMain::actSaveSourceExecute);
@@ -99,17 +108,17 @@ void TfrmMain::CreateMenus()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("TntToolBar4"));
     miFile = bar->addMenu(QStringLiteral("&File"));
-    miSource = miFile->addMenu(QStringLiteral("Source"));
+    miSource = miFile->addMenu(QStringLiteral("&Source"));
     miSource->addAction(FileOpen1);
     miSource->addAction(actSaveSource);
-    miDestination = miFile->addMenu(QStringLiteral("Destination"));
+    miDestination = miFile->addMenu(QStringLiteral("&Destination"));
     miDestination->addAction(actSaveDestination);
     miFile->addSeparator();
     miFile->addAction(FileExit1);
-    miTranslation = bar->addMenu(QStringLiteral("Translation"));
+    miTranslation = bar->addMenu(QStringLiteral("&Translation"));
     miTranslation->addAction(actTranslate);
     miTranslation->addAction(actStop);
-    miConfiguration = bar->addMenu(QStringLiteral("Configuration"));
+    miConfiguration = bar->addMenu(QStringLiteral("&Configuration"));
     miConfiguration->addAction(actIntelligentAction1);
     miConfiguration->addAction(actUntranslatedOnly);
     miHelp = bar->addMenu(QStringLiteral("&Help"));
@@ -128,12 +137,13 @@ void TfrmMain::seDestinationChange()
 
 void TfrmMain::actSourceSearchExecute()
 {
-    SearchEditor(*seSource, edtSourceSearch->text());
+    ShowSearchOutcome(*edtSourceSearch, FindNext(*seSource, edtSourceSearch->text()));
 }
 
 void TfrmMain::actDestinationSearchExecute()
 {
-    SearchEditor(*seDestination, edtDestinationSearch->text());
+    ShowSearchOutcome(*edtDestinationSearch,
+                      FindNext(*seDestination, edtDestinationSearch->text()));
 }
 
 void TfrmMain::actAboutExecute()
@@ -162,6 +172,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 bool TfrmMain::HandleKey(QWidget* target, QKeyEvent& key)
 {
     const bool ctrl = key.modifiers() & Qt::ControlModifier;
+    if (HandleZoomKey(key))
+        return true;
     auto inEditor = [target](TPoEditor* editor) {
         return target == editor || target == editor->viewport();
     };
@@ -186,7 +198,8 @@ bool TfrmMain::HandleKey(QWidget* target, QKeyEvent& key)
                 box->setFocus(Qt::ShortcutFocusReason);
                 return true;
             }
-        } else if (target == box && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)) {
+        } else if (target == box && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
+                                     key.key() == Qt::Key_F3)) {
             search->trigger();
             return true;
         }

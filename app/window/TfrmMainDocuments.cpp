@@ -27,11 +27,20 @@ void TfrmMain::FileOpen1Accept(const QString& fileName)
 void TfrmMain::actSaveSourceExecute()
 {
     FSession->actSaveSourceExecute();
+    // Save stays enabled when the dialog was cancelled; otherwise the text is on disk now.
+    if (!FSession->Commands().SaveSource)
+        seSource->setModified(false);
+    UpdateTitle();
 }
 
 void TfrmMain::actSaveDestinationExecute()
 {
     FSession->actSaveDestinationExecute();
+    if (!FSession->Commands().SaveDestination) {
+        seDestination->setModified(false);
+        FDestinationRefilled = false;
+    }
+    UpdateTitle();
 }
 
 void TfrmMain::LoadSourceLines(TLineList lines)
@@ -56,7 +65,12 @@ TLineList TfrmMain::DestinationLines()
 
 void TfrmMain::ClearDestination()
 {
+    // Only a file opened during a run empties the destination while it goes on: the run is
+    // abandoned then.
+    if (FSession->Run().IsRunning())
+        FRunAbandoned = true;
     seDestination->ClearAll();
+    FDestinationRefilled = false;
 }
 
 std::optional<QString> TfrmMain::AskSaveFileName()

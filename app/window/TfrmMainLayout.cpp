@@ -81,6 +81,10 @@ void TfrmMain::CreateComponents()
 
     connect(seSource, &QsciScintilla::textChanged, this, &TfrmMain::seSourceChange);
     connect(seDestination, &QsciScintilla::textChanged, this, &TfrmMain::seDestinationChange);
+    for (TPoEditor* editor : {seSource, seDestination})
+        connect(editor, &QsciScintilla::modificationChanged, this, &TfrmMain::UpdateTitle);
+    seSource->addAction(actSaveSource);
+    seDestination->addAction(actSaveDestination);
 
     TntSaveDialog1 = new QFileDialog(this);
     TntSaveDialog1->setObjectName(QStringLiteral("TntSaveDialog1"));
@@ -132,6 +136,13 @@ QWidget* TfrmMain::CreateSidePanel(const QString& title, QLabel*& titleLabel, QT
     stripLayout->setSpacing(4);
     search = new QLineEdit(strip);
     search->setObjectName(QStringLiteral("edt%1Search").arg(side));
+    // A text that was not found is marked until it changes.
+    connect(search, &QLineEdit::textChanged, search, [search] {
+        if (search->property("notFound").toBool()) {
+            search->setProperty("notFound", false);
+            search->setPalette(search->parentWidget()->palette());
+        }
+    });
     stripLayout->addWidget(search, 1);
     searchButton = new QToolButton(strip);
     searchButton->setFixedSize(20, 20);
@@ -160,10 +171,13 @@ void TfrmMain::CreateStatusBar()
     sbStatusPanel2 = new QLabel(sbStatus);
     sbStatusPanel2->setObjectName(QStringLiteral("sbStatusPanel2"));
     sbStatusPanel2->setMinimumWidth(50);
+    sbStatusMessage = new QLabel(sbStatus);
+    sbStatusMessage->setObjectName(QStringLiteral("sbStatusMessage"));
     // The progress bar is the status bar's second panel, so it always covers exactly that area.
     sbStatus->addWidget(sbStatusPanel0);
     sbStatus->addWidget(pbTranslate);
-    sbStatus->addWidget(sbStatusPanel2, 1);
+    sbStatus->addWidget(sbStatusPanel2);
+    sbStatus->addWidget(sbStatusMessage, 1);
     sbEngine = new QLabel(sbStatus);
     sbEngine->setObjectName(QStringLiteral("sbEngine"));
     sbStatus->addPermanentWidget(sbEngine);

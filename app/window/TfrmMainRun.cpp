@@ -1,7 +1,9 @@
 #include "window/TfrmMain.h"
 #include "window/TPoEditor.h"
+#include "window/TScrollLink.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -11,7 +13,11 @@
 
 void TfrmMain::actTranslateExecute()
 {
-    FSession->actTranslateExecute();
+    FRunAbandoned = false;
+    const bool ran = FSession->actTranslateExecute();
+    pbTranslate->setTextVisible(false);
+    if (ran && !FRunAbandoned)
+        ShowStatusMessage(RunSummary());
 }
 
 void TfrmMain::actStopExecute()
@@ -45,21 +51,7 @@ void TfrmMain::ShowCommands(const TCommandStates& commands)
     actSaveDestination->setEnabled(commands.SaveDestination);
     actTranslate->setEnabled(commands.Translate);
     actStop->setEnabled(commands.Stop);
-}
-
-void TfrmMain::SetProgressMaximum(int maximum)
-{
-    pbTranslate->setMaximum(maximum);
-}
-
-void TfrmMain::SetProgressPosition(int position)
-{
-    pbTranslate->setValue(position);
-}
-
-void TfrmMain::StepProgress()
-{
-    pbTranslate->setValue(std::min(pbTranslate->value() + 1, pbTranslate->maximum()));
+    UpdateTitle();
 }
 
 void TfrmMain::SetEstimateText(const QString& text)
@@ -74,14 +66,39 @@ void TfrmMain::ProcessEvents()
 
 void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble)
 {
-    // The destination list's style is CRLF for good: it is only ever cleared and refilled.
-    TPoEditor::TLineWriter destination(*seDestination, LineBreakStyle::CRLF);
-    assemble(destination);
+    {
+        // The new text takes the place of the old where the source stands: neither its passing
+        // emptiness nor its start at the top is passed on to the source.
+        const TScrollLink::THold hold(*FScrollLink);
+        {
+            // The destination list's style is CRLF for good: it is only ever cleared and
+            // refilled.
+            TPoEditor::TLineWriter destination(*seDestination, LineBreakStyle::CRLF);
+            assemble(destination);
+        }
+        // The caret goes to the source caret's line when that is in view, so that the first key
+        // pressed in the destination does not take the pair back to the top.
+        const long top = seSource->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+        const long onScreen = seSource->SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
+        int line = 0, index = 0;
+        seSource->getCursorPosition(&line, &index);
+        if (line < top || line >= top + onScreen)
+            line = int(top);
+        line = std::min(line, std::max(seDestination->lines() - 1, 0));
+        seDestination->SendScintilla(
+            QsciScintilla::SCI_SETEMPTYSELECTION,
+            seDestination->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line)));
+    }
+    FScrollLink->Align(*seSource);
+    FDestinationRefilled = !seDestination->IsTextEmpty();
+    UpdateTitle();
 }
 
 void TfrmMain::ShowNotice(const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+    // The application's title, as the error display has: the window's names its files.
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, this);
     box.exec();
 }
 

@@ -284,8 +284,9 @@ private slots:
         QCOMPARE(styleAt(2, 7), int(TPoLexer::String));
     }
 
-    // Search: case-insensitive, forward from the caret, no wrap, beep and collapse otherwise.
-    void searchFindsCapitalsAndStopsAtLastMatch()
+    // Search: case-insensitive, forward from the caret, then once from the top; beep and
+    // collapse when nothing matches.
+    void searchFindsCapitalsAndWrapsAtLastMatch()
     {
         const auto window = ShowMainWindow();
         TPoEditor* editor = window->seSource;
@@ -305,14 +306,20 @@ private slots:
         QCOMPARE(line, 2);
         QCOMPARE(index, 5);
         QCOMPARE(beeps.Count, 0);
-        for (int again = 1; again <= 2; ++again) {
-            QTest::keyClick(editor, Qt::Key_F3);
-            QCOMPARE(beeps.Count, again);
-            QVERIFY(!editor->hasSelectedText());
-            editor->getCursorPosition(&line, &index);
-            QCOMPARE(line, 2);
-            QCOMPARE(index, 5);
-        }
+        // Past the last match the search goes on from the top, without a beep.
+        QTest::keyClick(editor, Qt::Key_F3);
+        QCOMPARE(beeps.Count, 0);
+        QCOMPARE(editor->selectedText(), u"msgid"_s);
+        editor->getCursorPosition(&line, &index);
+        QCOMPARE(line, 0);
+        QCOMPARE(index, 5);
+        window->edtSourceSearch->setText(u"msgctxt"_s);
+        QTest::keyClick(editor, Qt::Key_F3);
+        QCOMPARE(beeps.Count, 1);
+        QVERIFY(!editor->hasSelectedText());
+        editor->getCursorPosition(&line, &index);
+        QCOMPARE(line, 0);
+        QCOMPARE(index, 5);
         QCOMPARE(editor->text().size(), 39); // F3 typed nothing
     }
 
@@ -366,9 +373,13 @@ private slots:
         QCOMPARE(line, 0);
         QCOMPARE(window->edtDestinationSearch->text(), u"ONE"_s);
         QCOMPARE(beeps.Count, 0);
-        // The small button beside the box runs the same command.
+        // The small button beside the box runs the same command: past the last match, on from
+        // the top.
         QTest::mouseClick(window->TntBitBtn2, Qt::LeftButton);
-        QCOMPARE(beeps.Count, 1);
+        window->seDestination->getCursorPosition(&line, &index);
+        QCOMPARE(line, 0);
+        QCOMPARE(index, 3);
+        QCOMPARE(beeps.Count, 0);
     }
 
     void searchBringsFarMatchToTheMiddle()
@@ -379,7 +390,8 @@ private slots:
         QVERIFY(SearchEditor(*window->seSource, u"line 300"_s));
         const int onScreen = window->seSource->SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
         QCOMPARE(Top(window->seSource), 299 - onScreen / 2);
-        QCOMPARE(Top(window->seDestination), 0);
+        // The partner shows the matching lines.
+        QTRY_COMPARE(Top(window->seDestination), Top(window->seSource));
     }
 
     void ctrlFMovesToSearchBox()
@@ -462,7 +474,7 @@ private slots:
         QVERIFY(!window->ScrollLink().SyncingEditor());
     }
 
-    void keyboardScrollsOnlyItsEditor()
+    void keyboardScrollsBothEditors()
     {
         const auto window = ShowMainWindow();
         window->seSource->LoadLines(Numbered(300));
@@ -470,12 +482,11 @@ private slots:
         for (TPoEditor* editor : {window->seSource, window->seDestination}) {
             TPoEditor* other =
                 editor == window->seSource ? window->seDestination : window->seSource;
-            const int otherTop = Top(other);
             editor->setFocus();
             QTest::keyClick(editor, Qt::Key_PageDown);
             QTest::keyClick(editor, Qt::Key_PageDown);
             QVERIFY(Top(editor) > 0);
-            QCOMPARE(Top(other), otherTop);
+            QTRY_COMPARE(Top(other), Top(editor));
         }
     }
 

@@ -24,6 +24,7 @@ using namespace Qt::StringLiterals;
 
 int RunEditorsTest(int argc, char** argv);
 int RunAboutTest(int argc, char** argv);
+int RunAlignmentTest(int argc, char** argv);
 int TakeScreenshot(const QString& path);
 
 QString RequestText(const QByteArray& rawRequest)
@@ -158,15 +159,15 @@ private slots:
         const QList<QAction*> bar = window->menuBar()->actions();
         QCOMPARE(bar.size(), 4);
         QCOMPARE(bar[0]->text(), u"&File"_s);
-        QCOMPARE(bar[1]->text(), u"Translation"_s);
-        QCOMPARE(bar[2]->text(), u"Configuration"_s);
+        QCOMPARE(bar[1]->text(), u"&Translation"_s);
+        QCOMPARE(bar[2]->text(), u"&Configuration"_s);
         QCOMPARE(bar[3]->text(), u"&Help"_s);
         const QList<QAction*> file = window->miFile->actions();
         QCOMPARE(file.size(), 4);
         QCOMPARE(file[0]->menu(), window->miSource);
-        QCOMPARE(file[0]->text(), u"Source"_s);
+        QCOMPARE(file[0]->text(), u"&Source"_s);
         QCOMPARE(file[1]->menu(), window->miDestination);
-        QCOMPARE(file[1]->text(), u"Destination"_s);
+        QCOMPARE(file[1]->text(), u"&Destination"_s);
         QVERIFY(file[2]->isSeparator());
         QCOMPARE(file[3], window->FileExit1);
         QCOMPARE(window->miSource->actions(),
@@ -192,27 +193,29 @@ private slots:
         const QKeySequence none;
         QTest::newRow("open") << u"FileOpen1"_s << u"&Open..."_s << u"Open"_s
                               << QKeySequence(u"Ctrl+O"_s) << true << true << -1;
+        // Both save commands show Ctrl+S; each takes it only in its own editor.
+        const QKeySequence ctrlS(u"Ctrl+S"_s);
         QTest::newRow("save source")
-            << u"actSaveSource"_s << u"Save"_s << u"Save"_s << none << true << false << -1;
+            << u"actSaveSource"_s << u"&Save"_s << u"Save"_s << ctrlS << true << false << -1;
         QTest::newRow("save destination")
-            << u"actSaveDestination"_s << u"Save"_s << u"Save"_s << none << true << false << -1;
+            << u"actSaveDestination"_s << u"&Save"_s << u"Save"_s << ctrlS << true << false << -1;
         QTest::newRow("exit") << u"FileExit1"_s << u"E&xit"_s << u"Exit"_s << none << true << true
                               << -1;
         QTest::newRow("source search")
             << u"actSourceSearch"_s << QString() << u"Search"_s << none << true << true << -1;
         QTest::newRow("destination search")
             << u"actDestinationSearch"_s << QString() << u"Search"_s << none << true << true << -1;
-        QTest::newRow("translate") << u"actTranslate"_s << u"Translate"_s << u"Start translation"_s
+        QTest::newRow("translate") << u"actTranslate"_s << u"&Translate"_s << u"Start translation"_s
                                    << QKeySequence(u"F9"_s) << true << false << -1;
-        QTest::newRow("stop") << u"actStop"_s << u"Stop"_s << u"Break translation"_s
+        QTest::newRow("stop") << u"actStop"_s << u"&Stop"_s << u"Break translation"_s
                               << QKeySequence(u"Ctrl+F9"_s) << true << false << -1;
         QTest::newRow("intelligent")
-            << u"actIntelligentAction1"_s << u"Use intelligent translation"_s << QString() << none
+            << u"actIntelligentAction1"_s << u"Use &intelligent translation"_s << QString() << none
             << false << true << 1;
         QTest::newRow("untranslated only")
-            << u"actUntranslatedOnly"_s << u"Skip already translated strings"_s << QString() << none
-            << false << true << 0;
-        QTest::newRow("about") << u"actAbout"_s << u"About..."_s << QString() << none << false
+            << u"actUntranslatedOnly"_s << u"&Skip already translated strings"_s << QString()
+            << none << false << true << 0;
+        QTest::newRow("about") << u"actAbout"_s << u"&About..."_s << QString() << none << false
                                << true << -1;
     }
 
@@ -587,6 +590,7 @@ int main(int argc, char** argv)
     }
     status |= RunEditorsTest(argc, argv);
     status |= RunAboutTest(argc, argv);
+    status |= RunAlignmentTest(argc, argv);
     return status;
 }
 
