@@ -1,0 +1,85 @@
+#pragma once
+
+#include "base/Errors.h"
+#include "common/TranslationRequests.h"
+#include "files/DocumentFile.h"
+#include "session/DocumentSession.h"
+#include "TestSupport.h"
+#include "text/AnsiCodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(TextEncoding)
+Q_DECLARE_METATYPE(LineBreakStyle)
+
+// Helpers shared by the document tests.
+inline QString Escaped(uchar byte)
+{
+    return QString(QChar(char16_t(0xDC00 + byte)));
+}
+
+inline QString FullPath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// The message of the EQuillbridgeError that call raises, of type E; empty when none.
+template <typename E, typename Call> QString MessageOf(Call call)
+{
+    try {
+        call();
+    } catch (const E& error) {
+        return error.Message();
+    }
+    return {};
+}
+
+// What a failed save must leave: the old file's bytes and no temporary file beside it.
+inline QStringList FolderContents(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class TestDocuments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setText_data();
+    void setText();
+    void lineOperationsKeepStyle();
+    void emptiness_data();
+    void emptiness();
+
+    void looksLikeUtf8_data();
+    void looksLikeUtf8();
+
+    void fixtures_data();
+    void fixtures();
+    void sourceSavedWithItsMark_data();
+    void sourceSavedWithItsMark();
+    void catalogueInEveryUnicodeEncoding_data();
+    void catalogueInEveryUnicodeEncoding();
+    void encodingOfAwkwardText();
+
+    void openSetsTheState();
+    void openFailureKeepsTheState_data();
+    void openFailureKeepsTheState();
+    void shortReadKeepsTheState();
+    void saveSourceToItsFile();
+    void saveSourceWithoutFileAsksOnce();
+    void namesBeyondTheCodePage();
+    void saveDestinationAsUtf8WithCrLf();
+    void destinationOfIllFormedSourceIsWellFormed();
+    void saveFailureKeepsCommandEnabled_data();
+    void saveFailureKeepsCommandEnabled();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+
+private:
+    QTemporaryDir FDir;
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+};

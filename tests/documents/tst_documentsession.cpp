@@ -1,0 +1,337 @@
+#include "DocumentsTest.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+// The open and save commands of the document session, over the files they read and write.
+
+void TestDocuments::openSetsTheState()
+{
+    const QString file = Path(u"open.po"_s);
+    WriteBytes(file, QByteArray::fromHex("feff 0061 000a 0062"));
+    TTestHost host;
+    host.Source = Lines({u"typed"_s});
+    host.Destination = Lines({u"old translation"_s});
+    TDocumentSession session(host);
+    session.FDestinationFileName = Path(u"old.po"_s);
+
+    session.FileOpen1Accept(file);
+    QCOMPARE(session.FSourceFileName, file);
+    QCOMPARE(session.FSourceEncoding, TextEncoding::UTF16BE);
+    QCOMPARE(host.Source.Lines(), (QStringList{u"a"_s, u"b"_s}));
+    QCOMPARE(host.Source.Style(), LineBreakStyle::LF);
+    QCOMPARE(host.Destination.Count(), 0);
+    QCOMPARE(session.FDestinationFileName, QString());
+    QCOMPARE(host.Calls, (QStringList{u"load"_s, u"clear destination"_s, u"save destination 0"_s,
+                                      u"save source 1"_s, u"translate 1"_s}));
+
+    // An empty file still makes Translate available.
+    const QString empty = Path(u"empty.po"_s);
+    WriteBytes(empty, QByteArray());
+    host.Calls.clear();
+    host.TranslateEnabled = false;
+    session.FileOpen1Accept(empty);
+    QCOMPARE(session.FSourceEncoding, TextEncoding::Ansi);
+    QVERIFY(host.Source.IsEmpty());
+    QCOMPARE(host.TranslateEnabled, std::optional<bool>(true));
+}
+
+void TestDocuments::openFailureKeepsTheState_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << u"missing.po"_s << u"No such file or directory"_s;
+    QTest::newRow("unreadable file") << u"unreadable.po"_s << u"Permission denied"_s;
+    QTest::newRow("missing folder") << u"no folder/missing.po"_s << u"No such file or directory"_s;
+}
+
+void TestDocuments::openFailureKeepsTheState()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+
+    const QString good = Path(u"good.po"_s);
+    WriteBytes(good, QByteArray::fromHex("e9 0a 61"));
+    const QString file = Path(name);
+    std::optional<TPermissionBitsApply> bitsApply;
+    if (name == u"unreadable.po"_s) {
+        WriteBytes(file, "msgid \"\"\n");
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        bitsApply.emplace();
+        if (QFile(file).open(QIODevice::ReadOnly))
+            QSKIP("This system lets the test read a file without read permission");
+    }
+
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(good);
+    host.Destination = Lines({u"translation"_s});
+    session.FDestinationFileName = Path(u"destination.po"_s);
+    host.Calls.clear();
+
+    const QString message = MessageOf<EFOpenError>([&] { session.FileOpen1Accept(file); });
+    QCOMPARE(message, u"Cannot open file \"%1\". %2"_s.arg(FullPath(file), reason));
+    QCOMPARE(session.FSourceFileName, good);
+    QCOMPARE(session.FSourceEncoding, TextEncoding::Ansi);
+    QCOMPARE(session.FDestinationFileName, Path(u"destination.po"_s));
+    QCOMPARE(host.Source.Lines(), (QStringList{u"é"_s, u"a"_s}));
+    QCOMPARE(host.Destination.Lines(), QStringList{u"translation"_s});
+    QCOMPARE(host.Calls, QStringList());
+}
+
+void TestDocuments::shortReadKeepsTheState()
+{
+    // Attribute files of sysfs promise a page but give only their few bytes.
+    const QString file = u"/sys/devices/system/cpu/online"_s;
+    if (QFileInfo(file).size() <= ReadBytes(file).size())
+        QSKIP("No file here is shorter than its size says");
+
+    const QString good = Path(u"good.po"_s);
+    WriteBytes(good, QByteArray::fromHex("c3a9"));
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(good);
+    host.Calls.clear();
+
+    QCOMPARE(DetectEncoding(file).Encoding, TextEncoding::Ansi);
+    QCOMPARE(MessageOf<EReadError>([&] { session.FileOpen1Accept(file); }), u"Stream read error"_s);
+    QCOMPARE(session.FSourceFileName, good);
+    QCOMPARE(session.FSourceEncoding, TextEncoding::UTF8);
+    QCOMPARE(host.Source.Lines(), QStringList{u"é"_s});
+    QCOMPARE(host.Calls, QStringList());
+}
+
+void TestDocuments::saveSourceToItsFile()
+{
+    const QString file = Path(u"source.po"_s);
+    WriteBytes(file, QByteArray::fromHex("fffe 6100 0a00 e900"));
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(file);
+    host.Source.Add(u"€"_s);
+
+    session.actSaveSourceExecute();
+    // The mark it was read with comes first again.
+    QCOMPARE(ReadBytes(file).toHex(' '),
+             QByteArray::fromHex("fffe 6100 0a00 e900 0a00 ac20").toHex(' '));
+    QCOMPARE(host.SaveSourceEnabled, std::optional<bool>(false));
+    QCOMPARE(host.DialogShown, 0);
+}
+
+void TestDocuments::saveSourceWithoutFileAsksOnce()
+{
+    TTestHost host;
+    host.Source = Lines({u"msgid \"é\""_s, u"msgstr \"\""_s});
+    host.SaveSourceEnabled = true;
+    TDocumentSession session(host);
+
+    session.actSaveSourceExecute();
+    QCOMPARE(host.DialogShown, 1);
+    QCOMPARE(session.FSourceFileName, QString());
+    QCOMPARE(host.SaveSourceEnabled, std::optional<bool>(true));
+
+    const QString file = Path(u"typed.po"_s);
+    host.ChosenName = file;
+    session.actSaveSourceExecute();
+    QCOMPARE(session.FSourceFileName, file);
+    QCOMPARE(ReadBytes(file), QByteArray("msgid \"\xC3\xA9\"\r\nmsgstr \"\""));
+    QCOMPARE(host.SaveSourceEnabled, std::optional<bool>(false));
+
+    host.Source.Add(u"ü"_s);
+    session.actSaveSourceExecute();
+    QCOMPARE(host.DialogShown, 2);
+    QCOMPARE(ReadBytes(file), QByteArray("msgid \"\xC3\xA9\"\r\nmsgstr \"\"\r\n\xC3\xBC"));
+}
+
+void TestDocuments::namesBeyondTheCodePage()
+{
+    // Windows-1252 holds none of these characters; the paths are used as the system gives them.
+    const QString folder = Path(u"каталоги"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString source = folder + u"/中文 Łódź.po"_s;
+    WriteBytes(source, "msgid \"a\"\n");
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(source);
+    QCOMPARE(session.FSourceFileName, source);
+    host.Source.Put(0, u"msgid \"b\""_s);
+    session.actSaveSourceExecute();
+    QCOMPARE(ReadBytes(source), QByteArray("msgid \"b\"\n"));
+
+    host.Destination = Lines({u"x"_s});
+    host.ChosenName = folder + u"/назначение.po"_s;
+    session.actSaveDestinationExecute();
+    QCOMPARE(ReadBytes(*host.ChosenName), QByteArray("x"));
+    QCOMPARE(FolderContents(folder), (QStringList{u"назначение.po"_s, u"中文 Łódź.po"_s}));
+}
+
+void TestDocuments::saveDestinationAsUtf8WithCrLf()
+{
+    const QString source = Path(u"lf.po"_s);
+    WriteBytes(source, "msgid \"a\"\nmsgstr \"\"\n");
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(source);
+    host.Destination = Lines({u"msgid \"a\""_s, u"msgstr \"à\""_s, QString()});
+
+    const QString destination = Path(u"destination.po"_s);
+    host.ChosenName = destination;
+    session.actSaveDestinationExecute();
+    QCOMPARE(session.FDestinationFileName, destination);
+    QCOMPARE(ReadBytes(destination), QByteArray("msgid \"a\"\r\nmsgstr \"\xC3\xA0\"\r\n"));
+    QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(false));
+
+    host.Destination.Put(1, u"msgstr \"b\""_s);
+    session.actSaveDestinationExecute();
+    QCOMPARE(host.DialogShown, 1);
+    QCOMPARE(ReadBytes(destination), QByteArray("msgid \"a\"\r\nmsgstr \"b\"\r\n"));
+
+    // Opening a file forgets the destination name: the next save asks again.
+    session.FileOpen1Accept(source);
+    host.Destination = Lines({u"x"_s});
+    host.ChosenName = std::nullopt;
+    session.actSaveDestinationExecute();
+    QCOMPARE(host.DialogShown, 2);
+    QCOMPARE(ReadBytes(destination), QByteArray("msgid \"a\"\r\nmsgstr \"b\"\r\n"));
+}
+
+void TestDocuments::destinationOfIllFormedSourceIsWellFormed()
+{
+    const QByteArray bytes = QByteArray::fromHex("c3a9 20 e9 0a 61");
+    const QString source = Path(u"ill-formed.po"_s);
+    WriteBytes(source, bytes);
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(source);
+    QCOMPARE(session.FSourceEncoding, TextEncoding::UTF8);
+
+    session.actSaveSourceExecute();
+    QCOMPARE(ReadBytes(source).toHex(' '), bytes.toHex(' '));
+
+    host.Destination = host.Source;
+    host.ChosenName = Path(u"well-formed.po"_s);
+    session.actSaveDestinationExecute();
+    QCOMPARE(ReadBytes(*host.ChosenName).toHex(' '),
+             QByteArray::fromHex("c3a9 20 efbfbd 0d0a 61").toHex(' '));
+}
+
+void TestDocuments::saveFailureKeepsCommandEnabled_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("source");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("source into a missing folder")
+        << u"missing/typed.po"_s << true << u"No such file or directory"_s;
+    QTest::newRow("destination into a missing folder")
+        << u"missing/destination.po"_s << false << u"No such file or directory"_s;
+    QTest::newRow("source under a regular file")
+        << u"plain.txt/typed.po"_s << true << u"Not a directory"_s;
+    QTest::newRow("destination into a read-only folder")
+        << u"read-only 1/destination.po"_s << false << u"Permission denied"_s;
+    QTest::newRow("source into a read-only folder")
+        << u"read-only 2/typed.po"_s << true << u"Permission denied"_s;
+}
+
+void TestDocuments::saveFailureKeepsCommandEnabled()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, source);
+    QFETCH(QString, reason);
+
+    const QString file = Path(name);
+    const QString folder = QFileInfo(file).path();
+    WriteBytes(Path(u"plain.txt"_s), "plain");
+    const QByteArray old = "old bytes\n";
+    std::optional<TPermissionBitsApply> bitsApply;
+    if (name.startsWith(u"read-only"_s)) {
+        QVERIFY(QDir().mkpath(folder));
+        WriteBytes(file, old);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        bitsApply.emplace();
+        QFile probe(folder + u"/probe"_s);
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            bitsApply.reset();
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+            QSKIP("This system lets the test create a file in a folder without write permission");
+        }
+    }
+
+    TTestHost host;
+    host.Source = Lines({u"a"_s});
+    host.Destination = Lines({u"b"_s});
+    host.SaveSourceEnabled = true;
+    host.SaveDestinationEnabled = true;
+    host.ChosenName = file;
+    TDocumentSession session(host);
+    auto save = [&] {
+        if (source)
+            session.actSaveSourceExecute();
+        else
+            session.actSaveDestinationExecute();
+    };
+
+    const QString message = MessageOf<EFCreateError>(save);
+    QCOMPARE(message, u"Cannot create file \"%1\". %2"_s.arg(FullPath(file), reason));
+    QCOMPARE(host.SaveSourceEnabled, std::optional<bool>(true));
+    QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(true));
+    // The chosen name is kept: the next attempt goes there without the dialog.
+    QCOMPARE(source ? session.FSourceFileName : session.FDestinationFileName, file);
+    QCOMPARE(MessageOf<EFCreateError>(save), message);
+    QCOMPARE(host.DialogShown, 1);
+
+    if (bitsApply) {
+        QCOMPARE(ReadBytes(file), old);
+        QCOMPARE(FolderContents(folder), QStringList{QFileInfo(file).fileName()});
+        bitsApply.reset();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+    }
+}
+
+void TestDocuments::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("text larger than the write buffer") << 20000 << 64 * 1024;
+    // Under 16 KB the whole text waits in the buffer: the failure comes only when it is flushed.
+    QTest::newRow("text within the write buffer") << 100 << 1024;
+}
+
+void TestDocuments::failedWriteKeepsOldFile()
+{
+    QFETCH(int, lines);
+    QFETCH(int, limit);
+
+    const QString folder = Path(u"full"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + u"/destination.po"_s;
+    const QByteArray old = "msgid \"a\"\r\nmsgstr \"old\"\r\n";
+    WriteBytes(file, old);
+
+    TTestHost host;
+    for (int i = 0; i < lines; ++i)
+        host.Destination.Add(u"msgstr \"a long translation that fills the disk\""_s);
+    host.SaveDestinationEnabled = true;
+    TDocumentSession session(host);
+    session.FDestinationFileName = file;
+
+    QString message;
+    {
+        // A file may not grow past the limit: the disk is full as far as this save is concerned.
+        TFileSizeLimit sizeLimit{rlim_t(limit)};
+        QVERIFY(sizeLimit.Applied());
+        message = MessageOf<EWriteError>([&] { session.actSaveDestinationExecute(); });
+    }
+    QCOMPARE(message, u"Stream write error"_s);
+    QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(true));
+    QCOMPARE(ReadBytes(file), old);
+    QCOMPARE(FolderContents(folder), QStringList{u"destination.po"_s});
+
+    session.actSaveDestinationExecute();
+    QCOMPARE(ReadBytes(file).size(), host.Destination.GetText().size());
+    QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(false));
+}
