@@ -107,6 +107,13 @@ public:
     TTranslationRun& Run() { return FSession->Run(); }
     TScrollLink& ScrollLink() { return *FScrollLink; }
 
+    // Changes not yet saved: edits, or a destination refilled by a run.
+    bool SourceUnsaved() const;
+    bool DestinationUnsaved() const;
+    // Asks, document by document, whether to save changes that would be lost (Save, Discard,
+    // Cancel); false when the user cancelled or a save did not happen.
+    bool ConfirmDiscard();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -6,6 +6,9 @@
 
 void TfrmMain::FileOpen1Execute()
 {
+    // Opening replaces both texts: unsaved changes are asked about first.
+    if (!ConfirmDiscard())
+        return;
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("FileOpen1Dialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -25,15 +25,6 @@ void TfrmMain::actStopExecute()
     FSession->actStopExecute();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event)
-{
-    if (!FSession->RequestClose()) {
-        event->ignore();
-        return;
-    }
-    QMainWindow::closeEvent(event);
-}
-
 void TfrmMain::CloseNow()
 {
     close();

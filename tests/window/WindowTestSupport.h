@@ -27,9 +27,9 @@ struct TSeenMessageBox
     QMessageBox::StandardButtons Buttons;
 };
 
-// Closes every modal message box of the application with OK as soon as it shows, recording
-// what it showed; polls so that boxes opened deep inside a command are met. Stops with its
-// owner.
+// Closes every modal message box of the application with OK (or UnsavedAnswer, or Cancel) as
+// soon as it shows, recording what it showed; polls so that boxes opened deep inside a command are
+// met. Stops with its owner.
 class TMessageBoxWatcher
 {
 public:
@@ -46,14 +46,19 @@ public:
             Seen.Text = box->text();
             Seen.Icon = box->icon();
             Seen.Buttons = box->standardButtons();
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
+            QAbstractButton* answer = box->button(QMessageBox::Ok);
+            if (!answer && UnsavedAnswer != QMessageBox::NoButton)
+                answer = box->button(UnsavedAnswer);
+            if (answer)
+                answer->click();
             else
                 box->reject();
         });
         FTimer.start();
     }
     TSeenMessageBox Seen;
+    // The answer to the question about unsaved changes (Save, Discard); Cancel when unset.
+    QMessageBox::StandardButton UnsavedAnswer = QMessageBox::NoButton;
 
 private:
     QTimer FTimer;

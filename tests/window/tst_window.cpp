@@ -24,6 +24,7 @@ using namespace Qt::StringLiterals;
 
 int RunEditorsTest(int argc, char** argv);
 int RunAboutTest(int argc, char** argv);
+int RunUnsavedTest(int argc, char** argv);
 int RunAlignmentTest(int argc, char** argv);
 int TakeScreenshot(const QString& path);
 
@@ -517,11 +518,13 @@ private slots:
         QTest::keyClicks(window->seSource, u"kept"_s);
         const QString missing = FDir.filePath(u"missing.po"_s);
         TMessageBoxWatcher boxes;
+        // The typed text is not saved first: the question about it, then the error.
+        boxes.UnsavedAnswer = QMessageBox::Discard;
         {
             TFileDialogAnswer answer(missing);
             QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
         }
-        QTRY_COMPARE(boxes.Seen.Count, 1);
+        QTRY_COMPARE(boxes.Seen.Count, 2);
         QCOMPARE(boxes.Seen.Title, u"Quillbridge"_s);
         QCOMPARE(boxes.Seen.Icon, QMessageBox::Critical);
         QCOMPARE(boxes.Seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -591,6 +594,7 @@ int main(int argc, char** argv)
     status |= RunEditorsTest(argc, argv);
     status |= RunAboutTest(argc, argv);
     status |= RunAlignmentTest(argc, argv);
+    status |= RunUnsavedTest(argc, argv);
     return status;
 }
 
