@@ -2,6 +2,10 @@
 
 #include "files/DocumentFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 void TDocumentSession::FileOpen1Accept(const QString& fileName)
 {
     // Detection and loading go into locals first: a file that cannot be read leaves the
@@ -27,7 +31,7 @@ void TDocumentSession::actSaveSourceExecute()
     TextEncoding encoding = FSourceEncoding;
     bool withBom = FSourceWithBom;
     if (FSourceFileName.isEmpty()) {
-        const std::optional<QString> chosen = FHost.AskSaveFileName();
+        const std::optional<QString> chosen = FHost.AskSaveFileName(QString());
         if (!chosen || chosen->isEmpty())
             return;
         // Stored before writing, so that after a failure the next attempt goes to the same
@@ -40,17 +44,65 @@ void TDocumentSession::actSaveSourceExecute()
     FHost.SetSaveSourceEnabled(false);
 }
 
-void TDocumentSession::actSaveDestinationExecute()
+void TDocumentSession::actSaveSourceAsExecute()
+{
+    const std::optional<QString> chosen = FHost.AskSaveFileName(FSourceFileName);
+    if (!chosen || chosen->isEmpty())
+        return;
+    FSourceFileName = *chosen;
+    actSaveSourceExecute();
+}
+
+void TDocumentSession::actSaveDestinationExecute(const QByteArray& languageCode)
 {
     if (FDestinationFileName.isEmpty()) {
-        const std::optional<QString> chosen = FHost.AskSaveFileName();
+        const std::optional<QString> chosen =
+            FHost.AskSaveFileName(DestinationNameFor(FSourceFileName, languageCode));
         if (!chosen || chosen->isEmpty())
             return;
         FDestinationFileName = *chosen;
     }
+    SaveDestination();
+}
+
+void TDocumentSession::actSaveDestinationAsExecute(const QByteArray& languageCode)
+{
+    const QString present = FDestinationFileName.isEmpty()
+                                ? DestinationNameFor(FSourceFileName, languageCode)
+                                : FDestinationFileName;
+    const std::optional<QString> chosen = FHost.AskSaveFileName(present);
+    if (!chosen || chosen->isEmpty())
+        return;
+    FDestinationFileName = *chosen;
+    SaveDestination();
+}
+
+void TDocumentSession::SaveDestination()
+{
     // The destination is always UTF-8 with CR LF between lines (GetText's join), and it must
     // be well-formed: bytes that were ill-formed in the source become U+FFFD here.
     SaveDocumentText(FHost.DestinationLines().GetText(), FDestinationFileName, TextEncoding::UTF8,
                      false, TEscapedBytes::Replace);
     FHost.SetSaveDestinationEnabled(false);
+}
+
+QString TDocumentSession::DestinationNameFor(const QString& sourceFileName,
+                                             const QByteArray& languageCode)
+{
+    if (sourceFileName.isEmpty() || languageCode.isEmpty())
+        return QString();
+    // gettext names languages as ll or ll_CC; the language table writes "zh-CN".
+    const QString language = QString::fromLatin1(languageCode).replace(u'-', u'_');
+    const QFileInfo source(sourceFileName);
+    QString base = source.fileName();
+    for (const QLatin1StringView extension : {QLatin1StringView(".po"), QLatin1StringView(".pot")})
+        if (base.endsWith(extension, Qt::CaseInsensitive)) {
+            base.chop(extension.size());
+            break;
+        }
+    // "tar.de" or "tar.pt_BR": the part after the last dot is the source's language.
+    static const QRegularExpression languageSuffix(
+        QStringLiteral(R"re(\.[a-z]{2,3}(_[A-Za-z]{2,4})?$)re"));
+    base.remove(languageSuffix);
+    return source.dir().filePath(base + u'.' + language + QStringLiteral(".po"));
 }

@@ -31,9 +31,10 @@ public:
     virtual void SetTranslateEnabled(bool enabled) = 0;       // actTranslate
 
     // Shows the save dialog shared by both save commands (filter "PO Files|*.po", default
-    // extension "po" added to a name typed without one, no existence check, no replace prompt).
-    // The chosen path, or nullopt when the user cancelled.
-    virtual std::optional<QString> AskSaveFileName() = 0;
+    // extension "po" added to a name typed without one, no existence check, no replace prompt),
+    // with suggested (a path, or empty) as the name it proposes. The chosen path, or nullopt
+    // when the user cancelled.
+    virtual std::optional<QString> AskSaveFileName(const QString& suggested) = 0;
 };
 
 // The two remembered file names, the detected source encoding and the open and save commands.
@@ -54,7 +55,17 @@ public:
     void actSaveSourceExecute();
     // Saves the destination editor as UTF-8 with CR LF breaks, asking for a name when it has
     // none yet. Disables actSaveDestination once the file is written.
-    void actSaveDestinationExecute();
+    void actSaveDestinationExecute(const QByteArray& languageCode = QByteArray());
+    // Save As: always asks for a name, proposing the present one. The source keeps its encoding
+    // and mark; a destination without a name is proposed one made from the source's name and
+    // languageCode (DestinationNameFor).
+    void actSaveSourceAsExecute();
+    void actSaveDestinationAsExecute(const QByteArray& languageCode = QByteArray());
+
+    // The name proposed for the destination of sourceFileName in a language: "tar.de.po" gives
+    // "tar.es.po" for "es", "tar.po" gives "tar.es.po"; empty without a source name or code.
+    static QString DestinationNameFor(const QString& sourceFileName,
+                                      const QByteArray& languageCode);
 
     QString FSourceFileName;
     QString FDestinationFileName;
@@ -64,5 +75,7 @@ public:
     bool FSourceWithBom = false;
 
 private:
+    void SaveDestination();
+
     TDocumentHost& FHost;
 };

@@ -27,7 +27,17 @@ void TQuillbridgeSession::actSaveSourceExecute()
 
 void TQuillbridgeSession::actSaveDestinationExecute()
 {
-    FDocuments.actSaveDestinationExecute();
+    FDocuments.actSaveDestinationExecute(LanguageCode(FHost.Options().DestinationLanguage));
+}
+
+void TQuillbridgeSession::actSaveSourceAsExecute()
+{
+    FDocuments.actSaveSourceAsExecute();
+}
+
+void TQuillbridgeSession::actSaveDestinationAsExecute()
+{
+    FDocuments.actSaveDestinationAsExecute(LanguageCode(FHost.Options().DestinationLanguage));
 }
 
 void TQuillbridgeSession::SaveDestinationAs(const QString& fileName)

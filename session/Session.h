@@ -54,8 +54,9 @@ public:
     // Refills the destination: assemble writes every line into the sink it is given (for the
     // window the destination editor itself, so that the text is not held twice).
     virtual void RefillDestination(const std::function<void(TLineSink&)>& assemble) = 0;
-    // The save dialog shared by both save commands; the chosen path, or nullopt on Cancel.
-    virtual std::optional<QString> AskSaveFileName() = 0;
+    // The save dialog shared by the save commands, proposing suggested (a path, or empty); the
+    // chosen path, or nullopt on Cancel.
+    virtual std::optional<QString> AskSaveFileName(const QString& suggested) = 0;
 
     virtual TRunOptions Options() = 0;
 
@@ -112,6 +113,10 @@ public:
     void FileOpen1Accept(const QString& fileName);
     void actSaveSourceExecute();
     void actSaveDestinationExecute();
+    // Save As for either side; the destination is proposed a name made from the source's and
+    // the destination language.
+    void actSaveSourceAsExecute();
+    void actSaveDestinationAsExecute();
     // Saves the destination as the destination Save does, to fileName from now on.
     void SaveDestinationAs(const QString& fileName);
     // Returns false, doing nothing, when a run is already in progress.
@@ -144,7 +149,10 @@ private:
     void SetSaveSourceEnabled(bool enabled) override;
     void SetSaveDestinationEnabled(bool enabled) override;
     void SetTranslateEnabled(bool enabled) override;
-    std::optional<QString> AskSaveFileName() override { return FHost.AskSaveFileName(); }
+    std::optional<QString> AskSaveFileName(const QString& suggested) override
+    {
+        return FHost.AskSaveFileName(suggested);
+    }
 
     // TTranslationRunHost
     TUtf8Lines SourceText() override { return FHost.SourceText(); }

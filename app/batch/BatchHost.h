@@ -32,7 +32,7 @@ public:
         assemble(FDestination);
     }
     // The batch always names its files.
-    std::optional<QString> AskSaveFileName() override { return std::nullopt; }
+    std::optional<QString> AskSaveFileName(const QString&) override { return std::nullopt; }
     TRunOptions Options() override { return FOptions; }
 
     void ShowCommands(const TCommandStates&) override {}

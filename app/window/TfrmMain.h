@@ -38,6 +38,8 @@ public:
     QAction* FileOpen1 = nullptr;
     QAction* actSaveSource = nullptr;
     QAction* actSaveDestination = nullptr;
+    QAction* actSaveSourceAs = nullptr;
+    QAction* actSaveDestinationAs = nullptr;
     QAction* FileExit1 = nullptr;
     QAction* actSourceSearch = nullptr;
     QAction* actDestinationSearch = nullptr;
@@ -93,6 +95,8 @@ public:
     void FileOpen1Accept(const QString& fileName);
     void actSaveSourceExecute();
     void actSaveDestinationExecute();
+    void actSaveSourceAsExecute();
+    void actSaveDestinationAsExecute();
     void actSourceSearchExecute();
     void actDestinationSearchExecute();
     void actTranslateExecute();
@@ -152,7 +156,7 @@ private:
     TLineList DestinationLines() override;
     void ClearDestination() override;
     void RefillDestination(const std::function<void(TLineSink&)>& assemble) override;
-    std::optional<QString> AskSaveFileName() override;
+    std::optional<QString> AskSaveFileName(const QString& suggested) override;
     TRunOptions Options() override;
     void ShowCommands(const TCommandStates& commands) override;
     void SetProgressMaximum(int maximum) override;

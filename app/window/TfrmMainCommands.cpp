@@ -59,6 +59,12 @@ void TfrmMain::CreateActions()
     actSaveDestination =
         MakeAction(this, QStringLiteral("actSaveDestination"), QStringLiteral("&Save"),
                    QStringLiteral("Save"), {}, save, false);
+    actSaveSourceAs =
+        MakeAction(this, QStringLiteral("actSaveSourceAs"), QStringLiteral("Save &As..."),
+                   QStringLiteral("Save As|Saves the source under another name"), {}, -1, true);
+    actSaveDestinationAs = MakeAction(
+        this, QStringLiteral("actSaveDestinationAs"), QStringLiteral("Save &As..."),
+        QStringLiteral("Save As|Saves the destination under another name"), {}, -1, true);
     FileExit1 = MakeAction(this, QStringLiteral("FileExit1"), QStringLiteral("E&xit"),
                            QStringLiteral("Exit|Quits the application"), {}, exit, true);
     actSourceSearch = MakeAction(this, QStringLiteral("actSourceSearch"), QString(),
@@ -91,10 +97,16 @@ void TfrmMain::CreateActions()
         action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
         action->setShortcutContext(Qt::WidgetShortcut);
     }
+    for (QAction* action : {actSaveSourceAs, actSaveDestinationAs}) {
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
 
     Connect(FileOpen1, &TfrmMain::FileOpen1Execute);
     Connect(actSaveSource, &TfrmMain::actSaveSourceExecute);
     Connect(actSaveDestination, &TfrmMain::actSaveDestinationExecute);
+    Connect(actSaveSourceAs, &TfrmMain::actSaveSourceAsExecute);
+    Connect(actSaveDestinationAs, &TfrmMain::actSaveDestinationAsExecute);
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
     Connect(actSourceSearch, &TfrmMain::actSourceSearchExecute);
     Connect(actDestinationSearch, &TfrmMain::actDestinationSearchExecute);
@@ -111,8 +123,10 @@ void TfrmMain::CreateMenus()
     miSource = miFile->addMenu(QStringLiteral("&Source"));
     miSource->addAction(FileOpen1);
     miSource->addAction(actSaveSource);
+    miSource->addAction(actSaveSourceAs);
     miDestination = miFile->addMenu(QStringLiteral("&Destination"));
     miDestination->addAction(actSaveDestination);
+    miDestination->addAction(actSaveDestinationAs);
     miFile->addSeparator();
     miFile->addAction(FileExit1);
     miTranslation = bar->addMenu(QStringLiteral("&Translation"));
@@ -177,6 +191,14 @@ bool TfrmMain::HandleKey(QWidget* target, QKeyEvent& key)
     auto inEditor = [target](TPoEditor* editor) {
         return target == editor || target == editor->viewport();
     };
+    if (ctrl && key.key() == Qt::Key_S && (key.modifiers() & Qt::ShiftModifier)) {
+        // Ctrl+Shift+S: Save As for the side whose editor has the focus.
+        if (inEditor(seSource))
+            actSaveSourceAs->trigger();
+        else if (inEditor(seDestination))
+            actSaveDestinationAs->trigger();
+        return true;
+    }
     if (ctrl && key.key() == Qt::Key_S) {
         // Neither save command has a shortcut of its own: Ctrl+S saves the side whose editor
         // has the focus, and does nothing anywhere else.

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 
 void TfrmMain::FileOpen1Execute()
 {
@@ -33,6 +34,24 @@ void TfrmMain::actSaveSourceExecute()
     // Save stays enabled when the dialog was cancelled; otherwise the text is on disk now.
     if (!FSession->Commands().SaveSource)
         seSource->setModified(false);
+    UpdateTitle();
+}
+
+void TfrmMain::actSaveSourceAsExecute()
+{
+    FSession->actSaveSourceAsExecute();
+    if (!FSession->Commands().SaveSource)
+        seSource->setModified(false);
+    UpdateTitle();
+}
+
+void TfrmMain::actSaveDestinationAsExecute()
+{
+    FSession->actSaveDestinationAsExecute();
+    if (!FSession->Commands().SaveDestination) {
+        seDestination->setModified(false);
+        FDestinationRefilled = false;
+    }
     UpdateTitle();
 }
 
@@ -76,9 +95,11 @@ void TfrmMain::ClearDestination()
     FDestinationRefilled = false;
 }
 
-std::optional<QString> TfrmMain::AskSaveFileName()
+std::optional<QString> TfrmMain::AskSaveFileName(const QString& suggested)
 {
-    TntSaveDialog1->selectFile(QString());
+    if (!suggested.isEmpty())
+        TntSaveDialog1->setDirectory(QFileInfo(suggested).absolutePath());
+    TntSaveDialog1->selectFile(suggested.isEmpty() ? QString() : QFileInfo(suggested).fileName());
     if (TntSaveDialog1->exec() != QDialog::Accepted || TntSaveDialog1->selectedFiles().isEmpty())
         return std::nullopt;
     return TntSaveDialog1->selectedFiles().constFirst();

@@ -48,6 +48,9 @@ class TestDocuments : public QObject
     Q_OBJECT
 
 private slots:
+    void destinationNameFor_data();
+    void destinationNameFor();
+    void saveAsProposesAName();
     void setText_data();
     void setText();
     void lineOperationsKeepStyle();

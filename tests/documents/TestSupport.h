@@ -25,6 +25,7 @@ public:
     std::optional<bool> TranslateEnabled;
     std::optional<QString> ChosenName; // what the save dialog gives; nullopt is Cancel
     int DialogShown = 0;
+    QString Suggested; // the name the last dialog proposed
     QStringList Calls;
 
     void LoadSourceLines(TLineList lines) override
@@ -54,8 +55,9 @@ public:
         TranslateEnabled = enabled;
         Calls << QStringLiteral("translate %1").arg(enabled);
     }
-    std::optional<QString> AskSaveFileName() override
+    std::optional<QString> AskSaveFileName(const QString& suggested) override
     {
+        Suggested = suggested;
         ++DialogShown;
         Calls << QStringLiteral("dialog");
         return ChosenName;

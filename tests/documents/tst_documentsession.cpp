@@ -335,3 +335,60 @@ void TestDocuments::failedWriteKeepsOldFile()
     QCOMPARE(ReadBytes(file).size(), host.Destination.GetText().size());
     QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(false));
 }
+
+void TestDocuments::destinationNameFor_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("proposed");
+
+    QTest::newRow("language replaced")
+        << u"/po/tar.de.po"_s << QByteArray("es") << u"/po/tar.es.po"_s;
+    QTest::newRow("language added") << u"/po/tar.po"_s << QByteArray("es") << u"/po/tar.es.po"_s;
+    QTest::newRow("with a country")
+        << u"/po/tar.pt_BR.po"_s << QByteArray("zh-CN") << u"/po/tar.zh_CN.po"_s;
+    QTest::newRow("template") << u"/po/gcc.pot"_s << QByteArray("fr") << u"/po/gcc.fr.po"_s;
+    QTest::newRow("no source name") << QString() << QByteArray("es") << QString();
+}
+
+void TestDocuments::destinationNameFor()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArray, code);
+    QFETCH(QString, proposed);
+
+    QCOMPARE(TDocumentSession::DestinationNameFor(source, code), proposed);
+}
+
+// Save As always asks, proposing the present name or one made from the source's; the file
+// chosen is the one written from then on.
+void TestDocuments::saveAsProposesAName()
+{
+    const QString source = Path(u"tar.de.po"_s);
+    WriteBytes(source, "msgid \"a\"\nmsgstr \"\"\n");
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(source);
+    host.Destination = host.Source;
+
+    host.ChosenName = std::nullopt;
+    session.actSaveDestinationAsExecute("es");
+    QCOMPARE(host.Suggested, Path(u"tar.es.po"_s));
+    QCOMPARE(session.FDestinationFileName, QString());
+
+    const QString chosen = Path(u"elsewhere.po"_s);
+    host.ChosenName = chosen;
+    session.actSaveDestinationAsExecute("es");
+    QCOMPARE(session.FDestinationFileName, chosen);
+    QCOMPARE(ReadBytes(chosen), QByteArray("msgid \"a\"\r\nmsgstr \"\"\r\n"));
+    session.actSaveDestinationAsExecute("es");
+    QCOMPARE(host.Suggested, chosen);
+
+    const QString copy = Path(u"copy.de.po"_s);
+    host.ChosenName = copy;
+    session.actSaveSourceAsExecute();
+    QCOMPARE(host.Suggested, source);
+    QCOMPARE(session.FSourceFileName, copy);
+    QCOMPARE(ReadBytes(copy), ReadBytes(source));
+    QCOMPARE(host.DialogShown, 4);
+}

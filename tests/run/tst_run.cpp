@@ -54,7 +54,7 @@ public:
         Destination = lines.Lines();
         ++DestinationCalls;
     }
-    std::optional<QString> AskSaveFileName() override { return std::nullopt; }
+    std::optional<QString> AskSaveFileName(const QString&) override { return std::nullopt; }
     TRunOptions Options() override
     {
         return {UntranslatedOnlyOption, IntelligentOption, SourceOrdinal, DestinationOrdinal};

@@ -171,9 +171,12 @@ private slots:
         QCOMPARE(file[1]->text(), u"&Destination"_s);
         QVERIFY(file[2]->isSeparator());
         QCOMPARE(file[3], window->FileExit1);
-        QCOMPARE(window->miSource->actions(),
-                 (QList<QAction*>{window->FileOpen1, window->actSaveSource}));
-        QCOMPARE(window->miDestination->actions(), QList<QAction*>{window->actSaveDestination});
+        // Save As follows each Save.
+        QCOMPARE(
+            window->miSource->actions(),
+            (QList<QAction*>{window->FileOpen1, window->actSaveSource, window->actSaveSourceAs}));
+        QCOMPARE(window->miDestination->actions(),
+                 (QList<QAction*>{window->actSaveDestination, window->actSaveDestinationAs}));
         QCOMPARE(window->miTranslation->actions(),
                  (QList<QAction*>{window->actTranslate, window->actStop}));
         QCOMPARE(window->miConfiguration->actions(),
