@@ -33,7 +33,7 @@ const char* const Description =
     "The translation page is the host (and optional :port) of the QUILLBRIDGE_SERVICE\n"
     "environment variable, or the built-in default when it is not set.\n"
     "\n"
-    "Ctrl+C stops the run like the Stop command: the request under way completes, and what\n"
+    "Ctrl+C stops the run like the Stop command: the requests under way complete, and what\n"
     "was translated until then is written to DEST. A second Ctrl+C ends the program at once\n"
     "without writing.\n"
     "\n"
@@ -77,6 +77,7 @@ int main(int argc, char* argv[])
     const QString skipTranslated = QStringLiteral("skip-translated");
     const QString noIntelligent = QStringLiteral("no-intelligent");
     const QString attempts = QStringLiteral("attempts");
+    const QString jobs = QStringLiteral("jobs");
     parser.addOptions({
         {from,
          QStringLiteral("Language of SOURCE (default: %1).")
@@ -94,6 +95,11 @@ int main(int argc, char* argv[])
         {attempts,
          QStringLiteral("Give up a message after N failed requests in a row; it stays "
                         "untranslated. Without it, a message is tried until it succeeds."),
+         QStringLiteral("N")},
+        {jobs,
+         QStringLiteral("Keep up to N requests (1 to %1) on the way to the translation page at "
+                        "once (default: 1). DEST is the same whatever N is.")
+             .arg(TTranslationRun::MaxRequestsAtOnce),
          QStringLiteral("N")},
     });
     parser.addPositionalArgument(QStringLiteral("SOURCE.po"),
@@ -125,6 +131,16 @@ int main(int argc, char* argv[])
                     .arg(parser.value(attempts)));
     }
 
+    int requestsAtOnce = 1;
+    if (parser.isSet(jobs)) {
+        bool ok = false;
+        requestsAtOnce = parser.value(jobs).toInt(&ok);
+        if (!ok || requestsAtOnce < 1 || requestsAtOnce > TTranslationRun::MaxRequestsAtOnce)
+            return UsageError(QStringLiteral("--jobs needs a whole number from 1 to %1, not \"%2\"")
+                                  .arg(TTranslationRun::MaxRequestsAtOnce)
+                                  .arg(parser.value(jobs)));
+    }
+
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2)
         return UsageError(QStringLiteral("Expected SOURCE.po and DEST.po, got %1 file name(s)")
@@ -133,7 +149,7 @@ int main(int argc, char* argv[])
     const QString& destinationFile = files[1];
 
     TBatchHost host({parser.isSet(skipTranslated), !parser.isSet(noIntelligent), *sourceLanguage,
-                     *destinationLanguage});
+                     *destinationLanguage, requestsAtOnce});
     TQuillbridgeSession session(host, TranslationServiceHost());
     try {
         session.FileOpen1Accept(sourceFile);

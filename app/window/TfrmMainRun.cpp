@@ -2,6 +2,7 @@
 #include "window/TPoEditor.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -35,8 +36,10 @@ void TfrmMain::CloseNow()
 
 TRunOptions TfrmMain::Options()
 {
+    const QAction* requests = agRequestsAtOnce->checkedAction();
     return {actUntranslatedOnly->isChecked(), actIntelligentAction1->isChecked(),
-            cbSourceLanguage->currentIndex(), cbDestinationLanguage->currentIndex()};
+            cbSourceLanguage->currentIndex(), cbDestinationLanguage->currentIndex(),
+            requests ? requests->data().toInt() : 1};
 }
 
 void TfrmMain::ShowCommands(const TCommandStates& commands)
