@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <map>
 #include <memory>
 #include <QCoreApplication>
 #include <vector>
@@ -100,6 +101,43 @@ void RegisterExchangeBenchmarks(const TBenchCatalogue& sample, const QString& ho
             curl_slist_free_all(headers);
             curl_easy_cleanup(easy);
         })
+        ->UseRealTime()
+        ->MinTime(0.5);
+}
+
+void RegisterInFlightBenchmarks(const TBenchCatalogue& sample, const QString& host)
+{
+    const std::shared_ptr<TExchangeSample> texts = MakeSample(sample, host);
+
+    // One iteration per finished exchange; a new one is started for every one that ends.
+    benchmark::RegisterBenchmark(
+        "InFlight",
+        [texts, host](benchmark::State& state) {
+            const auto atOnce = static_cast<std::size_t>(state.range(0));
+            THttpClient client;
+            client.SetWaitHook([] { QCoreApplication::processEvents(); });
+            std::map<int, TTranslatableItem*> inFlight;
+            std::size_t next = 0;
+            for (auto _ : state) {
+                while (inFlight.size() < atOnce) {
+                    TTranslatableItem* item = texts->Items[next];
+                    next = (next + 1) % texts->Items.size();
+                    inFlight[StartTranslation(client, host, *item, "en", "de")] = item;
+                }
+                const std::optional<THttpClient::TFinishedGet> finished = client.WaitForGet();
+                const auto ended = inFlight.find(finished->Ticket);
+                if (finished->Failure) {
+                    state.SkipWithError("the page did not answer");
+                    break;
+                }
+                FinishTranslation(*ended->second, *finished);
+                inFlight.erase(ended);
+            }
+            client.CancelGets();
+            state.SetItemsProcessed(state.iterations());
+        })
+        ->Arg(1)
+        ->Arg(8)
         ->UseRealTime()
         ->MinTime(0.5);
 }

@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     QStringList catalogues;
     QString scratch = QDir::tempPath();
     QString page;
+    QString slowPage;
     QString exchangeSample;
     bool window = false;
     for (const QString& argument : QCoreApplication::arguments().mid(1)) {
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
             scratch = argument.mid(10);
         else if (argument.startsWith(u"--page="))
             page = argument.mid(7);
+        else if (argument.startsWith(u"--slow-page="))
+            slowPage = argument.mid(12);
         else if (argument.startsWith(u"--exchange-sample="))
             exchangeSample = argument.mid(18);
         else if (argument == u"--window")
@@ -71,6 +74,8 @@ int main(int argc, char** argv)
             return 2;
         }
         RegisterExchangeBenchmarks(DescribeCatalogue(exchangeSample), page);
+        if (!slowPage.isEmpty())
+            RegisterInFlightBenchmarks(DescribeCatalogue(exchangeSample), slowPage);
     }
 
     benchmark::RunSpecifiedBenchmarks();

@@ -29,3 +29,6 @@ void ReleaseBenchWindow();
 // ("127.0.0.1:port"); "BareCurl": a plain libcurl loop making the same requests, each on a new
 // connection. The texts are the messages of sample.
 void RegisterExchangeBenchmarks(const TBenchCatalogue& sample, const QString& host);
+// "InFlight/<N>": exchanges with N of them on the wire at once (1 and 8), as the run keeps them
+// with that many requests at once, against the page at host, which should answer late.
+void RegisterInFlightBenchmarks(const TBenchCatalogue& sample, const QString& host);

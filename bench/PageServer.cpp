@@ -1,13 +1,15 @@
 // An instant translation page on loopback, for throughput figures:
 //
-//   qb-page-server PORTFILE [IDLE_SECONDS]
+//   qb-page-server PORTFILE [IDLE_SECONDS [DELAY_MS]]
 //
 // Listens on 127.0.0.1 on a free port, writes that port to PORTFILE once it accepts
 // connections, and answers every GET /translate_t at once with a page of the size and shape the
 // real one has: some kilobytes of HTML and script, the text sent echoed back as the
 // TRANSLATED_TEXT='...' script string. It does no work beyond that, so what a client loop
 // measures against it is the client's own cost. It stops by itself after IDLE_SECONDS (default
-// 30) without a request, so a benchmark that dies cannot leave it behind.
+// 30) without a request, so a benchmark that dies cannot leave it behind. With DELAY_MS, every
+// answer is held that long first, as a distant page would keep it, for the figures of several
+// requests at once.
 
 #include <atomic>
 #include <chrono>
@@ -55,10 +57,11 @@ std::string Padding()
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: qb-page-server PORTFILE [IDLE_SECONDS]\n";
+        std::cerr << "usage: qb-page-server PORTFILE [IDLE_SECONDS [DELAY_MS]]\n";
         return 1;
     }
     const int idleSeconds = argc > 2 ? std::atoi(argv[2]) : 30;
+    const std::chrono::milliseconds delay(argc > 3 ? std::atoi(argv[3]) : 0);
     const std::string head = "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><title>Translate"
                              "</title></head><body>" +
                              Padding() + "<script>var TRANSLATED_TEXT='";
@@ -68,8 +71,13 @@ int main(int argc, char** argv)
     httplib::Server server;
     std::atomic<long long> lastRequest{std::chrono::steady_clock::now().time_since_epoch().count()};
     server.set_tcp_nodelay(true);
+    // Held answers each take a worker for their delay: enough of them for every request a client
+    // keeps on the wire at once.
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server.Get("/translate_t", [&](const httplib::Request& request, httplib::Response& response) {
         lastRequest = std::chrono::steady_clock::now().time_since_epoch().count();
+        if (delay.count() > 0)
+            std::this_thread::sleep_for(delay);
         response.set_content(head + EscapeScriptString(request.get_param_value("text")) + tail,
                              "text/html; charset=UTF-8");
     });

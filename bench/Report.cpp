@@ -223,6 +223,23 @@ int main(int argc, char** argv)
                .arg(Number(bare, 5), 11)
                .arg(Number(exchangeRatio), 9);
 
+    const std::optional<double> oneAtOnce = Get(figures, QStringLiteral("InFlight_rate"), 1);
+    const std::optional<double> eightAtOnce = Get(figures, QStringLiteral("InFlight_rate"), 8);
+    out << "\nExchanges against a page that answers after 20 ms, several on the wire at once\n";
+    out << QStringLiteral("%1 %2 %3 %4\n")
+               .arg(u"figure"_s, -32)
+               .arg(u"8 at once /s"_s, 11)
+               .arg(u"1 at once /s"_s, 11)
+               .arg(u"ratio"_s, 9);
+    std::optional<double> inFlightRatio;
+    if (oneAtOnce && eightAtOnce && *oneAtOnce > 0)
+        inFlightRatio = *eightAtOnce / *oneAtOnce;
+    out << QStringLiteral("%1 %2 %3 %4\n")
+               .arg(u"exchanges per second"_s, -32)
+               .arg(Number(eightAtOnce, 5), 11)
+               .arg(Number(oneAtOnce, 5), 11)
+               .arg(Number(inFlightRatio), 9);
+
     const std::optional<double> fileBytes = Get(figures, QStringLiteral("file_bytes"), largest);
     const std::optional<double> emptyKb = Get(figures, QStringLiteral("hwm_empty_kb"), 0);
     const std::optional<double> openKb = Get(figures, QStringLiteral("hwm_open_kb"), largest);
@@ -305,6 +322,8 @@ int main(int argc, char** argv)
     }
     target(QStringLiteral("exchange rate / bare libcurl loop rate"), exchangeRatio,
            QStringLiteral(">= 0.9"), exchangeRatio && *exchangeRatio >= 0.9);
+    target(QStringLiteral("8 requests at once / 1 at a time, page answering after 20 ms"),
+           inFlightRatio, QStringLiteral(">= 6"), inFlightRatio && *inFlightRatio >= 6);
     {
         const std::optional<double> work = Get(figures, QStringLiteral("BuildAndAssemble"), middle);
         const std::optional<double> open = Get(figures, QStringLiteral("WindowOpen"), middle);

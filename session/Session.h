@@ -30,6 +30,8 @@ struct TRunOptions
     bool Intelligent = true;
     int SourceLanguage = DefaultSourceLanguage;
     int DestinationLanguage = DefaultDestinationLanguage;
+    // Exchanges kept on the wire at once, read when a run starts.
+    int RequestsAtOnce = 1;
 };
 
 // What a front end (the main window, or the batch command) gives the session: its two texts,
@@ -160,6 +162,7 @@ private:
     bool Intelligent() override { return FHost.Options().Intelligent; }
     int SourceLanguage() override { return FHost.Options().SourceLanguage; }
     int DestinationLanguage() override { return FHost.Options().DestinationLanguage; }
+    int RequestsAtOnce() override { return FHost.Options().RequestsAtOnce; }
     bool StopRequested() override;
     void SetProgressMaximum(int maximum) override { FHost.SetProgressMaximum(maximum); }
     void SetProgressPosition(int position) override { FHost.SetProgressPosition(position); }

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QByteArray>
 
 // The HTTP/1.1 client of the translation page and the one owner of the libcurl handles (no
-// other file calls curl). Get blocks the calling thread, but while it waits it calls the wait
-// hook often (at least every 125 ms while connecting and every 250 ms while waiting for data),
-// so that the window can process its pending events; commands may therefore run nested inside
-// Get. Cookies are kept in memory for the client's lifetime and never saved. Every Get starts
-// on a new connection. No proxy, no credentials. Failures raise EExchangeError with the
-// kind of failure (and the status code for a failing HTTP status).
+// other file calls curl but its own HttpClient.cpp and HttpTransfer.*, the steps of one GET). Get
+// blocks the calling thread, but while it waits it calls the wait hook often (at least every 125 ms
+// while connecting and every 250 ms while waiting for data), so that the window can process its
+// pending events; commands may therefore run nested inside Get. Cookies are kept in memory for the
+// client's lifetime and never saved. Every Get starts on a new connection of its own, which no
+// other Get uses, and keeps it for its redirects. No proxy, no credentials. Failures raise
+// EExchangeError with the kind of failure (and the status code for a failing HTTP status).
+//
+// Several GETs can be on the wire at once on the same thread: StartGet puts one on its way and
+// WaitForGet drives all of them, calling the wait hook as Get does, until one of them has ended.
 class THttpClient
 {
 public:
@@ -39,7 +45,28 @@ public:
     // without failing. Every other status, a 3xx without Location, a time-out, a refused
     // connection or a TLS failure (https is verified against the system's trusted roots and the
     // host name) raises EExchangeError.
+    // Fails at once while GETs started with StartGet are still in flight.
     void Get(const QByteArray& url, QByteArray& answer);
+
+    // One GET that ended: its answer as Get leaves it, or the failure Get would raise.
+    struct TFinishedGet
+    {
+        int Ticket = 0;
+        QByteArray Answer;
+        std::exception_ptr Failure;
+    };
+    // Puts a GET on its way beside the others in flight and returns its ticket (never 0). A GET
+    // that cannot start (an address not allowed) ends at once and is reported by WaitForGet like
+    // any other failure. Fails only when called from the wait hook.
+    int StartGet(const QByteArray& url);
+    // Waits for the next GET to end, driving all that are in flight, and returns it; GETs that
+    // ended together are returned one call after the other. nullopt when none is in flight, or
+    // when milliseconds (-1: no limit) have passed first. Fails when called from the wait hook.
+    std::optional<TFinishedGet> WaitForGet(int milliseconds = -1);
+    // Started and not yet returned by WaitForGet.
+    int GetsInFlight() const;
+    // Drops every GET in flight and every ended one not yet returned, closing their connections.
+    void CancelGets();
 
     // The redirect of one Get that is no longer followed but ends it with an empty answer.
     static constexpr int RedirectLimit = 15;

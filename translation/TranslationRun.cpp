@@ -68,8 +68,22 @@ void TTranslationRun::RunTranslation()
         FHost.SetEstimateText(QString());
         FHost.SetProgressPosition(0);
     });
-    QByteArray answerStream;
     FFailurePause = 0;
+    if (const int requestsAtOnce = qBound(1, FHost.RequestsAtOnce(), MaxRequestsAtOnce);
+        requestsAtOnce > 1)
+        RunInFlight(count, requestsAtOnce);
+    else
+        RunOneAtATime(count);
+
+    if (!FAbandoned) {
+        FHost.RefillDestination(
+            [this](TLineSink& destination) { return AssembleDestination(FWorkList, destination); });
+    }
+}
+
+void TTranslationRun::RunOneAtATime(int count)
+{
+    QByteArray answerStream;
     int failedAttempts = 0;
     int i = 0;
 
@@ -121,11 +135,6 @@ void TTranslationRun::RunTranslation()
             break;
     }
     FInterrupted = i < count;
-
-    if (!FAbandoned) {
-        FHost.RefillDestination(
-            [this](TLineSink& destination) { return AssembleDestination(FWorkList, destination); });
-    }
 }
 
 void TTranslationRun::ShowEngine(const QByteArray& page)

@@ -29,7 +29,12 @@ public:
     virtual int SourceLanguage() = 0;
     virtual int DestinationLanguage() = 0;
 
-    // The run's stop signal: the loop ends after the pass in which it became true.
+    // How many exchanges the run keeps on the wire at once (1 to MaxRequestsAtOnce; values
+    // outside are clamped), read when the run starts.
+    virtual int RequestsAtOnce() { return 1; }
+
+    // The run's stop signal: the loop ends after the pass in which it became true (with several
+    // requests at once, after the exchanges in flight have ended).
     virtual bool StopRequested() = 0;
 
     // The progress bar, counting work-list entries.
@@ -54,9 +59,12 @@ public:
 };
 
 // The loop of the Translate command: for each work-list entry one exchange, a paced retry after
-// a failure, the progress and the estimate. It owns the work list, the pass durations, the HTTP
-// client and, while a run is in progress, the answer stream. The session decides when it runs
-// and when it stops (session/Session.h).
+// a failure, the progress and the estimate. With several requests at once the exchanges of the
+// following items are on the wire together; the progress counts finished entries, a pass is the
+// time from one finished exchange to the next (so the mean follows the rate reached), the pause
+// after a failure holds back every new request, and a stop lets the exchanges in flight end. It
+// owns the work list, the pass durations, the HTTP client and, while a run is in progress, the
+// answer stream. The session decides when it runs and when it stops (session/Session.h).
 class TTranslationRun
 {
 public:
@@ -102,9 +110,12 @@ public:
     // success.
     static constexpr int FirstFailurePause = 100;
     static constexpr int LongestFailurePause = 5000;
+    static constexpr int MaxRequestsAtOnce = 16;
 
 private:
     void RunTranslation();
+    void RunOneAtATime(int count);
+    void RunInFlight(int count, int requestsAtOnce);
     bool StopRequested();
     void PauseAfterFailure();
     void ShowEngine(const QByteArray& page);

@@ -215,6 +215,15 @@ QByteArray DecodeEntities(const QByteArray& text)
     return decoded;
 }
 
+namespace {
+
+QString TranslationOfAnswer(const QByteArray& answer)
+{
+    return TranslationFromUtf8(DecodeEntities(DecodeEscapes(ExtractTranslation(answer))));
+}
+
+} // namespace
+
 void TranslateItem(THttpClient& client, const QString& host, TTranslatableItem& item,
                    const QByteArray& sourceCode, const QByteArray& destinationCode,
                    QByteArray& answerStream)
@@ -222,8 +231,19 @@ void TranslateItem(THttpClient& client, const QString& host, TTranslatableItem& 
     answerStream.clear();
     const QByteArray url = TranslationUrl(host, item.GetSourceText(), sourceCode, destinationCode);
     client.Get(url, answerStream);
-    const QString translation =
-        TranslationFromUtf8(DecodeEntities(DecodeEscapes(ExtractTranslation(answerStream))));
     // Written only now, after the wait: a failure anywhere above leaves the item untouched.
-    item.SetTranslation(translation);
+    item.SetTranslation(TranslationOfAnswer(answerStream));
+}
+
+int StartTranslation(THttpClient& client, const QString& host, const TTranslatableItem& item,
+                     const QByteArray& sourceCode, const QByteArray& destinationCode)
+{
+    return client.StartGet(TranslationUrl(host, item.GetSourceText(), sourceCode, destinationCode));
+}
+
+void FinishTranslation(TTranslatableItem& item, const THttpClient::TFinishedGet& finished)
+{
+    if (finished.Failure)
+        std::rethrow_exception(finished.Failure);
+    item.SetTranslation(TranslationOfAnswer(finished.Answer));
 }

@@ -17,6 +17,15 @@ void TranslateItem(THttpClient& client, const QString& host, TTranslatableItem& 
                    const QByteArray& sourceCode, const QByteArray& destinationCode,
                    QByteArray& answerStream);
 
+// The two halves of TranslateItem, for several exchanges on the wire at once:
+// StartTranslation puts the item's GET on its way beside the others (THttpClient::StartGet) and
+// returns its ticket; once the client has returned that GET from WaitForGet, FinishTranslation
+// raises its failure, or decodes its answer and stores the translation in item as
+// TranslateItem does. Between the two the item must stay alive and is not written.
+int StartTranslation(THttpClient& client, const QString& host, const TTranslatableItem& item,
+                     const QByteArray& sourceCode, const QByteArray& destinationCode);
+void FinishTranslation(TTranslatableItem& item, const THttpClient::TFinishedGet& finished);
+
 // The request address for text (UTF-16) between the two codes:
 // http://host/translate_t?text=...&hl=en&ie=UTF8&oe=UTF8&submit=Translate&langpair=src|dst
 QByteArray TranslationUrl(const QString& host, const QString& text, const QByteArray& sourceCode,

@@ -35,8 +35,8 @@ const char* const Description =
     "The translation page is the host (and optional :port) of the QUILLBRIDGE_SERVICE\n"
     "environment variable, or the built-in default when it is not set.\n"
     "\n"
-    "Ctrl+C (or SIGTERM, or SIGHUP) stops the run like the Stop command: the request under\n"
-    "way completes, and what was translated until then is written to DEST. A second signal\n"
+    "Ctrl+C (or SIGTERM, or SIGHUP) stops the run like the Stop command: the requests under\n"
+    "way complete, and what was translated until then is written to DEST. A second signal\n"
     "ends the program at once without writing.\n"
     "\n"
     "Exit status: 0 when every message was translated; 1 on a usage or file error (DEST is\n"
@@ -79,6 +79,7 @@ int main(int argc, char* argv[])
     const QString skipTranslated = QStringLiteral("skip-translated");
     const QString noIntelligent = QStringLiteral("no-intelligent");
     const QString attempts = QStringLiteral("attempts");
+    const QString jobs = QStringLiteral("jobs");
     parser.addOptions({
         {from,
          QStringLiteral("Language of SOURCE (default: %1).")
@@ -96,6 +97,11 @@ int main(int argc, char* argv[])
         {attempts,
          QStringLiteral("Give up a message after N failed requests in a row; it stays "
                         "untranslated. Without it, a message is tried until it succeeds."),
+         QStringLiteral("N")},
+        {jobs,
+         QStringLiteral("Keep up to N requests (1 to %1) on the way to the translation page at "
+                        "once (default: 1). DEST is the same whatever N is.")
+             .arg(TTranslationRun::MaxRequestsAtOnce),
          QStringLiteral("N")},
     });
     parser.addPositionalArgument(QStringLiteral("SOURCE.po"),
@@ -127,6 +133,16 @@ int main(int argc, char* argv[])
                     .arg(parser.value(attempts)));
     }
 
+    int requestsAtOnce = 1;
+    if (parser.isSet(jobs)) {
+        bool ok = false;
+        requestsAtOnce = parser.value(jobs).toInt(&ok);
+        if (!ok || requestsAtOnce < 1 || requestsAtOnce > TTranslationRun::MaxRequestsAtOnce)
+            return UsageError(QStringLiteral("--jobs needs a whole number from 1 to %1, not \"%2\"")
+                                  .arg(TTranslationRun::MaxRequestsAtOnce)
+                                  .arg(parser.value(jobs)));
+    }
+
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2)
         return UsageError(QStringLiteral("Expected SOURCE.po and DEST.po, got %1 file name(s)")
@@ -135,7 +151,7 @@ int main(int argc, char* argv[])
     const QString& destinationFile = files[1];
 
     TBatchHost host({parser.isSet(skipTranslated), !parser.isSet(noIntelligent), *sourceLanguage,
-                     *destinationLanguage});
+                     *destinationLanguage, requestsAtOnce});
     TQuillbridgeSession session(host, TranslationServiceHost());
     try {
         session.FileOpen1Accept(sourceFile);

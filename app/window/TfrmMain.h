@@ -7,6 +7,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QFileDialog;
 class QLabel;
@@ -55,6 +56,9 @@ public:
     QMenu* miDestination = nullptr;
     QMenu* miTranslation = nullptr;
     QMenu* miConfiguration = nullptr;
+    QMenu* miRequestsAtOnce = nullptr;
+    // The exclusive choices of miRequestsAtOnce, each with its number as data.
+    QActionGroup* agRequestsAtOnce = nullptr;
     QMenu* miHelp = nullptr;
     QToolBar* TntToolBar3 = nullptr; // Translate, Stop
     QToolBar* TntToolBar1 = nullptr; // source side: Open, Save, language

@@ -6,6 +6,7 @@
 #include "window/TSearch.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -135,6 +136,17 @@ void TfrmMain::CreateMenus()
     miConfiguration = bar->addMenu(QStringLiteral("&Configuration"));
     miConfiguration->addAction(actIntelligentAction1);
     miConfiguration->addAction(actUntranslatedOnly);
+    miRequestsAtOnce = miConfiguration->addMenu(QStringLiteral("&Requests at once"));
+    agRequestsAtOnce = new QActionGroup(this);
+    agRequestsAtOnce->setExclusive(true);
+    for (const int requests : {1, 2, 4, 8}) {
+        QAction* choice = miRequestsAtOnce->addAction(u'&' + QString::number(requests));
+        choice->setObjectName(QStringLiteral("actRequestsAtOnce%1").arg(requests));
+        choice->setCheckable(true);
+        choice->setChecked(requests == 1);
+        choice->setData(requests);
+        agRequestsAtOnce->addAction(choice);
+    }
     miHelp = bar->addMenu(QStringLiteral("&Help"));
     miHelp->addAction(actAbout);
 }

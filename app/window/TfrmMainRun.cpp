@@ -3,6 +3,7 @@
 #include "window/TScrollLink.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -32,8 +33,10 @@ void TfrmMain::CloseNow()
 
 TRunOptions TfrmMain::Options()
 {
+    const QAction* requests = agRequestsAtOnce->checkedAction();
     return {actUntranslatedOnly->isChecked(), actIntelligentAction1->isChecked(),
-            cbSourceLanguage->currentIndex(), cbDestinationLanguage->currentIndex()};
+            cbSourceLanguage->currentIndex(), cbDestinationLanguage->currentIndex(),
+            requests ? requests->data().toInt() : 1};
 }
 
 void TfrmMain::ShowCommands(const TCommandStates& commands)

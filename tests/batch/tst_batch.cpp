@@ -153,6 +153,10 @@ void TBatchTest::writesTheTranslatedCatalogue_data()
                                   << Catalogue << QStringList{u"Hello %s"_s, u"caf\u00e9"_s}
                                   << QByteArray("de|fr")
                                   << Translated("HELLO %S", "Offen", "CAF\xC3\x89");
+    QTest::newRow("several requests at once")
+        << QStringList{u"--jobs"_s, u"16"_s} << Catalogue
+        << QStringList{u"Hello [1]."_s, u"Open."_s, u"caf\u00e9"_s} << QByteArray("en|af")
+        << Translated("HELLO %s", "OPEN", "CAF\xC3\x89");
 }
 
 void TBatchTest::writesTheTranslatedCatalogue()
@@ -182,6 +186,11 @@ void TBatchTest::writesTheTranslatedCatalogue()
         texts.append(RequestedText(request));
         QCOMPARE(LanguagePair(request), languages);
     }
+    // Requests on the wire together arrive in any order.
+    if (options.contains(u"--jobs"_s)) {
+        texts.sort();
+        sent.sort();
+    }
     QCOMPARE(texts, sent);
 }
 
@@ -198,6 +207,10 @@ void TBatchTest::errorsLeaveDestinationAlone_data()
         << QStringList{u"--to"_s, u"Klingon"_s, source, destination} << u"Klingon"_s;
     QTest::newRow("unknown source language")
         << QStringList{u"--from"_s, u"xx"_s, source, destination} << u"\"xx\""_s;
+    QTest::newRow("no request at once")
+        << QStringList{u"--jobs"_s, u"0"_s, source, destination} << u"\"0\""_s;
+    QTest::newRow("more requests at once than allowed")
+        << QStringList{u"--jobs"_s, u"17"_s, source, destination} << u"\"17\""_s;
     QTest::newRow("attempts not a number")
         << QStringList{u"--attempts"_s, u"many"_s, source, destination} << u"many"_s;
     QTest::newRow("no attempt at all")
@@ -371,8 +384,9 @@ void TBatchTest::helpExplainsTheOptions()
 
     QCOMPARE(batch.Process.exitCode(), 0);
     const QByteArray help = batch.Process.readAllStandardOutput();
-    for (const char* word : {"--from", "--to", "--skip-translated", "--no-intelligent",
-                             "--attempts", "QUILLBRIDGE_SERVICE", "Ctrl+C", "Exit status"})
+    for (const char* word :
+         {"--from", "--to", "--skip-translated", "--no-intelligent", "--attempts", "--jobs",
+          "QUILLBRIDGE_SERVICE", "Ctrl+C", "Exit status"})
         QVERIFY2(help.contains(word), word);
 }
 

@@ -60,4 +60,9 @@ private slots:
     void waitHookRunsWhileServerHoldsAnswer();
     void timeInWaitHookDoesNotCount();
     void nestedGetFails();
+
+    // Several GETs at once (InFlightTests.cpp).
+    void severalGetsEachOnTheirOwnConnection();
+    void failureEndsOnlyItsGet();
+    void waitForGetWithLimit();
 };

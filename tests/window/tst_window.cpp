@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -179,8 +181,12 @@ private slots:
                  (QList<QAction*>{window->actSaveDestination, window->actSaveDestinationAs}));
         QCOMPARE(window->miTranslation->actions(),
                  (QList<QAction*>{window->actTranslate, window->actStop}));
-        QCOMPARE(window->miConfiguration->actions(),
+        const QList<QAction*> configuration = window->miConfiguration->actions();
+        QCOMPARE(configuration.size(), 3);
+        QCOMPARE(configuration.mid(0, 2),
                  (QList<QAction*>{window->actIntelligentAction1, window->actUntranslatedOnly}));
+        QCOMPARE(configuration[2]->menu(), window->miRequestsAtOnce);
+        QCOMPARE(configuration[2]->text(), u"&Requests at once"_s);
         QCOMPARE(window->miHelp->actions(), QList<QAction*>{window->actAbout});
     }
 
@@ -416,6 +422,48 @@ private slots:
         QCOMPARE(lines.value(8), u"msgstr \"\""_s);
         QVERIFY(window->seSource->text().endsWith(u"z"_s));
         QVERIFY(!window->actStop->isEnabled());
+    }
+
+    // The choices of Configuration > Requests at once, one of them at a time; the one chosen
+    // puts that many requests on the wire together when the next run starts.
+    void requestsAtOnceFromTheMenu()
+    {
+        TScriptedHttpServer server(GermanPage(1000));
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const auto window = ShowMainWindow();
+        const QList<QAction*> choices = window->miRequestsAtOnce->actions();
+        QStringList texts;
+        for (const QAction* choice : choices) {
+            texts << choice->text();
+            QVERIFY(choice->isCheckable());
+            QCOMPARE(choice->actionGroup(), window->agRequestsAtOnce);
+        }
+        QCOMPARE(texts, (QStringList{u"&1"_s, u"&2"_s, u"&4"_s, u"&8"_s}));
+        QVERIFY(window->agRequestsAtOnce->isExclusive());
+        QCOMPARE(window->agRequestsAtOnce->checkedAction(), choices[0]);
+        choices[2]->trigger();
+        QCOMPARE(window->agRequestsAtOnce->checkedAction(), choices[2]);
+        QVERIFY(!choices[0]->isChecked());
+
+        window->FileOpen1Accept(Fixture(u"at-once.po"_s, ThreeMessages));
+        int seenBeforeFirstAnswer = 0;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, window.get(), [&] {
+            const TWorkList& list = window->Run().WorkList();
+            for (int index = 0; index < list.Count(); ++index)
+                if (list.Item(index) && !list.Item(index)->Translation().isEmpty())
+                    return;
+            seenBeforeFirstAnswer = std::max(seenBeforeFirstAnswer, server.RequestCount());
+        });
+        sample.start(20);
+        QTest::keyClick(window.get(), Qt::Key_F9);
+        sample.stop();
+
+        QCOMPARE(seenBeforeFirstAnswer, 3);
+        const QStringList lines = window->seDestination->Lines().Lines();
+        QCOMPARE(lines.value(2), u"msgstr \"Die Datei öffnen.\""_s);
+        QCOMPARE(lines.value(5), u"msgstr \"Die Datei speichern.\""_s);
+        QCOMPARE(lines.value(8), u"msgstr \"Das Fenster schließen.\""_s);
     }
 
     void openDuringRunAbandonsIt()

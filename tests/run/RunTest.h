@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+class TRunTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void translatesEveryEntry_data();
+    void translatesEveryEntry();
+    void emptyWorkListSkipsTheLoop();
+    void retriesTheSameItem_data();
+    void retriesTheSameItem();
+    void interruptionDuringFirstRequest_data();
+    void interruptionDuringFirstRequest();
+    void stopWithUnreachableService_data();
+    void stopWithUnreachableService();
+    void languagesAreReadOnEveryPass();
+    void closeDuringRunWaitsForIt();
+    void engineShownWhenItChanges();
+    void stopFromOutsideEndsTheRunWithNotice();
+    void commandStatesFollowTheTexts_data();
+    void commandStatesFollowTheTexts();
+    void attemptLimitGivesUpItems();
+    void itemTimesCoverEveryRun();
+    void estimateText_data();
+    void estimateText();
+    void averageItemTime_data();
+    void averageItemTime();
+
+    // Several requests at once (InFlightTests.cpp).
+    void severalInFlightGiveTheSameDestination_data();
+    void severalInFlightGiveTheSameDestination();
+    void interruptionWithSeveralInFlight_data();
+    void interruptionWithSeveralInFlight();
+    void failurePauseHoldsBackEverySlot_data();
+    void failurePauseHoldsBackEverySlot();
+    void attemptLimitWithSeveralInFlight();
+};

@@ -1,0 +1,132 @@
+#pragma once
+
+// The session's front end with plain values in place of widgets, and the helpers that the run
+// tests share.
+
+#include "base/Languages.h"
+#include "common/ScriptedHttpServer.h"
+#include "common/TranslationRequests.h"
+#include "session/Session.h"
+
+#include <functional>
+#include <QStringList>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The front end of a session with plain values in place of widgets.
+class TTestHost : public TSessionHost
+{
+public:
+    TLineList Source;
+    bool UntranslatedOnlyOption = false;
+    bool IntelligentOption = true;
+    int SourceOrdinal = DefaultSourceLanguage;
+    int DestinationOrdinal = DefaultDestinationLanguage;
+    int RequestsAtOnceOption = 1;
+    bool TranslateState = true;
+    bool StopState = false;
+    bool ExternalStop = false;
+
+    int Maximum = -1;
+    int MaximumCalls = 0;
+    int Position = 0;
+    int Steps = 0;
+    QStringList Estimates;
+    int EventPumps = 0;
+    std::function<void()> OnProcessEvents;
+
+    QStringList Destination;
+    bool SaveEnabled = false;
+    int DestinationCalls = 0;
+    int AbortedNotices = 0;
+    int CloseCalls = 0;
+    QStringList Engines;
+
+    void LoadSourceLines(TLineList lines) override { Source = std::move(lines); }
+    TLineList SourceLines() override { return Source; }
+    TUtf8Lines SourceText() override { return ToUtf8Lines(Source); }
+    TLineList DestinationLines() override { return Lines(Destination); }
+    void ClearDestination() override { Destination.clear(); }
+    void RefillDestination(const std::function<void(TLineSink&)>& assemble) override
+    {
+        TLineList lines;
+        assemble(lines);
+        Destination = lines.Lines();
+        ++DestinationCalls;
+    }
+    std::optional<QString> AskSaveFileName(const QString&) override { return std::nullopt; }
+    TRunOptions Options() override
+    {
+        return {UntranslatedOnlyOption, IntelligentOption, SourceOrdinal, DestinationOrdinal,
+                RequestsAtOnceOption};
+    }
+    void ShowCommands(const TCommandStates& commands) override
+    {
+        TranslateState = commands.Translate;
+        StopState = commands.Stop;
+        SaveEnabled = commands.SaveDestination;
+    }
+    void SetProgressMaximum(int maximum) override
+    {
+        Maximum = maximum;
+        ++MaximumCalls;
+    }
+    void SetProgressPosition(int position) override { Position = position; }
+    void StepProgress() override
+    {
+        ++Position;
+        ++Steps;
+    }
+    void SetEstimateText(const QString& text) override { Estimates.append(text); }
+    void ShowNotice(const QString& text) override
+    {
+        QCOMPARE(text, u"Operation aborted"_s);
+        ++AbortedNotices;
+    }
+    void ProcessEvents() override
+    {
+        ++EventPumps;
+        if (OnProcessEvents)
+            OnProcessEvents();
+    }
+    bool StopRequested() override { return ExternalStop; }
+    void CloseNow() override { ++CloseCalls; }
+    void ShowEngine(const QString& text) override { Engines << text; }
+};
+
+inline TScriptedReply Delayed(TScriptedReply reply, int milliseconds)
+{
+    reply.parts.first().delayMs = milliseconds;
+    return reply;
+}
+
+inline QStringList RequestedTexts(const TScriptedHttpServer& server)
+{
+    QStringList texts;
+    for (const QByteArray& request : server.Requests())
+        texts.append(RequestedText(request));
+    return texts;
+}
+
+inline void UseShortTimeouts(TTranslationRun& run, int milliseconds = 2000)
+{
+    run.Client().SetConnectTimeout(milliseconds);
+    run.Client().SetReadTimeout(milliseconds);
+}
+
+inline const QStringList ThreeMessages = {
+    u"msgid \"Alpha\""_s, u"msgstr \"\""_s, QString(),
+    u"msgid \"Beta\""_s,  u"msgstr \"\""_s, QString(),
+    u"msgid \"Gamma\""_s, u"msgstr \"\""_s,
+};
+
+enum TInterruption
+{
+    Stop,
+    StopThenTranslate,
+    EditSource,
+    OpenFile
+};
+
+Q_DECLARE_METATYPE(TInterruption)

@@ -1,0 +1,204 @@
+#include "translation/HttpTransfer.h"
+
+#include "translation/HttpClient.h"
+
+#include <ctime>
+#include <optional>
+
+namespace HttpTransfer {
+
+[[noreturn]] void Fail(TExchangeFailure kind, const QString& message, int status)
+{
+    throw EExchangeError(kind, message, status);
+}
+
+[[noreturn]] void FailOutOfMemory()
+{
+    Fail(TExchangeFailure::Other, QStringLiteral("Out of memory"));
+}
+
+[[noreturn]] void FailMulti(CURLMcode code)
+{
+    Fail(TExchangeFailure::Other, QString::fromUtf8(curl_multi_strerror(code)));
+}
+
+namespace {
+
+// Which failure a transfer's result code stands for.
+TExchangeFailure FailureOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return TExchangeFailure::Connection;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TExchangeFailure::Timeout;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+        return TExchangeFailure::Tls;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return TExchangeFailure::BadAnswer;
+    case CURLE_URL_MALFORMAT:
+        return TExchangeFailure::BadAddress;
+    default:
+        return TExchangeFailure::Other;
+    }
+}
+
+// Splits url with curl's own parser, the one that will send it, and refuses every scheme but
+// http and https, so that a redirect can never lead to a local file or another protocol.
+TCookieAddress ParseAddress(const QByteArray& url)
+{
+    const TUrlHandle handle(curl_url());
+    if (!handle)
+        FailOutOfMemory();
+    auto part = [&handle](CURLUPart which) -> std::optional<QByteArray> {
+        char* text = nullptr;
+        if (curl_url_get(handle.get(), which, &text, 0) != CURLUE_OK)
+            return std::nullopt;
+        const TCurlText owned(text);
+        return QByteArray(owned.get());
+    };
+    TCookieAddress address;
+    bool parsed = curl_url_set(handle.get(), CURLUPART_URL, url.constData(), 0) == CURLUE_OK;
+    if (parsed) {
+        const std::optional<QByteArray> scheme = part(CURLUPART_SCHEME);
+        const std::optional<QByteArray> host = part(CURLUPART_HOST);
+        parsed = scheme && host;
+        if (parsed) {
+            address.scheme = scheme->toLower();
+            address.host = host->toLower();
+            address.path = part(CURLUPART_PATH).value_or(QByteArray());
+        }
+    }
+    if (!parsed || (address.scheme != "http" && address.scheme != "https"))
+        Fail(TExchangeFailure::BadAddress,
+             QStringLiteral("Address not allowed: %1").arg(QString::fromUtf8(url)));
+    if (address.path.isEmpty())
+        address.path = "/";
+    return address;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* self)
+{
+    auto* transfer = static_cast<TTransfer*>(self);
+    transfer->Answer.append(data, qsizetype(size * count));
+    transfer->Received += qint64(size * count);
+    return size * count;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* self)
+{
+    auto* transfer = static_cast<TTransfer*>(self);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    transfer->Received += qint64(size * count);
+    if (line.startsWith("HTTP/")) {
+        transfer->StatusLine = line;
+    } else {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+            transfer->Cookies.Store(line.mid(colon + 1).trimmed(), transfer->Address,
+                                    std::time(nullptr));
+    }
+    return size * count;
+}
+
+int OnConnected(void* self, char*, char*, int, int)
+{
+    static_cast<TTransfer*>(self)->Connected = true;
+    return CURL_PREREQFUNC_OK;
+}
+
+void Configure(TTransfer& transfer)
+{
+    CURL* easy = transfer.Easy.get();
+    curl_easy_setopt(easy, CURLOPT_SHARE, transfer.Share.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.Error);
+    // SIGPIPE is ignored once for the process (InitialiseCurl), so curl need not install and
+    // restore a handler around every transfer step; its resolver runs on a thread and sets no
+    // alarm.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are followed here, not by curl: the 15th ends the exchange without failing and
+    // a 304 fails even when it carries a Location.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // An empty proxy also keeps curl from taking one from the environment.
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnConnected);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+}
+
+} // namespace
+
+void StartHop(TTransfer& transfer, const QByteArray& url, CURLM* multi)
+{
+    transfer.Address = ParseAddress(url);
+    transfer.RenewEasy();
+    Configure(transfer);
+    QList<QByteArray> headers = {"Accept: text/html, */*", "Accept-Charset: UTF-8",
+                                 "Accept-Encoding: identity", "User-Agent: Mozilla/5.0"};
+    if (const QByteArray cookies = transfer.Cookies.Header(transfer.Address, std::time(nullptr));
+        !cookies.isEmpty())
+        headers.append("Cookie: " + cookies);
+    transfer.SetHeaders(headers);
+    curl_easy_setopt(transfer.Easy.get(), CURLOPT_URL, url.constData());
+    transfer.StatusLine.clear();
+    transfer.Connected = false;
+    transfer.ConnectWaited = TMilliseconds{0};
+    transfer.ReadWaited = TMilliseconds{0};
+    transfer.Attach(multi);
+}
+
+bool EndHop(TTransfer& transfer, CURLcode result, CURLM* multi)
+{
+    transfer.Detach();
+    if (result != CURLE_OK) {
+        const char* detail = transfer.Error[0] ? transfer.Error : curl_easy_strerror(result);
+        Fail(FailureOf(result), QString::fromUtf8(detail));
+    }
+    CURL* easy = transfer.Easy.get();
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status < 300) {
+        if (status == 204)
+            transfer.Answer.clear();
+        return true;
+    }
+    // curl resolves a relative Location against the current address.
+    const char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    if (status >= 300 && status < 400 && status != 304 && location) {
+        transfer.Answer.clear();
+        if (++transfer.Redirects == THttpClient::RedirectLimit)
+            return true;
+        // Copied: the easy handle that holds it is replaced for the next hop.
+        StartHop(transfer, QByteArray(location), multi);
+        return false;
+    }
+    if (transfer.StatusLine.isEmpty())
+        Fail(TExchangeFailure::BadAnswer, QStringLiteral("No HTTP answer"));
+    Fail(TExchangeFailure::HttpStatus, QString::fromLatin1(transfer.StatusLine), int(status));
+}
+
+} // namespace HttpTransfer

@@ -1,0 +1,127 @@
+#pragma once
+
+// One GET of THttpClient and its redirects: the curl handles it owns and the steps of its hops.
+// Private to the client (translation/HttpClient.cpp drives the transfers through its multi
+// handle); these two files and HttpClient.cpp are the only ones that call curl.
+
+#include "translation/CookieJar.h"
+#include "translation/ExchangeError.h"
+
+#include <chrono>
+#include <curl/curl.h>
+#include <memory>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace HttpTransfer {
+
+using TClock = std::chrono::steady_clock;
+using TMilliseconds = std::chrono::milliseconds;
+
+[[noreturn]] void Fail(TExchangeFailure kind, const QString& message, int status = 0);
+[[noreturn]] void FailOutOfMemory();
+[[noreturn]] void FailMulti(CURLMcode code);
+
+// Owners of what curl hands out, each freed by curl's own routine for it.
+template <auto Free> struct TFreeWith
+{
+    template <typename T> void operator()(T* pointer) const { Free(pointer); }
+};
+using TEasyHandle = std::unique_ptr<CURL, TFreeWith<&curl_easy_cleanup>>;
+using TMultiHandle = std::unique_ptr<CURLM, TFreeWith<&curl_multi_cleanup>>;
+using TUrlHandle = std::unique_ptr<CURLU, TFreeWith<&curl_url_cleanup>>;
+using TShareHandle = std::unique_ptr<CURLSH, TFreeWith<&curl_share_cleanup>>;
+using THeaderList = std::unique_ptr<curl_slist, TFreeWith<&curl_slist_free_all>>;
+using TCurlText = std::unique_ptr<char, TFreeWith<&curl_free>>;
+
+// One GET and its redirects, with the curl handles it owns. Its share object holds a connection
+// cache of its own: a redirect may go on over the connection its GET opened, but never over one
+// that another GET opened or left behind, and its connections close when the share is freed,
+// so every GET starts on a new connection. Each hop gets an easy handle of its own: curl counts
+// the retries of a request on a connection that died under it per easy handle, and a count left
+// over from the hops before would end a long redirect chain early.
+struct TTransfer
+{
+    TTransfer(int ticket, TCookieJar& cookies) : Ticket(ticket), Cookies(cookies)
+    {
+        Share.reset(curl_share_init());
+        if (!Share ||
+            curl_share_setopt(Share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK)
+            FailOutOfMemory();
+    }
+    ~TTransfer() { Detach(); }
+    TTransfer(const TTransfer&) = delete;
+    TTransfer& operator=(const TTransfer&) = delete;
+
+    void RenewEasy()
+    {
+        Detach();
+        Easy.reset(curl_easy_init());
+        if (!Easy)
+            FailOutOfMemory();
+        Error[0] = '\0';
+    }
+
+    // Hands the request's header lines to curl; the list lives until the next call.
+    void SetHeaders(const QList<QByteArray>& lines)
+    {
+        THeaderList list;
+        for (const QByteArray& line : lines) {
+            curl_slist* grown = curl_slist_append(list.get(), line.constData());
+            if (!grown)
+                FailOutOfMemory();
+            // curl appends in place and returns the head it was given, or a new one for an
+            // empty list.
+            if (!list)
+                list.reset(grown);
+        }
+        curl_easy_setopt(Easy.get(), CURLOPT_HTTPHEADER, list.get());
+        Headers = std::move(list);
+    }
+
+    void Attach(CURLM* multi)
+    {
+        if (const CURLMcode code = curl_multi_add_handle(multi, Easy.get()); code != CURLM_OK)
+            FailMulti(code);
+        Multi = multi;
+    }
+
+    void Detach()
+    {
+        if (Multi)
+            curl_multi_remove_handle(Multi, Easy.get());
+        Multi = nullptr;
+    }
+
+    const int Ticket;
+    TCookieJar& Cookies;
+    QByteArray Answer;
+    int Redirects = 0;
+
+    // State of the hop in progress.
+    TCookieAddress Address;
+    QByteArray StatusLine;
+    qint64 Received = 0;
+    qint64 ReceivedBefore = 0;
+    bool Connected = false;
+    TMilliseconds ConnectWaited{0};
+    TMilliseconds ReadWaited{0};
+
+    // Freed in reverse: the easy handle before its share and its header list.
+    THeaderList Headers;
+    TShareHandle Share;
+    TEasyHandle Easy;
+    CURLM* Multi = nullptr;
+    char Error[CURL_ERROR_SIZE] = {};
+};
+
+// Sends one request of transfer to url (an http or https address; any other raises
+// EExchangeError) and attaches it to multi beside the others.
+void StartHop(TTransfer& transfer, const QByteArray& url, CURLM* multi);
+// What the end of a hop means for its GET: true when the GET has ended (with its answer in
+// transfer.Answer), false when it goes on with the next hop, which is then on its way. Raises
+// the GET's failure.
+bool EndHop(TTransfer& transfer, CURLcode result, CURLM* multi);
+
+} // namespace HttpTransfer

@@ -1,0 +1,139 @@
+// The run's loop with several exchanges on the wire at once (TTranslationRun::RunInFlight).
+
+#include "base/Languages.h"
+#include "translation/ExchangeError.h"
+#include "translation/TranslationRun.h"
+#include "translation/WebExchange.h"
+
+#include <deque>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QScopeGuard>
+#include <QThread>
+#include <vector>
+
+namespace {
+
+// While nothing is in flight, the pause after a failure sleeps in slices this long, processing
+// events between them, so that Stop is seen at once.
+constexpr int PauseSlice = 20;
+
+struct TExchangeInFlight
+{
+    int Entry = 0;
+    int Ticket = 0;
+    // The pause that was the last one when the exchange started: its failure grows the pause
+    // only when no later pause has begun, so that the requests that were already on the wire when
+    // a service went down count as one failure, not as one each.
+    int PauseNumber = 0;
+};
+
+} // namespace
+
+void TTranslationRun::RunInFlight(int count, int requestsAtOnce)
+{
+    std::vector<TExchangeInFlight> inFlight;
+    // Items that failed and wait for their next attempt, before any entry not yet begun.
+    std::deque<int> retries;
+    QHash<int, int> failedAttempts;
+    int next = 0;
+    int finished = 0;
+    bool stopping = false;
+    int pauses = 0;
+    qint64 pauseLength = 0;
+    QElapsedTimer pause;
+    QElapsedTimer pass;
+    pass.start();
+    // Whatever leaves early, no exchange of this run stays on the wire into the next.
+    const auto dropped = qScopeGuard([this] { FClient.CancelGets(); });
+
+    auto pauseLeft = [&]() -> qint64 {
+        return pause.isValid() ? qMax<qint64>(0, pauseLength - pause.elapsed()) : 0;
+    };
+    auto endPass = [&] {
+        ++finished;
+        FHost.StepProgress();
+        FItemTimes.AddPass(pass.restart());
+        FHost.SetEstimateText(EstimateText(count - finished, FItemTimes.AverageItemTime()));
+    };
+
+    for (;;) {
+        while (!stopping && pauseLeft() == 0 && int(inFlight.size()) < requestsAtOnce) {
+            int entry = 0;
+            if (!retries.empty()) {
+                entry = retries.front();
+                retries.pop_front();
+            } else if (next < count) {
+                entry = next++;
+            } else {
+                break;
+            }
+            if (TTranslatableItem* item = FWorkList.Item(entry)) {
+                const int ticket = StartTranslation(FClient, FServiceHost, *item,
+                                                    LanguageCode(FHost.SourceLanguage()),
+                                                    LanguageCode(FHost.DestinationLanguage()));
+                inFlight.push_back({entry, ticket, pauses});
+            } else {
+                endPass();
+            }
+        }
+        if (inFlight.empty() && (stopping || (retries.empty() && next >= count)))
+            break;
+
+        if (inFlight.empty()) {
+            QThread::msleep(static_cast<unsigned long>(qMin<qint64>(pauseLeft(), PauseSlice)));
+        } else if (const std::optional<THttpClient::TFinishedGet> done =
+                       FClient.WaitForGet(pauseLeft() > 0 ? int(pauseLeft()) : -1)) {
+            const auto exchange =
+                std::find_if(inFlight.begin(), inFlight.end(), [&done](const TExchangeInFlight& e) {
+                    return e.Ticket == done->Ticket;
+                });
+            Q_ASSERT(exchange != inFlight.end());
+            const TExchangeInFlight ended = *exchange;
+            inFlight.erase(exchange);
+            QString failure;
+            try {
+                FinishTranslation(*FWorkList.Item(ended.Entry), *done);
+            } catch (const EExchangeError& error) {
+                failure = ExchangeFailureText(error.Kind(), error.Status());
+            } catch (const std::exception&) {
+                failure = ExchangeFailureText(TExchangeFailure::Other);
+            }
+            if (failure.isNull()) {
+                ShowEngine(done->Answer);
+                failedAttempts.remove(ended.Entry);
+                FFailurePause = 0;
+                endPass();
+            } else {
+                const int attempts = ++failedAttempts[ended.Entry];
+                if (FAttemptLimit > 0 && attempts >= FAttemptLimit) {
+                    failedAttempts.remove(ended.Entry);
+                    ++FGivenUp;
+                    ++FGivenUpReasons[failure];
+                    endPass();
+                } else {
+                    retries.push_back(ended.Entry);
+                    // Timed like a pass, as one attempt, without a step.
+                    FItemTimes.AddPass(pass.restart());
+                    FHost.SetEstimateText(
+                        EstimateText(count - finished, FItemTimes.AverageItemTime()));
+                }
+                // A service that keeps failing is not asked again at once: no slot starts a
+                // request until the pause has passed, and it doubles with every failure in a row.
+                if (ended.PauseNumber == pauses && (!retries.empty() || next < count)) {
+                    FFailurePause = FFailurePause == 0
+                                        ? FirstFailurePause
+                                        : qMin(FFailurePause * 2, LongestFailurePause);
+                    pauseLength = FFailurePause;
+                    pause.start();
+                    ++pauses;
+                }
+            }
+        }
+
+        FHost.ProcessEvents();
+        if (StopRequested())
+            stopping = true;
+    }
+    FInterrupted = finished < count;
+}
