@@ -59,9 +59,13 @@ bool EchoEveryItem(TWorkList& workList)
     return tokenLike;
 }
 
+// A continuation line starts with a quote after any characters of code 32 or less.
 bool IsContinuation(QStringView line)
 {
-    return line.trimmed().startsWith(u'"');
+    qsizetype i = 0;
+    while (i < line.size() && line[i].unicode() <= 32)
+        ++i;
+    return i < line.size() && line[i] == u'"';
 }
 
 // The lines msgfmt reads are the lines the program reads: no U+2028 and no CR but before LF,
