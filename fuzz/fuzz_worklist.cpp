@@ -168,8 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             FUZZ_CHECK(line.startsWith(u"msgstr \"") && line.endsWith(u'"') && line.size() >= 9,
                        "an item writes a msgstr line");
         } else if (line != source.Get(i)) {
-            FUZZ_CHECK(line == u"\"\"" && IsContinuation(source.Get(i)),
-                       "a pass-through line is unchanged, or an old continuation emptied");
+            // The header's Content-Type names the encoding the destination is written in.
+            const bool charsetLine =
+                line.contains(u"Content-Type:") && line.contains(u"charset=UTF-8");
+            FUZZ_CHECK((line == u"\"\"" && IsContinuation(source.Get(i))) || charsetLine,
+                       "a pass-through line is unchanged, an old continuation emptied, or the "
+                       "header's charset made UTF-8");
         }
     }
     TLineList destinationFromEditor;
