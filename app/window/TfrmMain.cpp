@@ -41,6 +41,7 @@ TfrmMain::TfrmMain(QWidget* parent)
 
 void TfrmMain::TntFormCreate()
 {
+    setAcceptDrops(true);
     CreateStatusBar();
     FScrollLink = new TScrollLink(*seSource, *seDestination, this);
     LinkZoom(*seSource, *seDestination);

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -186,6 +187,19 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         if (resize->size().width() != resize->oldSize().width())
             SplitEvenly();
         return false;
+    }
+    // A catalogue dragged onto an editor opens as the source rather than going into its text.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
+        (watched == seSource->viewport() || watched == seDestination->viewport())) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!IsDroppedCatalogue(drop->mimeData()))
+            return false;
+        if (type == QEvent::Drop)
+            dropEvent(drop);
+        else
+            drop->acceptProposedAction();
+        return true;
     }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);

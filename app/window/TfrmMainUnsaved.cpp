@@ -5,8 +5,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeData>
 
 bool TfrmMain::SourceUnsaved() const
 {
@@ -76,4 +79,41 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+namespace {
+
+// The one local .po file that data carries, or an empty string.
+QString DroppedCatalogue(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+        return QString();
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile() || !url.toLocalFile().endsWith(u".po", Qt::CaseInsensitive))
+        return QString();
+    return url.toLocalFile();
+}
+
+} // namespace
+
+bool TfrmMain::IsDroppedCatalogue(const QMimeData* data)
+{
+    return !DroppedCatalogue(data).isEmpty();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedCatalogue(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event)
+{
+    const QString file = DroppedCatalogue(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The same open command: its question about unsaved changes, its error display.
+    if (ConfirmDiscard())
+        RunCommand(this, [this, &file] { FileOpen1Accept(file); });
 }

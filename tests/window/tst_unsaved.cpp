@@ -1,7 +1,11 @@
 #include "window/TPoEditor.h"
 #include "WindowTestSupport.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +90,55 @@ private slots:
         QCOMPARE(boxes.Seen.Count, 1);
         QCOMPARE(dialog.Shown, 0);
         QCOMPARE(window->seSource->text(), u"typed"_s);
+    }
+
+    // A .po file dropped on the window or on either editor opens as the source, after the
+    // question about unsaved changes.
+    void droppedCatalogueOpens_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("window") << u"frmMain"_s;
+        QTest::newRow("source editor") << u"seSource"_s;
+        QTest::newRow("destination editor") << u"seDestination"_s;
+    }
+
+    void droppedCatalogueOpens()
+    {
+        QFETCH(QString, target);
+        const auto window = ShowMainWindow();
+        const QString file = FDir.filePath(u"dropped.po"_s);
+        WriteFile(file, Original);
+        QWidget* widget = window.get();
+        if (target != u"frmMain"_s)
+            widget = window->findChild<TPoEditor*>(target)->viewport();
+
+        auto drop = [&](const QString& path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            const QPoint at = widget->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &enter);
+            const bool accepted = enter.isAccepted();
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &dropped);
+            return accepted;
+        };
+        // The editors take other drops as text, as they always did; the window does not.
+        if (target == u"frmMain"_s)
+            QVERIFY(!drop(FDir.filePath(u"picture.png"_s)));
+        QVERIFY(window->Documents().FSourceFileName.isEmpty());
+
+        window->seSource->insertAt(u"typed"_s, 0, 0);
+        TMessageBoxWatcher boxes; // Cancel: the typed text stays
+        QVERIFY(drop(file));
+        QCOMPARE(boxes.Seen.Count, 1);
+        QCOMPARE(window->seSource->text(), u"typed"_s);
+
+        boxes.UnsavedAnswer = QMessageBox::Discard;
+        QVERIFY(drop(file));
+        QCOMPARE(boxes.Seen.Count, 2);
+        QCOMPARE(window->Documents().FSourceFileName, file);
+        QCOMPARE(window->seSource->text(), QString::fromUtf8(Original));
     }
 
 private:
