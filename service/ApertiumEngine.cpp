@@ -182,8 +182,8 @@ QString TApertiumEngine::Translate(const QString& text, const QString& source,
         LogLine(QStringLiteral("apertium %1: a pipeline ended (%2)").arg(*mode, why));
         throw EServiceError(500, QStringLiteral("apertium %1 failed: %2").arg(*mode, why));
     }
-    pipeline.Release();
-
+    // A pipeline whose stage died answers every request with the NULs that the stages after
+    // it flush on their way out, each an empty answer: such a pipeline is ended, not kept.
     bool utf8 = false;
     const QString translation = FromApertiumStream(answer, utf8);
     if (!utf8)
@@ -191,6 +191,7 @@ QString TApertiumEngine::Translate(const QString& text, const QString& source,
                             QStringLiteral("apertium %1 gave text that is not UTF-8").arg(*mode));
     if (translation.trimmed().isEmpty() && !text.trimmed().isEmpty())
         throw EServiceError(500, QStringLiteral("apertium %1 gave no translation").arg(*mode));
+    pipeline.Release();
     return translation;
 }
 

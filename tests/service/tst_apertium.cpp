@@ -183,7 +183,7 @@ void TApertiumTest::killedPipelineIsReplaced()
         answer = SendRawGet(service.Port(), "/translate_t?text=Hello+world&langpair=en|es");
         QVERIFY2(answer.Status == 200 || answer.Status >= 500, answer.Body.constData());
     }
-    QCOMPARE(answer.Status, 200);
+    QVERIFY2(answer.Status == 200, answer.Body.constData());
     QVERIFY(DecodeTranslationPage(answer.Body, translation));
     QCOMPARE(translation, u"Hola Mundo"_s);
     QVERIFY(PipelineProcess(service.Log(), u"eng-spa"_s, 2) > 0);
