@@ -1,6 +1,7 @@
 #include "lines/LineList.h"
 
 #include "base/HugePages.h"
+#include "lines/QuotedString.h"
 #include "lines/Utf8Lines.h"
 #include "text/TextCodec.h"
 
@@ -12,6 +13,16 @@ constexpr char16_t LS = 0x2028;
 bool IsBreak(char16_t c)
 {
     return c == CR || c == LF || c == LS;
+}
+
+// A U+2028 or a CR that is a break on its own, with no CR or LF of the same break after it:
+// the kind of break that may stand inside a message's string.
+bool IsLoneBreak(const char16_t* data, qsizetype at, qsizetype size)
+{
+    const char16_t next = at + 1 < size ? data[at + 1] : 0;
+    if (data[at] == LS)
+        return next != CR && next != LF;
+    return data[at] == CR && next != LF;
 }
 } // namespace
 
@@ -144,6 +155,8 @@ void TLineList::SetText(QString text)
     AdviseHugePages(FEnds.data(), FEnds.capacity() * sizeof(qsizetype));
     qsizetype read = 0;
     qsizetype write = 0;
+    qsizetype lineStart = 0;
+    bool brokeAtEnd = false;
     while (read < size) {
         const qsizetype start = read;
         while (read < size && !IsBreak(data[read]))
@@ -151,8 +164,15 @@ void TLineList::SetText(QString text)
         if (write != start)
             std::copy(data + start, data + read, data + write);
         write += read - start;
+        if (read < size && IsLoneBreak(data, read, size) &&
+            EndsInsideQuotedString(data + lineStart, data + write)) {
+            data[write++] = data[read++];
+            continue;
+        }
         FEnds.push_back(write);
+        lineStart = write;
         // One break: U+2028 if present, then CR if present, then LF if present.
+        const qsizetype breakStart = read;
         if (read < size && data[read] == LS) {
             sawLS = true;
             ++read;
@@ -165,8 +185,10 @@ void TLineList::SetText(QString text)
             sawLF = true;
             ++read;
         }
+        brokeAtEnd = read > breakStart && read == size;
     }
-    if (size > 0 && IsBreak(data[size - 1]))
+    // A break at the very end leaves an empty last line; a kept character ends an unfinished one.
+    if (brokeAtEnd || write > lineStart)
         FEnds.push_back(write);
     text.truncate(write);
     FText = std::move(text);

@@ -75,7 +75,8 @@ public:
     LineBreakStyle Style() const { return FStyle; }
 
     // Replaces all lines by the lines of text and sets the style from the breaks seen. A text
-    // handed over with std::move is split in place, without a copy.
+    // handed over with std::move is split in place, without a copy. A U+2028 or a lone CR
+    // inside a message's quoted string stays in its line (see EndsInsideQuotedString).
     void SetText(QString text);
     // The same, keeping the given style: for a text whose breaks are an editor's own rather than
     // the file's.

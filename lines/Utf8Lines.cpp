@@ -2,6 +2,7 @@
 
 #include "base/HugePages.h"
 #include "lines/LineList.h"
+#include "lines/QuotedString.h"
 #include "text/TextCodec.h"
 
 #include <algorithm>
@@ -34,6 +35,17 @@ bool IsLineSeparator(const char* data, qsizetype at, qsizetype size)
     return at + 2 < size && static_cast<unsigned char>(data[at]) == LS0 &&
            static_cast<unsigned char>(data[at + 1]) == LS1 &&
            static_cast<unsigned char>(data[at + 2]) == LS2;
+}
+
+// The length of a U+2028 or a CR at at that is a break on its own, with no CR or LF of the
+// same break after it (the kind of break that may stand inside a message's string), or 0.
+int LoneBreakLength(const char* data, qsizetype at, qsizetype size)
+{
+    const int length = data[at] == CR ? 1 : 3;
+    const char next = at + length < size ? data[at + length] : 0;
+    if (length == 3)
+        return next != CR && next != LF ? 3 : 0;
+    return next != LF ? 1 : 0;
 }
 } // namespace
 
@@ -103,6 +115,7 @@ void TUtf8Lines::SetText(QByteArray text)
     // down over the bytes removed: write trails read.
     qsizetype read = at;
     qsizetype write = at;
+    qsizetype lineStart = FEnds.empty() ? 0 : FEnds.back() + 1;
     for (;;) {
         at = NextBreakCandidate(data, read, size);
         while (at < size && static_cast<unsigned char>(data[at]) == LS0 &&
@@ -112,6 +125,15 @@ void TUtf8Lines::SetText(QByteArray text)
             std::memmove(data + write, data + read, std::size_t(at - read));
         write += at - read;
         read = at;
+        if (read < size && data[read] != LF) {
+            const int kept = LoneBreakLength(data, read, size);
+            if (kept > 0 && EndsInsideQuotedString(data + lineStart, data + write)) {
+                std::memmove(data + write, data + read, std::size_t(kept));
+                write += kept;
+                read += kept;
+                continue;
+            }
+        }
         FEnds.push_back(write);
         if (read == size)
             break;
@@ -123,6 +145,7 @@ void TUtf8Lines::SetText(QByteArray text)
         if (read < size && data[read] == LF)
             ++read;
         data[write++] = LF;
+        lineStart = write;
         if (read == size) {
             FEnds.push_back(write);
             break;

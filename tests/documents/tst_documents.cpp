@@ -1,4 +1,5 @@
 #include "DocumentsTest.h"
+#include "lines/Utf8Lines.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +39,32 @@ void TestDocuments::setText_data()
                                   << LineBreakStyle::LF << u"\n"_s;
     QTest::newRow("empty lines kept") << u"\r\n\r\na"_s << QStringList{QString(), QString(), u"a"_s}
                                       << LineBreakStyle::CRLF << u"\r\n\r\na"_s;
+
+    // A lone CR or a U+2028 inside a message's string belongs to the message.
+    const QString cut = u"msgid \"a"_s;
+    QTest::newRow("lone CR in a string")
+        << (cut + u"\rb\"\nmsgstr \"\""_s) << QStringList{cut + u"\rb\""_s, u"msgstr \"\""_s}
+        << LineBreakStyle::LF << (cut + u"\rb\"\nmsgstr \"\""_s);
+    QTest::newRow("line separator in a continuation string")
+        << (u"msgid \"\"\r\n\"a"_s + ls + u"b\"\r\n"_s)
+        << QStringList{u"msgid \"\""_s, u"\"a"_s + ls + u"b\""_s, QString()} << LineBreakStyle::CRLF
+        << (u"msgid \"\"\r\n\"a"_s + ls + u"b\"\r\n"_s);
+    QTest::newRow("lone CR at the end of an unclosed string")
+        << (cut + u"\r"_s) << QStringList{cut + u"\r"_s} << LineBreakStyle::CRLF << (cut + u"\r"_s);
+    QTest::newRow("escaped quote keeps the string open")
+        << u"#~ msgstr \"\\\"\rx\"\rmsgid \"\""_s
+        << QStringList{u"#~ msgstr \"\\\"\rx\""_s, u"msgid \"\""_s} << LineBreakStyle::CR
+        << u"#~ msgstr \"\\\"\rx\"\rmsgid \"\""_s;
+    QTest::newRow("CR after a closed string breaks")
+        << u"msgid \"a\"\rmsgstr \"b\"\r"_s
+        << QStringList{u"msgid \"a\""_s, u"msgstr \"b\""_s, QString()} << LineBreakStyle::CR
+        << u"msgid \"a\"\rmsgstr \"b\"\r"_s;
+    QTest::newRow("quote in a comment or plain text is no string")
+        << u"# \"a\rsay \"b\rc"_s << QStringList{u"# \"a"_s, u"say \"b"_s, u"c"_s}
+        << LineBreakStyle::CR << u"# \"a\rsay \"b\rc"_s;
+    QTest::newRow("CR LF inside a string still breaks")
+        << (cut + u"\r\nb\""_s) << QStringList{cut, u"b\""_s} << LineBreakStyle::CRLF
+        << (cut + u"\r\nb\""_s);
 }
 
 void TestDocuments::setText()
@@ -54,6 +81,14 @@ void TestDocuments::setText()
     QCOMPARE(list.Style(), style);
     QCOMPARE(list.GetFileText(), fileText);
     QCOMPARE(list.GetText(), lines.join(u"\r\n"_s));
+
+    // The UTF-8 lines of the work list split the same way.
+    TUtf8Lines utf8;
+    utf8.SetText(text.toUtf8());
+    QStringList utf8Lines;
+    for (int i = 0; i < utf8.Count(); ++i)
+        utf8Lines << utf8.Get(i);
+    QCOMPARE(utf8Lines, lines);
 }
 
 void TestDocuments::lineOperationsKeepStyle()
