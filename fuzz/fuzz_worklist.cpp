@@ -163,9 +163,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     for (int i = 0; i < source.Count(); ++i) {
         const QStringView line = destination.Get(i);
         if (workList.Item(i)) {
-            FUZZ_CHECK(source.Get(i).left(7).compare(u"msgstr ", Qt::CaseInsensitive) == 0,
+            // A msgstr line, or a msgstr[N] line of a plural entry, written as it was.
+            const int form = workList.Place(i).Form;
+            const QString keyword =
+                form < 0 ? u"msgstr \""_s : u"msgstr["_s + QString::number(form) + u"] \""_s;
+            FUZZ_CHECK(source.Get(i)
+                               .left(keyword.size() - 1)
+                               .compare(keyword.chopped(1), Qt::CaseInsensitive) == 0,
                        "an item stands on a msgstr line");
-            FUZZ_CHECK(line.startsWith(u"msgstr \"") && line.endsWith(u'"') && line.size() >= 9,
+            FUZZ_CHECK(line.startsWith(keyword) && line.endsWith(u'"') &&
+                           line.size() >= keyword.size() + 1,
                        "an item writes a msgstr line");
         } else if (line != source.Get(i)) {
             // The header's Content-Type names the encoding the destination is written in.

@@ -2,6 +2,9 @@
 
 #include "text/FindUnits.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -100,18 +103,102 @@ QString PoQuote(const QString& translation)
     return out;
 }
 
-bool AssembleDestination(TWorkList& workList, TLineSink& destination)
+namespace {
+
+// The flag line with "fuzzy" at its front, as GNU tools write it, or an empty array when it
+// has the flag already.
+QByteArray WithFuzzyFlag(QByteArrayView line)
 {
+    const QByteArrayView flags = line.sliced(2).trimmed();
+    for (qsizetype from = 0; from <= flags.size();) {
+        qsizetype end = flags.indexOf(',', from);
+        if (end < 0)
+            end = flags.size();
+        if (flags.sliced(from, end - from).trimmed() == "fuzzy")
+            return QByteArray();
+        from = end + 1;
+    }
+    QByteArray marked = "#, fuzzy";
+    if (!flags.isEmpty())
+        marked += ", " + flags.toByteArray();
+    return marked;
+}
+
+// The lines that take the fuzzy flag: an entry's "#," line, or the line before which a new one
+// goes, each once and in order.
+struct TFuzzyMarks
+{
+    std::vector<int> FlagLines;
+    std::vector<int> AddBefore;
+
+    explicit TFuzzyMarks(const TWorkList& workList)
+    {
+        for (int i = 0; i < workList.Count(); ++i) {
+            if (!workList.Item(i) || !workList.Fuzzy(i))
+                continue;
+            const TItemPlace& place = workList.Place(i);
+            std::vector<int>& lines = place.HasFlagLine ? FlagLines : AddBefore;
+            if (lines.empty() || lines.back() != place.FlagLine)
+                lines.push_back(place.FlagLine);
+        }
+        // The forms of one entry share their place, and the places follow the entries' order.
+        for (std::vector<int>* lines : {&FlagLines, &AddBefore}) {
+            std::sort(lines->begin(), lines->end());
+            lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
+        }
+    }
+    bool Empty() const { return FlagLines.empty() && AddBefore.empty(); }
+    static bool Has(const std::vector<int>& lines, int line)
+    {
+        return std::binary_search(lines.begin(), lines.end(), line);
+    }
+    // The first marked line after index, or INT_MAX.
+    int NextAfter(int index) const
+    {
+        int next = std::numeric_limits<int>::max();
+        for (const std::vector<int>* lines : {&FlagLines, &AddBefore}) {
+            const auto found = std::upper_bound(lines->begin(), lines->end(), index);
+            if (found != lines->end())
+                next = std::min(next, *found);
+        }
+        return next;
+    }
+};
+
+} // namespace
+
+bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* lineMap)
+{
+    const TFuzzyMarks marks(workList);
+    if (lineMap) {
+        lineMap->Clear();
+        for (const int line : marks.AddBefore)
+            lineMap->AddBefore(line);
+    }
     // The entries in order, as what they write: an item, a line that was changed (emptied), or
     // a run of lines that pass through unchanged, which goes in as it stands in the source.
-    const auto walk = [&workList](auto onItem, auto onLine, auto onRun) {
+    // A run of unchanged lines ends before a line that takes the fuzzy flag.
+    const auto walk = [&workList, &marks](auto onItem, auto onLine, auto onRun) {
         for (int i = 0; i < workList.Count();) {
+            if (!marks.Empty()) {
+                if (TFuzzyMarks::Has(marks.AddBefore, i))
+                    onLine(QByteArrayView("#, fuzzy"));
+                if (TFuzzyMarks::Has(marks.FlagLines, i) && !workList.Item(i) &&
+                    workList.LineUtf8(i) == workList.SourceLine(i)) {
+                    const QByteArray marked = WithFuzzyFlag(workList.SourceLine(i));
+                    onLine(marked.isEmpty() ? workList.SourceLine(i) : QByteArrayView(marked));
+                    ++i;
+                    continue;
+                }
+            }
             if (TTranslatableItem* item = workList.Item(i)) {
-                onItem(*item);
+                onItem(*item, workList.Place(i).Form);
                 ++i;
                 continue;
             }
-            const int last = workList.LastUnchangedLine(i);
+            int last = workList.LastUnchangedLine(i);
+            if (!marks.Empty())
+                last = std::min(last, marks.NextAfter(i) - 1);
             if (last < i) {
                 onLine(workList.LineUtf8(i));
                 ++i;
@@ -128,16 +215,19 @@ bool AssembleDestination(TWorkList& workList, TLineSink& destination)
     // room reserved beyond that is memory the editor holds for nothing.
     qsizetype expected = 0;
     walk(
-        [&](const TTranslatableItem& item) { expected += item.GetSourceText().size() + 10; },
+        [&](const TTranslatableItem& item, int) { expected += item.GetSourceText().size() + 14; },
         [&](QByteArrayView line) { expected += line.size() + 1; },
         [&](int first, int last) { expected += workList.Source().Joined(first, last).size() + 1; });
-    destination.Expect(expected + expected / 32, workList.Count());
+    destination.Expect(expected + expected / 32, workList.Count() + int(marks.AddBefore.size()));
 
     QString line; // one buffer for every msgstr line
     walk(
-        [&](TTranslatableItem& item) {
+        [&](TTranslatableItem& item, int form) {
             line.truncate(0);
-            line += u"msgstr \"";
+            if (form < 0)
+                line += u"msgstr \"";
+            else
+                line += u"msgstr["_s + QString::number(form) + u"] \""_s;
             AppendPoQuoted(line, item.GetTranslatedText());
             line += u'"';
             destination.Add(line);
@@ -146,7 +236,7 @@ bool AssembleDestination(TWorkList& workList, TLineSink& destination)
         [&](int first, int last) { destination.AddUtf8Lines(workList.Source(), first, last); });
 
     // Empty exactly when no line or one empty line was written.
-    const int count = workList.Count();
+    const int count = workList.Count() + int(marks.AddBefore.size());
     return count > 1 ||
            (count == 1 && !(workList.Item(0) == nullptr && workList.LineUtf8(0).isEmpty()));
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "lines/LineList.h"
+#include "po/LineMap.h"
 #include "po/WorkList.h"
 
 // Empties destination and refills it from the work list: each item gives a msgstr line with its
 // restored translation (written as a valid PO string), every other entry its line unchanged.
-// Returns the enabled state of the destination's Save command: true when the text is not empty.
-bool AssembleDestination(TWorkList& workList, TLineSink& destination);
+// An entry with an item set fuzzy gets the fuzzy flag: at the front of its "#," line, or on a
+// new "#, fuzzy" line where GNU tools put it; lineMap, when given, receives where each source
+// line went. Returns the enabled state of the destination's Save command: true when the text is
+// not empty.
+bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* lineMap = nullptr);
 
 // The translation as the text between the quotes of a msgstr line: escapes the translation
 // already carries are kept, bare quotes, line breaks, tabs, other control characters and an

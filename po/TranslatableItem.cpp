@@ -28,7 +28,8 @@ bool IsDigit(QChar c)
 
 // True when the full stop at index dot is the precision dot of a printf conversion, as in
 // "%.2f", "%5.1f", "%.*s" or "%1$-8.3s". Cutting the conversion there would leave ".2f" outside
-// the token, where a translator may change it, and msgfmt -c then rejects the catalogue. A full
+// the token, where a translator may change it, and msgfmt -c then rejects the catalogue; the same
+// holds for the named conversions of Python ("%(value).1f"). A full
 // stop after a complete conversion ("%s.") still ends the word.
 bool IsPrecisionDot(const QString& text, qsizetype dot)
 {
@@ -42,7 +43,13 @@ bool IsPrecisionDot(const QString& text, qsizetype dot)
     while (i >= 0 && (text[i] == u'-' || text[i] == u'+' || text[i] == u'#' || text[i] == u'0' ||
                       text[i] == u'\''))
         --i;
-    if (i >= 0 && text[i] == u'$') {
+    if (i >= 0 && text[i] == u')') {
+        // A named conversion, "%(value).1f": the name reaches back to its parenthesis.
+        const qsizetype open = text.lastIndexOf(u'(', i);
+        if (open < 1)
+            return false;
+        i = open - 1;
+    } else if (i >= 0 && text[i] == u'$') {
         --i;
         qsizetype digits = 0;
         while (i >= 0 && IsDigit(text[i])) {
@@ -70,7 +77,7 @@ bool IsPrecisionDot(const QString& text, qsizetype dot)
             ++j;
     while (j < text.size() && QStringView(u"hlLqjzt").contains(text[j]))
         ++j;
-    return j < text.size() && QStringView(u"diouxXeEfFgGaAcspn").contains(text[j]);
+    return j < text.size() && QStringView(u"diouxXeEfFgGaAcsprn").contains(text[j]);
 }
 
 bool EndsWord(const QString& text, qsizetype index)

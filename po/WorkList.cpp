@@ -1,65 +1,14 @@
 #include "po/WorkList.h"
 
+#include "po/PluralEntries.h"
+#include "po/PluralExpression.h"
+#include "po/PoHeader.h"
+#include "po/PoLines.h"
 #include "text/TextCodec.h"
 
+using namespace PoLines;
+
 namespace {
-// The lines are looked at as UTF-8: every character the rules test is ASCII, and a byte of 32 or
-// less is an ASCII character in UTF-8 as in UTF-16.
-constexpr QByteArrayView MsgidPrefix = "msgid \"";
-
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-// The text with characters of code 32 or less removed at both ends.
-QByteArrayView TrimControls(QByteArrayView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-// `msgstr "` at the very start of line, its letters in either case.
-bool StartsWithMsgstr(QByteArrayView line)
-{
-    if (line.size() < 8 || (line[0] | 0x20) != 'm')
-        return false;
-    return (line[1] | 0x20) == 's' && (line[2] | 0x20) == 'g' && (line[3] | 0x20) == 's' &&
-           (line[4] | 0x20) == 't' && (line[5] | 0x20) == 'r' && line[6] == ' ' && line[7] == '"';
-}
-
-// `msgstr ""` as the whole line, its letters in either case.
-bool IsEmptyMsgstr(QByteArrayView line)
-{
-    return line.size() == 9 && StartsWithMsgstr(line) && line[8] == '"';
-}
-
-// A quoted continuation line of a wrapped PO string, as xgettext and msgmerge write them.
-bool IsContinuation(QByteArrayView line)
-{
-    return TrimControls(line).startsWith('"');
-}
-
-// The text between the quotes of a quoted string (the rest after the opening quote when the
-// closing one is missing), escapes as written.
-QByteArrayView Unquote(QByteArrayView quoted)
-{
-    QByteArrayView inner = quoted.sliced(1);
-    if (inner.endsWith('"'))
-        inner.chop(1);
-    return inner;
-}
-
-bool CarriesText(QByteArrayView continuation)
-{
-    return TrimControls(continuation) != QByteArrayView("\"\"");
-}
-
 // The message of a one-line msgid: blanks trimmed, every `msgid "` removed, the closing quote
 // (the last character) dropped.
 QString SingleLineMessage(QByteArrayView line)
@@ -78,26 +27,6 @@ QString SingleLineMessage(QByteArrayView line)
     return text;
 }
 
-// The whole message of a msgid wrapped over the lines first..last (the msgid line, then its
-// continuation lines), or an empty text when first is not a msgid line.
-QString WrappedMessage(const TWorkList& lines, int first, int last)
-{
-    const QByteArrayView head = TrimControls(lines.SourceLine(first));
-    if (!head.startsWith(MsgidPrefix))
-        return QString();
-    qsizetype room = 4; // as for a single line
-    for (int j = first; j <= last; ++j)
-        room += lines.SourceLine(j).size() - 2;
-    QString text;
-    text.reserve(room);
-    // Each line is decoded on its own, as it was read: a broken sequence at the end of one line
-    // is not completed by the next.
-    AppendUtf8Decoded(text, Unquote(head.sliced(MsgidPrefix.size() - 1)));
-    for (int j = first + 1; j <= last; ++j)
-        AppendUtf8Decoded(text, Unquote(TrimControls(lines.SourceLine(j))));
-    return text;
-}
-
 // The message of the msgid above the msgstr line at index, following a wrapped msgid back to
 // its first line.
 QString MessageAbove(const TWorkList& lines, int index)
@@ -105,21 +34,32 @@ QString MessageAbove(const TWorkList& lines, int index)
     if (index == 0)
         return QString();
     const int last = index - 1;
-    if (!IsContinuation(lines.SourceLine(last)))
+    if (!IsContinuation(lines.SourceLine(last))) {
+        // A context (or a plural) is no msgid: the entry it belongs to has none above its
+        // msgstr.
+        const QByteArrayView trimmed = TrimControls(lines.SourceLine(last));
+        if (trimmed.startsWith("msgctxt") || trimmed.startsWith("msgid_plural"))
+            return QString();
         return SingleLineMessage(lines.SourceLine(last));
+    }
     int first = last;
     while (first > 0 && IsContinuation(lines.SourceLine(first)))
         --first;
     if (IsContinuation(lines.SourceLine(first)))
         return QString();
-    return WrappedMessage(lines, first, last);
+    return JoinedString(lines.Source(), MsgidPrefix, first, last);
 }
 
 // True when the msgstr at index already holds a translation, on its own line or on the
 // continuation lines below a `msgstr ""`.
 bool IsTranslated(const TWorkList& lines, int index)
 {
-    if (!IsEmptyMsgstr(lines.SourceLine(index)))
+    const QByteArrayView line = lines.SourceLine(index);
+    qsizetype quote = 0;
+    const bool empty = PluralMsgstrForm(line, &quote) >= 0
+                           ? line.size() == quote + 2 && line[quote + 1] == '"'
+                           : IsEmptyMsgstr(line);
+    if (!empty)
         return true;
     for (int j = index + 1; j < lines.Count() && IsContinuation(lines.SourceLine(j)); ++j)
         if (CarriesText(lines.SourceLine(j)))
@@ -161,13 +101,16 @@ void TWorkList::Assign(TUtf8Lines lines)
     FLines = std::move(lines);
     FEntries.assign(std::size_t(FLines.Count()), PassThrough);
     FItems.clear();
+    FItemStates.clear();
+    FPluralEntriesLeft.clear();
     FReplacements.clear();
 }
 
-void TWorkList::SetItem(int index, TTranslatableItem item)
+void TWorkList::SetItem(int index, TTranslatableItem item, TItemPlace place)
 {
     FEntries[index] = static_cast<int>(FItems.size());
     FItems.push_back(std::move(item));
+    FItemStates.push_back({place, false});
 }
 
 void TWorkList::EmptyLine(int index)
@@ -186,6 +129,8 @@ void TWorkList::Clear()
     FLines.Clear();
     FEntries.clear();
     FItems.clear();
+    FItemStates.clear();
+    FPluralEntriesLeft.clear();
     FReplacements.clear();
 }
 
@@ -196,81 +141,89 @@ void ClearWorkList(TWorkList& workList)
 
 namespace {
 
-// The line with its charset= value made UTF-8, or an empty array when it names no other one.
-QByteArray WithUtf8Charset(QByteArrayView line)
+// An item on the msgstr line at index of message; the continuation lines of the old
+// translation are emptied, so that old text is not glued to the new and the line count stays
+// the same.
+void MakeItem(TWorkList& workList, int index, QString message, bool intelligent, int form)
 {
-    constexpr QByteArrayView Charset = "charset=";
-    const qsizetype content = line.indexOf("Content-Type:");
-    if (content < 0)
-        return QByteArray();
-    const qsizetype at = line.indexOf(Charset, content);
-    if (at < 0)
-        return QByteArray();
-    const qsizetype value = at + Charset.size();
-    qsizetype end = value;
-    while (end < line.size() && line[end] != '\\' && line[end] != '"' && line[end] != ';' &&
-           !IsBlank(line[end]))
-        ++end;
-    if (line.sliced(value, end - value).compare("UTF-8", Qt::CaseInsensitive) == 0)
-        return QByteArray();
-    return line.first(value).toByteArray() + "UTF-8" + line.sliced(end).toByteArray();
+    TItemPlace place = FlagPlace(workList.Source(), index);
+    place.Form = form;
+    workList.SetItem(index, TTranslatableItem(std::move(message), intelligent), place);
+    for (int j = index + 1; j < workList.Count() && IsContinuation(workList.SourceLine(j)); ++j)
+        workList.EmptyLine(j);
 }
 
-// The header is the entry of the first `msgid ""` whose msgid is empty: its msgstr line and the
-// continuation lines after it hold the fields.
-void SayUtf8InHeader(TWorkList& workList)
+// The plural forms the header gives, gettext's two when it names none; nullopt when its
+// Plural-Forms field is no rule to go by.
+std::optional<TPluralForms> HeaderPluralForms(const TPoHeader& header)
 {
-    const int count = workList.Count();
-    for (int i = 0; i < count; ++i) {
-        const QByteArrayView line = TrimControls(workList.SourceLine(i));
-        if (!line.startsWith(MsgidPrefix))
-            continue;
-        if (line != QByteArrayView("msgid \"\""))
-            return;
-        int j = i + 1;
-        while (j < count && IsContinuation(workList.SourceLine(j))) {
-            if (CarriesText(workList.SourceLine(j)))
-                return;
-            ++j;
-        }
-        if (j == count || !StartsWithMsgstr(workList.SourceLine(j)) || workList.Item(j) != nullptr)
-            return;
-        for (int k = j; k < count && (k == j || IsContinuation(workList.SourceLine(k))); ++k) {
-            QByteArray replaced = WithUtf8Charset(workList.SourceLine(k));
-            if (!replaced.isEmpty() && workList.LineUtf8(k) == workList.SourceLine(k)) {
-                workList.ReplaceLine(k, std::move(replaced));
-                return;
-            }
-        }
-        return;
-    }
+    const std::optional<QByteArray> field = header.Field("Plural-Forms");
+    if (!field)
+        return TPluralForms::Germanic();
+    std::optional<TPluralForms> forms = TPluralForms::Parse(*field);
+    if (!forms || !forms->FitsCount())
+        return std::nullopt;
+    return forms;
 }
 
 } // namespace
 
-void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent)
+void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOptions& options)
 {
     // Every entry starts as its source line; the msgstr lines that are to be translated become
     // items. They are found first, so that the items are allocated once, side by side.
     workList.Assign(std::move(source));
-    std::vector<int> msgstrLines;
-    for (int i = 0; i < workList.Count(); ++i)
-        if (StartsWithMsgstr(workList.SourceLine(i)) &&
-            !(untranslatedOnly && IsTranslated(workList, i)))
-            msgstrLines.push_back(i);
-    workList.ReserveItems(static_cast<int>(msgstrLines.size()));
+    const TPoHeader header = FindPoHeader(workList.Source());
+    const std::optional<TPluralForms> forms = HeaderPluralForms(header);
+    const bool singularFirst = forms && forms->FormZeroIsSingular();
 
-    for (const int i : msgstrLines) {
-        QString message = MessageAbove(workList, i);
-        if (message.isEmpty())
+    struct TCandidate
+    {
+        int Line;
+        int Form;
+        QString Message;
+    };
+    std::vector<TCandidate> candidates;
+    const auto wanted = [&](int line) {
+        return !(options.UntranslatedOnly && IsTranslated(workList, line));
+    };
+    for (int i = 0; i < workList.Count(); ++i) {
+        const QByteArrayView line = workList.SourceLine(i);
+        if (StartsWithMsgstr(line)) {
+            if (wanted(i))
+                candidates.push_back({i, -1, QString()});
             continue;
-        workList.SetItem(i, TTranslatableItem(std::move(message), intelligent));
-        // The new translation replaces the whole old one: its continuation lines are emptied
-        // so that old text is not glued to the new, and the line count stays the same.
-        for (int j = i + 1; j < workList.Count() && IsContinuation(workList.SourceLine(j)); ++j)
-            workList.EmptyLine(j);
+        }
+        if (PluralMsgstrForm(line) < 0)
+            continue;
+        // The forms of a plural entry, all at once: their number must be the header's.
+        const TPluralEntry entry = PluralEntryAt(workList.Source(), i);
+        if (entry.WellFormed && forms && int(entry.FormLines.size()) == forms->Count) {
+            for (std::size_t form = 0; form < entry.FormLines.size(); ++form)
+                if (wanted(entry.FormLines[form]))
+                    candidates.push_back(
+                        {entry.FormLines[form], int(form),
+                         form == 0 && singularFirst ? entry.Singular : entry.Plural});
+        } else if (entry.WellFormed) {
+            workList.LeavePluralEntry(i);
+        }
+        i = entry.Last;
     }
-    SayUtf8InHeader(workList);
+    workList.ReserveItems(static_cast<int>(candidates.size()));
+
+    for (TCandidate& candidate : candidates) {
+        QString message = candidate.Form < 0 ? MessageAbove(workList, candidate.Line)
+                                             : std::move(candidate.Message);
+        if (!message.isEmpty())
+            MakeItem(workList, candidate.Line, std::move(message), options.Intelligent,
+                     candidate.Form);
+    }
+    AdjustHeader(workList, header, options.Language);
+}
+
+void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent)
+{
+    BuildWorkList(workList, std::move(source), TWorkListOptions{untranslatedOnly, intelligent, {}});
 }
 
 void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,

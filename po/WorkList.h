@@ -2,6 +2,7 @@
 
 #include "lines/LineList.h"
 #include "lines/Utf8Lines.h"
+#include "po/PluralEntries.h"
 #include "po/TranslatableItem.h"
 
 #include <vector>
@@ -43,9 +44,30 @@ public:
     // Replaces the whole list by one pass-through entry for each of lines.
     void Assign(TUtf8Lines lines);
     // Items to come, so that their vector is allocated once.
-    void ReserveItems(int count) { FItems.reserve(std::size_t(count)); }
-    // Turns entry index into an item. Beyond the count reserved, the items set before move.
-    void SetItem(int index, TTranslatableItem item);
+    void ReserveItems(int count)
+    {
+        FItems.reserve(std::size_t(count));
+        FItemStates.reserve(std::size_t(count));
+    }
+    // Turns entry index into an item, with the place of its entry's flags. Beyond the count
+    // reserved, the items set before move.
+    void SetItem(int index, TTranslatableItem item, TItemPlace place = {});
+    // Of item entry index: which msgstr it fills and where its entry's flags are.
+    const TItemPlace& Place(int index) const
+    {
+        return FItemStates[std::size_t(FEntries[index])].Place;
+    }
+    // Whether item entry index is to be written as a translation not yet reviewed: its entry
+    // gets the fuzzy flag. Decided by the run; the assembly only writes it.
+    void SetFuzzy(int index, bool fuzzy)
+    {
+        FItemStates[std::size_t(FEntries[index])].Fuzzy = fuzzy;
+    }
+    bool Fuzzy(int index) const { return FItemStates[std::size_t(FEntries[index])].Fuzzy; }
+    // The plural entries left as they are because their number of forms is not the header's
+    // (or the header's Plural-Forms is no rule): the line of the first msgstr[N] of each.
+    void LeavePluralEntry(int firstFormLine) { FPluralEntriesLeft.push_back(firstFormLine); }
+    const std::vector<int>& PluralEntriesLeft() const { return FPluralEntriesLeft; }
     // Gives pass-through entry index the string of an empty quoted string.
     void EmptyLine(int index);
     // Gives pass-through entry index another line, as UTF-8.
@@ -61,6 +83,14 @@ private:
     // Per entry: the index of its item in FItems, or PassThrough, or Emptied.
     std::vector<int> FEntries;
     std::vector<TTranslatableItem> FItems;
+    struct TItemState
+    {
+        TItemPlace Place;
+        bool Fuzzy = false;
+    };
+    // By item, as FItems.
+    std::vector<TItemState> FItemStates;
+    std::vector<int> FPluralEntriesLeft;
     // The lines of the Replaced entries, by entry: a header line or two, never many.
     std::vector<std::pair<int, QByteArray>> FReplacements;
 };
@@ -68,9 +98,23 @@ private:
 // Empties the list, freeing its items.
 void ClearWorkList(TWorkList& workList);
 
-// Fills the (empty) list from the source lines, with the two options as they stand now. The
-// destination is written as UTF-8, so the header entry's Content-Type says charset=UTF-8. The
-// UTF-8 form takes the lines over, as the source editor gives them.
+// What the list is built with, read when the run starts.
+struct TWorkListOptions
+{
+    bool UntranslatedOnly = false;
+    bool Intelligent = true;
+    // The destination language as gettext writes it ("pt_BR"), for the header's Language
+    // field; empty leaves the field as it is.
+    QByteArray Language;
+};
+
+// Fills the (empty) list from the source lines, with the options as they stand now. Every
+// msgstr and msgstr[N] line that needs a translation becomes an item; the first form of a
+// plural entry translates the msgid when the header's rule keeps it for n = 1 alone, every
+// other form the msgid_plural. The destination is written as UTF-8, so the header entry's
+// Content-Type says charset=UTF-8. The UTF-8 form takes the lines over, as the source editor
+// gives them.
+void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOptions& options);
 void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent);
 void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
                    bool intelligent);

@@ -32,6 +32,8 @@ struct TRunOptions
     int DestinationLanguage = DefaultDestinationLanguage;
     // Exchanges kept on the wire at once, read when a run starts.
     int RequestsAtOnce = 1;
+    // "Mark translations as fuzzy", read when a run ends.
+    bool MarkFuzzy = false;
 };
 
 // What a front end (the main window, or the batch command) gives the session: its two texts,
@@ -163,6 +165,7 @@ private:
     int SourceLanguage() override { return FHost.Options().SourceLanguage; }
     int DestinationLanguage() override { return FHost.Options().DestinationLanguage; }
     int RequestsAtOnce() override { return FHost.Options().RequestsAtOnce; }
+    bool MarkFuzzy() override { return FHost.Options().MarkFuzzy; }
     bool StopRequested() override;
     void SetProgressMaximum(int maximum) override { FHost.SetProgressMaximum(maximum); }
     void SetProgressPosition(int position) override { FHost.SetProgressPosition(position); }

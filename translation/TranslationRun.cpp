@@ -2,6 +2,7 @@
 
 #include "base/Languages.h"
 #include "po/DestinationAssembly.h"
+#include "po/PoHeader.h"
 #include "translation/EngineMark.h"
 #include "translation/ExchangeError.h"
 #include "translation/WebExchange.h"
@@ -43,7 +44,10 @@ bool TTranslationRun::Execute()
     const auto finished = qScopeGuard([this] { FRunning = false; });
 
     ClearWorkList(FWorkList);
-    BuildWorkList(FWorkList, FHost.SourceText(), FHost.UntranslatedOnly(), FHost.Intelligent());
+    FLineMap.Clear();
+    BuildWorkList(FWorkList, FHost.SourceText(),
+                  {FHost.UntranslatedOnly(), FHost.Intelligent(),
+                   GettextLanguageCode(LanguageCode(FHost.DestinationLanguage()))});
     RunTranslation();
     return true;
 }
@@ -76,8 +80,10 @@ void TTranslationRun::RunTranslation()
         RunOneAtATime(count);
 
     if (!FAbandoned) {
-        FHost.RefillDestination(
-            [this](TLineSink& destination) { return AssembleDestination(FWorkList, destination); });
+        MarkFilledItems();
+        FHost.RefillDestination([this](TLineSink& destination) {
+            return AssembleDestination(FWorkList, destination, &FLineMap);
+        });
     }
 }
 
@@ -135,6 +141,19 @@ void TTranslationRun::RunOneAtATime(int count)
             break;
     }
     FInterrupted = i < count;
+}
+
+void TTranslationRun::MarkFilledItems()
+{
+    // A machine translation is a guess until someone has looked at it: with the option, every
+    // msgstr this run filled is written fuzzy, so that msgfmt leaves it out until then. The
+    // assembly writes what is decided here.
+    if (!FHost.MarkFuzzy())
+        return;
+    for (int i = 0; i < FWorkList.Count(); ++i)
+        if (const TTranslatableItem* item = FWorkList.Item(i);
+            item && !item->Translation().isEmpty())
+            FWorkList.SetFuzzy(i, true);
 }
 
 void TTranslationRun::ShowEngine(const QByteArray& page)

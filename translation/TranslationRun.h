@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lines/LineList.h"
+#include "po/LineMap.h"
 #include "po/WorkList.h"
 #include "translation/HttpClient.h"
 #include "translation/RunTimes.h"
@@ -32,6 +33,10 @@ public:
     // How many exchanges the run keeps on the wire at once (1 to MaxRequestsAtOnce; values
     // outside are clamped), read when the run starts.
     virtual int RequestsAtOnce() { return 1; }
+
+    // "Mark translations as fuzzy": every entry whose msgstr the run fills gets the fuzzy flag.
+    // Read when the run ends.
+    virtual bool MarkFuzzy() { return false; }
 
     // The run's stop signal: the loop ends after the pass in which it became true (with several
     // requests at once, after the exchanges in flight have ended).
@@ -98,6 +103,8 @@ public:
     // The work list of the last run; emptied and rebuilt by the next.
     const TWorkList& WorkList() const { return FWorkList; }
     const TItemTimes& ItemTimes() const { return FItemTimes; }
+    // Where the source lines went in the destination of the last run (flag lines added).
+    const TLineMap& LineMap() const { return FLineMap; }
     // Of the last run: items that were given up at the attempt limit, and whether it ended
     // before its last entry (stopped or abandoned).
     int GivenUpCount() const { return FGivenUp; }
@@ -119,12 +126,14 @@ private:
     bool StopRequested();
     void PauseAfterFailure();
     void ShowEngine(const QByteArray& page);
+    void MarkFilledItems();
 
     TTranslationRunHost& FHost;
     QString FServiceHost;
     THttpClient FClient;
     TWorkList FWorkList;
     TItemTimes FItemTimes;
+    TLineMap FLineMap;
     int FAttemptLimit = 0;
     int FFailurePause = 0;
     int FGivenUp = 0;

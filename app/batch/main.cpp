@@ -5,6 +5,7 @@
 #include "base/Languages.h"
 #include "BatchHost.h"
 #include "files/DocumentFile.h"
+#include "po/PluralEntries.h"
 #include "po/PoText.h"
 #include "translation/ServiceSetting.h"
 
@@ -80,6 +81,7 @@ int main(int argc, char* argv[])
     const QString noIntelligent = QStringLiteral("no-intelligent");
     const QString attempts = QStringLiteral("attempts");
     const QString jobs = QStringLiteral("jobs");
+    const QString fuzzy = QStringLiteral("fuzzy");
     parser.addOptions({
         {from,
          QStringLiteral("Language of SOURCE (default: %1).")
@@ -94,6 +96,9 @@ int main(int argc, char* argv[])
         {noIntelligent,
          QStringLiteral("Send the messages as they stand, without the intelligent translation's "
                         "protection of placeholders, accelerators and short texts.")},
+        {fuzzy,
+         QStringLiteral("Mark translations as fuzzy: every entry whose msgstr the run fills gets "
+                        "the fuzzy flag, so that msgfmt leaves it out until someone has looked.")},
         {attempts,
          QStringLiteral("Give up a message after N failed requests in a row; it stays "
                         "untranslated. Without it, a message is tried until it succeeds."),
@@ -151,7 +156,7 @@ int main(int argc, char* argv[])
     const QString& destinationFile = files[1];
 
     TBatchHost host({parser.isSet(skipTranslated), !parser.isSet(noIntelligent), *sourceLanguage,
-                     *destinationLanguage, requestsAtOnce});
+                     *destinationLanguage, requestsAtOnce, parser.isSet(fuzzy)});
     TQuillbridgeSession session(host, TranslationServiceHost());
     try {
         session.FileOpen1Accept(sourceFile);
@@ -181,6 +186,9 @@ int main(int argc, char* argv[])
     }
 
     const int items = run.WorkList().ItemCount();
+    if (const QString left = PluralEntriesLeftText(run.WorkList().PluralEntriesLeft());
+        !left.isEmpty())
+        Complain(left);
     if (run.GivenUpCount() > 0) {
         QStringList reasons;
         for (const auto& [reason, count] : run.GivenUpReasons())

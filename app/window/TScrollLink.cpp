@@ -52,6 +52,8 @@ void TScrollLink::PassOn(QAbstractScrollArea& editor, QScrollBar& bar, QScrollBa
     if (FSyncingEditor || FHolds > 0)
         return; // this action is a repetition, or part of a wheel step handled as a whole
     FSyncingEditor = &editor;
+    const bool vertical = &bar == editor.verticalScrollBar();
+    const int partnerBefore = partnerBar.value();
     if (action == QAbstractSlider::SliderMove) {
         // A dragged thumb: the partner's thumb follows to the same position, line for line,
         // and stops at its own end when its text is shorter.
@@ -59,11 +61,31 @@ void TScrollLink::PassOn(QAbstractScrollArea& editor, QScrollBar& bar, QScrollBa
     } else if (action != QAbstractSlider::SliderNoAction) {
         partnerBar.triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
     }
+    if (vertical && bar.sliderPosition() != bar.value())
+        FollowMapped(editor, bar.value(), partnerBefore);
     FSyncingEditor = nullptr;
     // The bar takes the action's value only after this signal.
     Record(PartnerOf(editor));
     TPosition& own = Known(editor);
-    (&bar == editor.verticalScrollBar() ? own.Top : own.X) = bar.sliderPosition();
+    (vertical ? own.Top : own.X) = bar.sliderPosition();
+}
+
+int TScrollLink::PartnerLine(const QAbstractScrollArea& editor, int line) const
+{
+    return &editor == &FSource ? FLineMap.Destination(line) : FLineMap.Source(line);
+}
+
+void TScrollLink::FollowMapped(QAbstractScrollArea& leader, int leaderBefore, int partnerBefore)
+{
+    // The partner took the same step as the leader; where lines were added on one side, it
+    // goes instead to the line paired with the leader's new top, keeping whatever distance the
+    // pair had (a shorter text that stopped at its end).
+    if (FLineMap.IsIdentity())
+        return;
+    const int leaderAfter = leader.verticalScrollBar()->sliderPosition();
+    QScrollBar* bar = PartnerOf(leader).verticalScrollBar();
+    bar->setSliderPosition(partnerBefore + PartnerLine(leader, leaderAfter) -
+                           PartnerLine(leader, leaderBefore));
 }
 
 TScrollLink::TPosition TScrollLink::Position(const QAbstractScrollArea& editor)
@@ -104,12 +126,15 @@ void TScrollLink::Align(QAbstractScrollArea& leader)
     if (from && to) {
         // Through the editor rather than its bars: after a text has just been replaced the
         // partner's bars may not know its new length yet.
-        to->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
-                          from->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
+        to->SendScintilla(
+            QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+            long(PartnerLine(
+                leader, int(from->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)))));
         to->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET,
                           from->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET));
     } else {
-        partner.verticalScrollBar()->setValue(leader.verticalScrollBar()->value());
+        partner.verticalScrollBar()->setValue(
+            PartnerLine(leader, leader.verticalScrollBar()->value()));
         partner.horizontalScrollBar()->setValue(leader.horizontalScrollBar()->value());
     }
     FSyncingEditor = nullptr;
@@ -157,6 +182,8 @@ void TScrollLink::HandleWheel(QAbstractScrollArea& editor, QAbstractScrollArea& 
                               QObject& target, QWheelEvent& wheel)
 {
     FSyncingEditor = &editor;
+    const int editorBefore = editor.verticalScrollBar()->value();
+    const int partnerBefore = partner.verticalScrollBar()->value();
     if (&target == editor.viewport() && (wheel.modifiers() & Qt::ControlModifier)) {
         // Ctrl with the wheel pages both editors rather than zooming one of them.
         const int notches = wheel.angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
@@ -177,6 +204,8 @@ void TScrollLink::HandleWheel(QAbstractScrollArea& editor, QAbstractScrollArea& 
         QCoreApplication::sendEvent(&target, &wheel);
         QCoreApplication::sendEvent(partnerTarget, copy.get());
     }
+    if (editor.verticalScrollBar()->value() != editorBefore)
+        FollowMapped(editor, editorBefore, partnerBefore);
     FSyncingEditor = nullptr;
     Record(editor);
     Record(partner);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "po/LineMap.h"
+
 #include <QObject>
 
 class QAbstractScrollArea;
@@ -10,7 +12,9 @@ class QWheelEvent;
 // drag) and every wheel step of one is repeated on the other exactly once and never sent back,
 // so a shorter text stops at its end and the two stay that far apart until scrolled back. Any
 // other move of the view (keyboard, caret, search, typing, zoom) brings the partner to the same
-// first line and horizontal offset, so the pair shows matching lines again.
+// first line and horizontal offset, so the pair shows matching lines again. When the destination
+// has lines the source has not (flag lines a run added), "the same line" is the one the line map
+// pairs with it.
 class TScrollLink : public QObject
 {
     Q_OBJECT
@@ -37,8 +41,15 @@ public:
         TScrollLink& FLink;
     };
 
-    // Gives leader's partner the same first line and horizontal offset as leader.
+    // Gives leader's partner the same first line (through the line map) and horizontal offset
+    // as leader.
     void Align(QAbstractScrollArea& leader);
+
+    // Where the source's lines stand in the destination; the identity until set.
+    void SetLineMap(TLineMap map) { FLineMap = std::move(map); }
+    const TLineMap& LineMap() const { return FLineMap; }
+    // The partner's line paired with line of editor.
+    int PartnerLine(const QAbstractScrollArea& editor, int line) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +64,7 @@ private:
         bool operator==(const TPosition&) const = default;
     };
     void Moved(QAbstractScrollArea& editor);
+    void FollowMapped(QAbstractScrollArea& leader, int leaderBefore, int partnerBefore);
     static TPosition Position(const QAbstractScrollArea& editor);
     TPosition& Known(const QAbstractScrollArea& editor);
     void Record(const QAbstractScrollArea& editor);
@@ -69,4 +81,5 @@ private:
     TPosition FKnownSource;
     TPosition FKnownDestination;
     int FHolds = 0;
+    TLineMap FLineMap;
 };

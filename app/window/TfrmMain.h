@@ -49,6 +49,7 @@ public:
     QAction* actStop = nullptr;
     QAction* actIntelligentAction1 = nullptr;
     QAction* actUntranslatedOnly = nullptr;
+    QAction* actMarkFuzzy = nullptr;
     QAction* actAbout = nullptr;
 
     // Menus and tool bars.

@@ -89,6 +89,11 @@ void TfrmMain::CreateActions()
                    QStringLiteral("&Skip already translated strings"), QString(), {}, -1, true);
     actUntranslatedOnly->setCheckable(true);
     actUntranslatedOnly->setChecked(false);
+    actMarkFuzzy =
+        MakeAction(this, QStringLiteral("actMarkFuzzy"),
+                   QStringLiteral("Mark translations as &fuzzy"), QString(), {}, -1, true);
+    actMarkFuzzy->setCheckable(true);
+    actMarkFuzzy->setChecked(false);
     actAbout = MakeAction(this, QStringLiteral("actAbout"), QStringLiteral("&About..."), QString(),
                           {}, -1, true);
     for (QAction* action : {FileOpen1, actTranslate, actStop})
@@ -137,6 +142,7 @@ void TfrmMain::CreateMenus()
     miConfiguration = bar->addMenu(QStringLiteral("&Configuration"));
     miConfiguration->addAction(actIntelligentAction1);
     miConfiguration->addAction(actUntranslatedOnly);
+    miConfiguration->addAction(actMarkFuzzy);
     miRequestsAtOnce = miConfiguration->addMenu(QStringLiteral("&Requests at once"));
     agRequestsAtOnce = new QActionGroup(this);
     agRequestsAtOnce->setExclusive(true);

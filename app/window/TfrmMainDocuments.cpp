@@ -1,5 +1,6 @@
 #include "window/TfrmMain.h"
 #include "window/TPoEditor.h"
+#include "window/TScrollLink.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -92,6 +93,7 @@ void TfrmMain::ClearDestination()
     if (FSession->Run().IsRunning())
         FRunAbandoned = true;
     seDestination->ClearAll();
+    FScrollLink->SetLineMap(TLineMap());
     FDestinationRefilled = false;
 }
 

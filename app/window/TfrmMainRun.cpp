@@ -34,9 +34,9 @@ void TfrmMain::CloseNow()
 TRunOptions TfrmMain::Options()
 {
     const QAction* requests = agRequestsAtOnce->checkedAction();
-    return {actUntranslatedOnly->isChecked(), actIntelligentAction1->isChecked(),
-            cbSourceLanguage->currentIndex(), cbDestinationLanguage->currentIndex(),
-            requests ? requests->data().toInt() : 1};
+    return {actUntranslatedOnly->isChecked(),        actIntelligentAction1->isChecked(),
+            cbSourceLanguage->currentIndex(),        cbDestinationLanguage->currentIndex(),
+            requests ? requests->data().toInt() : 1, actMarkFuzzy->isChecked()};
 }
 
 void TfrmMain::ShowCommands(const TCommandStates& commands)
@@ -70,6 +70,9 @@ void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble
             TPoEditor::TLineWriter destination(*seDestination, LineBreakStyle::CRLF);
             assemble(destination);
         }
+        // Added flag lines move the destination's lines against the source's: the pair is kept
+        // by the map the assembly gave.
+        FScrollLink->SetLineMap(FSession->Run().LineMap());
         // The caret goes to the source caret's line when that is in view, so that the first key
         // pressed in the destination does not take the pair back to the top.
         const long top = seSource->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
@@ -78,6 +81,7 @@ void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble
         seSource->getCursorPosition(&line, &index);
         if (line < top || line >= top + onScreen)
             line = int(top);
+        line = FSession->Run().LineMap().Destination(line);
         line = std::min(line, std::max(seDestination->lines() - 1, 0));
         seDestination->SendScintilla(
             QsciScintilla::SCI_SETEMPTYSELECTION,

@@ -1,3 +1,4 @@
+#include "po/PluralEntries.h"
 #include "window/TfrmMain.h"
 #include "window/TPoEditor.h"
 #include "window/TScrollLink.h"
@@ -157,5 +158,8 @@ QString TfrmMain::RunSummary() const
                           .arg(Messages(total));
     if (run.GivenUpCount() > 0)
         summary += QStringLiteral("; %1 given up").arg(run.GivenUpCount());
+    if (const QString left = PluralEntriesLeftText(run.WorkList().PluralEntriesLeft());
+        !left.isEmpty())
+        summary += QStringLiteral("; ") + left;
     return summary;
 }

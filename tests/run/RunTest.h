@@ -37,4 +37,8 @@ private slots:
     void failurePauseHoldsBackEverySlot_data();
     void failurePauseHoldsBackEverySlot();
     void attemptLimitWithSeveralInFlight();
+
+    // Plural entries and fuzzy marking on real catalogues (PluralRunTests.cpp).
+    void realPluralCatalogues_data();
+    void realPluralCatalogues();
 };

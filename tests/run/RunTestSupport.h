@@ -24,6 +24,7 @@ public:
     int SourceOrdinal = DefaultSourceLanguage;
     int DestinationOrdinal = DefaultDestinationLanguage;
     int RequestsAtOnceOption = 1;
+    bool MarkFuzzyOption = false;
     bool TranslateState = true;
     bool StopState = false;
     bool ExternalStop = false;
@@ -58,8 +59,8 @@ public:
     std::optional<QString> AskSaveFileName(const QString&) override { return std::nullopt; }
     TRunOptions Options() override
     {
-        return {UntranslatedOnlyOption, IntelligentOption, SourceOrdinal, DestinationOrdinal,
-                RequestsAtOnceOption};
+        return {UntranslatedOnlyOption, IntelligentOption,    SourceOrdinal,
+                DestinationOrdinal,     RequestsAtOnceOption, MarkFuzzyOption};
     }
     void ShowCommands(const TCommandStates& commands) override
     {

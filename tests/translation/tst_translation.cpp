@@ -66,6 +66,10 @@ void TestTranslation::protection_data()
     QTest::newRow("precision conversion before a full stop")
         << u"Read %.4s."_s << true << u"Read [1]."_s << QStringList{u"[1]=%.4s."_s} << true << false
         << u"Lu [1]."_s << u"Lu %.4s."_s;
+    QTest::newRow("named conversion with precision is one token")
+        << u"Used %(value).1f of %(total)5.2f"_s << true << u"Used [1] of [2]."_s
+        << QStringList{u"[1]=%(value).1f"_s, u"[2]=%(total)5.2f"_s} << true << false
+        << u"Utilisé [1] de [2]."_s << u"Utilisé %(value).1f de %(total)5.2f"_s;
     QTest::newRow("percent before a full stop still ends the word")
         << u"Done 50%. Next"_s << true << u"Done [1]. Next."_s << QStringList{u"[1]=50%"_s} << true
         << false << u"Fait [1]. Suite."_s << u"Fait 50%. Suite"_s;

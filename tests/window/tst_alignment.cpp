@@ -317,6 +317,48 @@ private slots:
         QVERIFY(window->sbStatusMessage->text().isEmpty());
     }
 
+    // Fuzzy flag lines make the destination longer: every move still shows paired lines.
+    void flagLinesKeepPairsAligned()
+    {
+        TScriptedHttpServer server(Bracketing());
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const auto window = ShowMainWindow();
+        QVERIFY(!window->actMarkFuzzy->isChecked());
+        window->actMarkFuzzy->setChecked(true);
+        window->FileOpen1Accept(Fixture(u"fuzzy.po"_s, Catalogue(60)));
+        window->actTranslate->trigger();
+        const TLineMap& map = window->ScrollLink().LineMap();
+        QCOMPARE(window->seDestination->lines(), window->seSource->lines() + 60);
+        QCOMPARE(map.AddedCount(), 60);
+        // The lines at the two tops are the same entry's: equal unless a translated msgstr.
+        const auto paired = [&] {
+            const int top = Top(window->seSource);
+            const QString source = window->seSource->text(top);
+            const QString destination = window->seDestination->text(Top(window->seDestination));
+            return Top(window->seDestination) == map.Destination(top) &&
+                   (source.startsWith(u"msgstr"_s) ? destination.startsWith(u"msgstr \"["_s)
+                                                   : destination == source);
+        };
+        window->seSource->setFocus();
+        QTest::keyClick(window->seSource, Qt::Key_PageDown);
+        QTest::keyClick(window->seSource, Qt::Key_PageDown);
+        QTRY_VERIFY(Top(window->seSource) > 0);
+        QTRY_VERIFY(paired());
+        WheelNotch(window->seSource->viewport(), 2);
+        QTRY_VERIFY(paired());
+        window->seSource->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QTRY_VERIFY(paired());
+        // From the destination, a flag line pairs with the entry below it.
+        const int before = Top(window->seSource);
+        window->seDestination->verticalScrollBar()->triggerAction(
+            QAbstractSlider::SliderPageStepAdd);
+        QTRY_VERIFY(Top(window->seSource) > before);
+        QTRY_COMPARE(Top(window->seSource), map.Source(Top(window->seDestination)));
+        // A file opened afresh has no added lines.
+        window->FileOpen1Accept(Fixture(u"plain.po"_s, Catalogue(3)));
+        QVERIFY(window->ScrollLink().LineMap().IsIdentity());
+    }
+
     void stoppedRunReports()
     {
         TScriptedHttpServer server(Bracketing(800));

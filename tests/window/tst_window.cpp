@@ -182,11 +182,14 @@ private slots:
         QCOMPARE(window->miTranslation->actions(),
                  (QList<QAction*>{window->actTranslate, window->actStop}));
         const QList<QAction*> configuration = window->miConfiguration->actions();
-        QCOMPARE(configuration.size(), 3);
-        QCOMPARE(configuration.mid(0, 2),
-                 (QList<QAction*>{window->actIntelligentAction1, window->actUntranslatedOnly}));
-        QCOMPARE(configuration[2]->menu(), window->miRequestsAtOnce);
-        QCOMPARE(configuration[2]->text(), u"&Requests at once"_s);
+        QCOMPARE(configuration.size(), 4);
+        QCOMPARE(configuration.mid(0, 3),
+                 (QList<QAction*>{window->actIntelligentAction1, window->actUntranslatedOnly,
+                                  window->actMarkFuzzy}));
+        QCOMPARE(window->actMarkFuzzy->text(), u"Mark translations as &fuzzy"_s);
+        QVERIFY(window->actMarkFuzzy->isCheckable() && !window->actMarkFuzzy->isChecked());
+        QCOMPARE(configuration[3]->menu(), window->miRequestsAtOnce);
+        QCOMPARE(configuration[3]->text(), u"&Requests at once"_s);
         QCOMPARE(window->miHelp->actions(), QList<QAction*>{window->actAbout});
     }
 

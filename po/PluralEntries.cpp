@@ -1,0 +1,114 @@
+#include "po/PluralEntries.h"
+
+#include "po/PoLines.h"
+#include "text/TextCodec.h"
+
+#include <QStringList>
+
+using namespace PoLines;
+
+namespace {
+
+// A line of an entry's keywords and strings: msgctxt, msgid, msgid_plural, msgstr, msgstr[N],
+// or a continuation line.
+bool IsKeywordLine(QByteArrayView line)
+{
+    return IsContinuation(line) || TrimControls(line).startsWith("msg") ||
+           StartsWithMsgstrWord(line);
+}
+
+// The first line of the continuation lines that end at last, or last + 1 when last is none.
+int FirstOfContinuations(const TUtf8Lines& lines, int last)
+{
+    int first = last + 1;
+    while (first > 0 && IsContinuation(lines.Bytes(first - 1)))
+        --first;
+    return first;
+}
+
+} // namespace
+
+TItemPlace FlagPlace(const TUtf8Lines& lines, int msgstrLine)
+{
+    int keywords = msgstrLine;
+    while (keywords > 0 && IsKeywordLine(lines.Bytes(keywords - 1)))
+        --keywords;
+    TItemPlace place;
+    place.FlagLine = keywords;
+    // The comments above, from the nearest up: the first "#|" of them (seen last) is where a
+    // new flag line goes.
+    for (int k = keywords - 1; k >= 0; --k) {
+        const QByteArrayView line = lines.Bytes(k);
+        if (!line.startsWith('#') || line.startsWith("#~"))
+            break;
+        if (line.startsWith("#,")) {
+            place.FlagLine = k;
+            place.HasFlagLine = true;
+            return place;
+        }
+        if (line.startsWith("#|"))
+            place.FlagLine = k;
+    }
+    return place;
+}
+
+QString JoinedString(const TUtf8Lines& lines, QByteArrayView prefix, int first, int last)
+{
+    const QByteArrayView head = TrimControls(lines.Bytes(first));
+    if (!head.startsWith(prefix))
+        return QString();
+    QString text;
+    // Each line is decoded on its own, as it was read: a broken sequence at the end of one line
+    // is not completed by the next.
+    AppendUtf8Decoded(text, Unquote(head.sliced(prefix.size() - 1)));
+    for (int j = first + 1; j <= last; ++j)
+        AppendUtf8Decoded(text, Unquote(TrimControls(lines.Bytes(j))));
+    return text;
+}
+
+TPluralEntry PluralEntryAt(const TUtf8Lines& lines, int first)
+{
+    TPluralEntry entry;
+    int at = first;
+    bool inOrder = true;
+    while (at < lines.Count()) {
+        const int form = PluralMsgstrForm(lines.Bytes(at));
+        if (form < 0)
+            break;
+        inOrder = inOrder && form == int(entry.FormLines.size());
+        entry.FormLines.push_back(at);
+        ++at;
+        while (at < lines.Count() && IsContinuation(lines.Bytes(at)))
+            ++at;
+    }
+    entry.Last = at - 1;
+
+    // Above the forms: the msgid_plural with its continuation lines, and the msgid above that.
+    const int pluralStart = FirstOfContinuations(lines, first - 1) - 1;
+    if (pluralStart < 0)
+        return entry;
+    entry.Plural = JoinedString(lines, MsgidPluralPrefix, pluralStart, first - 1);
+    const int singularStart = FirstOfContinuations(lines, pluralStart - 1) - 1;
+    if (entry.Plural.isEmpty() || singularStart < 0)
+        return entry;
+    entry.Singular = JoinedString(lines, MsgidPrefix, singularStart, pluralStart - 1);
+    entry.WellFormed = inOrder && !entry.Singular.isEmpty();
+    return entry;
+}
+
+QString PluralEntriesLeftText(const std::vector<int>& lines)
+{
+    if (lines.empty())
+        return QString();
+    QStringList numbers;
+    for (std::size_t i = 0; i < lines.size() && i < 5; ++i)
+        numbers << QString::number(lines[i] + 1);
+    if (lines.size() > 5)
+        numbers << QStringLiteral("...");
+    return QStringLiteral("%1 plural %2 left as %3: the number of msgstr[N] lines differs from "
+                          "the header's Plural-Forms (line %4)")
+        .arg(lines.size())
+        .arg(lines.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
+        .arg(lines.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"))
+        .arg(numbers.join(QStringLiteral(", ")));
+}
