@@ -248,7 +248,8 @@ void SayUtf8InHeader(TWorkList& workList)
 
 } // namespace
 
-void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent)
+void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent,
+                   bool keepCode)
 {
     // Every entry starts as its source line; the msgstr lines that are to be translated become
     // items. They are found first, so that the items are allocated once, side by side.
@@ -264,7 +265,7 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly
         QString message = MessageAbove(workList, i);
         if (message.isEmpty())
             continue;
-        workList.SetItem(i, TTranslatableItem(std::move(message), intelligent));
+        workList.SetItem(i, TTranslatableItem(std::move(message), intelligent, keepCode));
         // The new translation replaces the whole old one: its continuation lines are emptied
         // so that old text is not glued to the new, and the line count stays the same.
         for (int j = i + 1; j < workList.Count() && IsContinuation(workList.SourceLine(j)); ++j)
@@ -274,7 +275,7 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly
 }
 
 void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
-                   bool intelligent)
+                   bool intelligent, bool keepCode)
 {
-    BuildWorkList(workList, ToUtf8Lines(source), untranslatedOnly, intelligent);
+    BuildWorkList(workList, ToUtf8Lines(source), untranslatedOnly, intelligent, keepCode);
 }

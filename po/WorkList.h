@@ -71,6 +71,7 @@ void ClearWorkList(TWorkList& workList);
 // Fills the (empty) list from the source lines, with the two options as they stand now. The
 // destination is written as UTF-8, so the header entry's Content-Type says charset=UTF-8. The
 // UTF-8 form takes the lines over, as the source editor gives them.
-void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent);
+void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent,
+                   bool keepCode = false);
 void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
-                   bool intelligent);
+                   bool intelligent, bool keepCode = false);

@@ -32,6 +32,8 @@ struct TRunOptions
     int DestinationLanguage = DefaultDestinationLanguage;
     // Exchanges kept on the wire at once, read when a run starts.
     int RequestsAtOnce = 1;
+    // Code and markup shielded too, read with the two switches; it needs Intelligent.
+    bool KeepCode = true;
 };
 
 // What a front end (the main window, or the batch command) gives the session: its two texts,
@@ -160,6 +162,7 @@ private:
     TUtf8Lines SourceText() override { return FHost.SourceText(); }
     bool UntranslatedOnly() override { return FHost.Options().UntranslatedOnly; }
     bool Intelligent() override { return FHost.Options().Intelligent; }
+    bool KeepCode() override { return FHost.Options().KeepCode; }
     int SourceLanguage() override { return FHost.Options().SourceLanguage; }
     int DestinationLanguage() override { return FHost.Options().DestinationLanguage; }
     int RequestsAtOnce() override { return FHost.Options().RequestsAtOnce; }

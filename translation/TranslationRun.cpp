@@ -43,7 +43,8 @@ bool TTranslationRun::Execute()
     const auto finished = qScopeGuard([this] { FRunning = false; });
 
     ClearWorkList(FWorkList);
-    BuildWorkList(FWorkList, FHost.SourceText(), FHost.UntranslatedOnly(), FHost.Intelligent());
+    BuildWorkList(FWorkList, FHost.SourceText(), FHost.UntranslatedOnly(), FHost.Intelligent(),
+                  FHost.KeepCode());
     RunTranslation();
     return true;
 }

@@ -78,6 +78,7 @@ int main(int argc, char* argv[])
     const QString to = QStringLiteral("to");
     const QString skipTranslated = QStringLiteral("skip-translated");
     const QString noIntelligent = QStringLiteral("no-intelligent");
+    const QString noKeepCode = QStringLiteral("no-keep-code");
     const QString attempts = QStringLiteral("attempts");
     const QString jobs = QStringLiteral("jobs");
     parser.addOptions({
@@ -94,6 +95,10 @@ int main(int argc, char* argv[])
         {noIntelligent,
          QStringLiteral("Send the messages as they stand, without the intelligent translation's "
                         "protection of placeholders, accelerators and short texts.")},
+        {noKeepCode,
+         QStringLiteral("Let the translation page see command-line options, upper-case names, "
+                        "escapes, URLs, e-mail addresses, paths, tags and named placeholders; "
+                        "by default the intelligent translation keeps them unchanged.")},
         {attempts,
          QStringLiteral("Give up a message after N failed requests in a row; it stays "
                         "untranslated. Without it, a message is tried until it succeeds."),
@@ -151,7 +156,7 @@ int main(int argc, char* argv[])
     const QString& destinationFile = files[1];
 
     TBatchHost host({parser.isSet(skipTranslated), !parser.isSet(noIntelligent), *sourceLanguage,
-                     *destinationLanguage, requestsAtOnce});
+                     *destinationLanguage, requestsAtOnce, !parser.isSet(noKeepCode)});
     TQuillbridgeSession session(host, TranslationServiceHost());
     try {
         session.FileOpen1Accept(sourceFile);

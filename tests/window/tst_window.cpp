@@ -182,11 +182,12 @@ private slots:
         QCOMPARE(window->miTranslation->actions(),
                  (QList<QAction*>{window->actTranslate, window->actStop}));
         const QList<QAction*> configuration = window->miConfiguration->actions();
-        QCOMPARE(configuration.size(), 3);
-        QCOMPARE(configuration.mid(0, 2),
-                 (QList<QAction*>{window->actIntelligentAction1, window->actUntranslatedOnly}));
-        QCOMPARE(configuration[2]->menu(), window->miRequestsAtOnce);
-        QCOMPARE(configuration[2]->text(), u"&Requests at once"_s);
+        QCOMPARE(configuration.size(), 4);
+        QCOMPARE(configuration.mid(0, 3),
+                 (QList<QAction*>{window->actIntelligentAction1, window->actKeepCode,
+                                  window->actUntranslatedOnly}));
+        QCOMPARE(configuration[3]->menu(), window->miRequestsAtOnce);
+        QCOMPARE(configuration[3]->text(), u"&Requests at once"_s);
         QCOMPARE(window->miHelp->actions(), QList<QAction*>{window->actAbout});
     }
 
@@ -222,6 +223,8 @@ private slots:
         QTest::newRow("intelligent")
             << u"actIntelligentAction1"_s << u"Use &intelligent translation"_s << QString() << none
             << false << true << 1;
+        QTest::newRow("keep code") << u"actKeepCode"_s << u"&Keep code and markup unchanged"_s
+                                   << QString() << none << false << true << 1;
         QTest::newRow("untranslated only")
             << u"actUntranslatedOnly"_s << u"&Skip already translated strings"_s << QString()
             << none << false << true << 0;
