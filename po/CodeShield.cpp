@@ -24,7 +24,7 @@ constexpr TCodeRule CodeRules[] = {
     // -n, --width, --width=WIDTH, --color[=WHEN], and an upper-case metavariable after a space
     // (-o FILE).
     {"option",
-     R"((?<![\w\-])(?:--[A-Za-z0-9][A-Za-z0-9_-]*|-[A-Za-z0-9?])(?:=[A-Za-z0-9_-]+|\[=[A-Za-z0-9_-]+\])?(?: [A-Z][A-Z0-9_]+(?![\w'])|(?![\w])))"},
+     R"((?<![\w\-])(?:--[A-Za-z0-9][A-Za-z0-9_-]*|-[A-Za-z0-9?][A-Za-z0-9]*)(?:=[A-Za-z0-9_-]+|\[=[A-Za-z0-9_-]+\])?(?: [A-Z][A-Z0-9_]+(?![\w'])|(?![\w])))"},
     // /etc/passwd, ~/.config, ./configure, ../po
     {"path", R"((?<![\w.~/\-])(?:~|\.\.?)?(?:/\.?[A-Za-z0-9_+~-]+(?:\.[A-Za-z0-9_+~-]+)*)+/?)"},
     {"tag", R"(</?[A-Za-z][A-Za-z0-9:._-]*(?:\s[^<>]*)?/?>)"},

@@ -36,6 +36,9 @@ void TestCodeShield::codeIsShielded_data()
                                   << u"Print line numbers with [#1]."_s << QStringList{u"[#1]=-n"_s}
                                   << u"Imprimir números de línea con [#1]."_s
                                   << u"Imprimir números de línea con -n"_s;
+    QTest::newRow("short options together")
+        << u"pwd [-LP]"_s << u"pwd [[#1]]"_s << QStringList{u"[#1]=-LP"_s} << u"pwd [[#1]]"_s
+        << u"pwd [-LP]"_s;
     QTest::newRow("long option") << u"Use --width to set it."_s << u"Use [#1] to set it."_s
                                  << QStringList{u"[#1]=--width"_s} << u"Use [#1] para ponerlo."_s
                                  << u"Use --width para ponerlo."_s;
