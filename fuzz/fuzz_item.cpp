@@ -85,6 +85,23 @@ void ReferenceProtection(QString& text, QStringList& placeholders)
     }
 }
 
+// With code and markup kept too, the reference above no longer says which tokens are made; what
+// holds is that the code tokens are all different and that an echo restores to the message.
+void CheckKeptCode(const QString& message)
+{
+    TTranslatableItem item(message, true, true);
+    QStringList tokens;
+    for (const QString& line : item.Placeholders())
+        if (line.startsWith(u"[#"_s))
+            tokens << line.left(line.indexOf(u'='));
+    FUZZ_CHECK(tokens.removeDuplicates() == 0, "code tokens are all different");
+    item.SetTranslation(item.GetSourceText());
+    const QString restored = item.GetTranslatedText();
+    if (!message.contains(u'['))
+        FUZZ_CHECK(QString(restored).remove(u'&') == QString(message).remove(u'&'),
+                   "the echo restores to the message but for ampersands");
+}
+
 void CheckItem(const QString& message, bool intelligent)
 {
     TTranslatableItem item(message, intelligent);
@@ -136,6 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         message = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
     if (message.isEmpty())
         return 0; // an item is never made from an empty message
-    CheckItem(message, flags & 1);
+    if ((flags & 5) == 5)
+        CheckKeptCode(message);
+    else
+        CheckItem(message, flags & 1);
     return 0;
 }

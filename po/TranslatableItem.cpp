@@ -1,5 +1,6 @@
 #include "po/TranslatableItem.h"
 
+#include "po/CodeShield.h"
 #include "text/FindUnits.h"
 
 using namespace Qt::StringLiterals;
@@ -103,14 +104,22 @@ qsizetype WordStart(const QString& text, qsizetype from, qsizetype index)
 }
 } // namespace
 
-TTranslatableItem::TTranslatableItem(QString text, bool intelligent)
+TTranslatableItem::TTranslatableItem(QString text, bool intelligent, bool keepCode)
     : FText(std::move(text)), FIntelligent(intelligent)
 {
     if (!FIntelligent)
         return;
     // The text's own copy, with room for the full stop that may be added.
     FText.reserve(FText.size() + 1);
+    TShieldedCode code;
+    if (keepCode)
+        code = ShieldCode(FText, Markers);
     ProtectPlaceholders();
+    if (keepCode) {
+        FPlaceholders.append(std::move(code.Lines));
+        FKeptHeadSize = int(code.Head.size());
+        FKeptEnds = code.Head + code.Tail;
+    }
     FText.remove(u'&');
     if (FText.size() < 2) {
         FBracketed = true;
@@ -195,6 +204,10 @@ QString TTranslatableItem::GetTranslatedText()
     for (const QString& line : std::as_const(FPlaceholders)) {
         const qsizetype separator = line.indexOf(u'=');
         FTranslation.replace(line.left(separator), line.mid(separator + 1));
+    }
+    if (!FKeptEnds.isEmpty()) {
+        FTranslation.prepend(KeptHead());
+        FTranslation.append(KeptTail());
     }
     FTranslation.squeeze();
     return FTranslation;

@@ -10,8 +10,10 @@ class TTranslatableItem
 {
 public:
     // text: the msgid text, never empty; intelligent: the option's state at creation. A text
-    // handed over with std::move becomes the item's own without a copy.
-    TTranslatableItem(QString text, bool intelligent);
+    // handed over with std::move becomes the item's own without a copy. keepCode (only with
+    // intelligent) shields code and markup too (po/CodeShield.h); its tokens follow the
+    // placeholders' in Placeholders() and are restored the same way.
+    TTranslatableItem(QString text, bool intelligent, bool keepCode = false);
 
     // The text to send.
     const QString& GetSourceText() const { return FText; }
@@ -28,6 +30,9 @@ public:
     bool Bracketed() const { return FBracketed; }
     // One line per token: token "=" shielded word, in token order.
     const QStringList& Placeholders() const { return FPlaceholders; }
+    // The escapes kept out of the text sent at its start and its end (keepCode only).
+    QStringView KeptHead() const { return QStringView(FKeptEnds).first(FKeptHeadSize); }
+    QStringView KeptTail() const { return QStringView(FKeptEnds).sliced(FKeptHeadSize); }
 
 private:
     void ProtectPlaceholders();
@@ -35,6 +40,8 @@ private:
     QString FText;
     QString FTranslation;
     QStringList FPlaceholders;
+    QString FKeptEnds; // head and tail, one after the other
+    int FKeptHeadSize = 0;
     bool FIntelligent = false;
     bool FPeriodAdded = false;
     bool FBracketed = false;

@@ -144,11 +144,13 @@ namespace {
 // An item on the msgstr line at index of message; the continuation lines of the old
 // translation are emptied, so that old text is not glued to the new and the line count stays
 // the same.
-void MakeItem(TWorkList& workList, int index, QString message, bool intelligent, int form)
+void MakeItem(TWorkList& workList, int index, QString message, const TWorkListOptions& options,
+              int form)
 {
     TItemPlace place = FlagPlace(workList.Source(), index);
     place.Form = form;
-    workList.SetItem(index, TTranslatableItem(std::move(message), intelligent), place);
+    workList.SetItem(
+        index, TTranslatableItem(std::move(message), options.Intelligent, options.KeepCode), place);
     for (int j = index + 1; j < workList.Count() && IsContinuation(workList.SourceLine(j)); ++j)
         workList.EmptyLine(j);
 }
@@ -215,19 +217,21 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOption
         QString message = candidate.Form < 0 ? MessageAbove(workList, candidate.Line)
                                              : std::move(candidate.Message);
         if (!message.isEmpty())
-            MakeItem(workList, candidate.Line, std::move(message), options.Intelligent,
-                     candidate.Form);
+            MakeItem(workList, candidate.Line, std::move(message), options, candidate.Form);
     }
     AdjustHeader(workList, header, options.Language);
 }
 
-void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent)
+void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent,
+                   bool keepCode)
 {
-    BuildWorkList(workList, std::move(source), TWorkListOptions{untranslatedOnly, intelligent, {}});
+    TWorkListOptions options{untranslatedOnly, intelligent, {}};
+    options.KeepCode = keepCode;
+    BuildWorkList(workList, std::move(source), options);
 }
 
 void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
-                   bool intelligent)
+                   bool intelligent, bool keepCode)
 {
-    BuildWorkList(workList, ToUtf8Lines(source), untranslatedOnly, intelligent);
+    BuildWorkList(workList, ToUtf8Lines(source), untranslatedOnly, intelligent, keepCode);
 }

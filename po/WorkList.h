@@ -106,6 +106,8 @@ struct TWorkListOptions
     // The destination language as gettext writes it ("pt_BR"), for the header's Language
     // field; empty leaves the field as it is.
     QByteArray Language;
+    // Code and markup shielded too; it needs Intelligent.
+    bool KeepCode = false;
 };
 
 // Fills the (empty) list from the source lines, with the options as they stand now. Every
@@ -115,6 +117,7 @@ struct TWorkListOptions
 // Content-Type says charset=UTF-8. The UTF-8 form takes the lines over, as the source editor
 // gives them.
 void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOptions& options);
-void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent);
+void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent,
+                   bool keepCode = false);
 void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
-                   bool intelligent);
+                   bool intelligent, bool keepCode = false);

@@ -34,6 +34,8 @@ struct TRunOptions
     int RequestsAtOnce = 1;
     // "Mark translations as fuzzy", read when a run ends.
     bool MarkFuzzy = false;
+    // Code and markup shielded too, read with the two switches; it needs Intelligent.
+    bool KeepCode = true;
 };
 
 // What a front end (the main window, or the batch command) gives the session: its two texts,
@@ -162,6 +164,7 @@ private:
     TUtf8Lines SourceText() override { return FHost.SourceText(); }
     bool UntranslatedOnly() override { return FHost.Options().UntranslatedOnly; }
     bool Intelligent() override { return FHost.Options().Intelligent; }
+    bool KeepCode() override { return FHost.Options().KeepCode; }
     int SourceLanguage() override { return FHost.Options().SourceLanguage; }
     int DestinationLanguage() override { return FHost.Options().DestinationLanguage; }
     int RequestsAtOnce() override { return FHost.Options().RequestsAtOnce; }

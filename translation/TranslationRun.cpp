@@ -45,9 +45,10 @@ bool TTranslationRun::Execute()
 
     ClearWorkList(FWorkList);
     FLineMap.Clear();
-    BuildWorkList(FWorkList, FHost.SourceText(),
-                  {FHost.UntranslatedOnly(), FHost.Intelligent(),
-                   GettextLanguageCode(LanguageCode(FHost.DestinationLanguage()))});
+    TWorkListOptions options{FHost.UntranslatedOnly(), FHost.Intelligent(),
+                             GettextLanguageCode(LanguageCode(FHost.DestinationLanguage()))};
+    options.KeepCode = FHost.KeepCode();
+    BuildWorkList(FWorkList, FHost.SourceText(), options);
     RunTranslation();
     return true;
 }

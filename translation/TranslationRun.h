@@ -25,6 +25,8 @@ public:
     // list is built.
     virtual bool UntranslatedOnly() = 0;
     virtual bool Intelligent() = 0;
+    // "Keep code and markup unchanged" (with intelligent translation only), read with them.
+    virtual bool KeepCode() { return false; }
     // Language ordinals (0..79) of the source and destination choice, read on every pass, so
     // that a change made during a run affects the following requests.
     virtual int SourceLanguage() = 0;

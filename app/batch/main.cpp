@@ -79,6 +79,7 @@ int main(int argc, char* argv[])
     const QString to = QStringLiteral("to");
     const QString skipTranslated = QStringLiteral("skip-translated");
     const QString noIntelligent = QStringLiteral("no-intelligent");
+    const QString noKeepCode = QStringLiteral("no-keep-code");
     const QString attempts = QStringLiteral("attempts");
     const QString jobs = QStringLiteral("jobs");
     const QString fuzzy = QStringLiteral("fuzzy");
@@ -99,6 +100,10 @@ int main(int argc, char* argv[])
         {fuzzy,
          QStringLiteral("Mark translations as fuzzy: every entry whose msgstr the run fills gets "
                         "the fuzzy flag, so that msgfmt leaves it out until someone has looked.")},
+        {noKeepCode,
+         QStringLiteral("Let the translation page see command-line options, upper-case names, "
+                        "escapes, URLs, e-mail addresses, paths, tags and named placeholders; "
+                        "by default the intelligent translation keeps them unchanged.")},
         {attempts,
          QStringLiteral("Give up a message after N failed requests in a row; it stays "
                         "untranslated. Without it, a message is tried until it succeeds."),
@@ -156,7 +161,8 @@ int main(int argc, char* argv[])
     const QString& destinationFile = files[1];
 
     TBatchHost host({parser.isSet(skipTranslated), !parser.isSet(noIntelligent), *sourceLanguage,
-                     *destinationLanguage, requestsAtOnce, parser.isSet(fuzzy)});
+                     *destinationLanguage, requestsAtOnce, parser.isSet(fuzzy),
+                     !parser.isSet(noKeepCode)});
     TQuillbridgeSession session(host, TranslationServiceHost());
     try {
         session.FileOpen1Accept(sourceFile);

@@ -48,6 +48,7 @@ public:
     QAction* actTranslate = nullptr;
     QAction* actStop = nullptr;
     QAction* actIntelligentAction1 = nullptr;
+    QAction* actKeepCode = nullptr;
     QAction* actUntranslatedOnly = nullptr;
     QAction* actMarkFuzzy = nullptr;
     QAction* actAbout = nullptr;

@@ -84,6 +84,11 @@ void TfrmMain::CreateActions()
                    QStringLiteral("Use &intelligent translation"), QString(), {}, -1, true);
     actIntelligentAction1->setCheckable(true);
     actIntelligentAction1->setChecked(true);
+    actKeepCode =
+        MakeAction(this, QStringLiteral("actKeepCode"),
+                   QStringLiteral("&Keep code and markup unchanged"), QString(), {}, -1, true);
+    actKeepCode->setCheckable(true);
+    actKeepCode->setChecked(true);
     actUntranslatedOnly =
         MakeAction(this, QStringLiteral("actUntranslatedOnly"),
                    QStringLiteral("&Skip already translated strings"), QString(), {}, -1, true);
@@ -141,6 +146,7 @@ void TfrmMain::CreateMenus()
     miTranslation->addAction(actStop);
     miConfiguration = bar->addMenu(QStringLiteral("&Configuration"));
     miConfiguration->addAction(actIntelligentAction1);
+    miConfiguration->addAction(actKeepCode);
     miConfiguration->addAction(actUntranslatedOnly);
     miConfiguration->addAction(actMarkFuzzy);
     miRequestsAtOnce = miConfiguration->addMenu(QStringLiteral("&Requests at once"));

@@ -34,9 +34,13 @@ void TfrmMain::CloseNow()
 TRunOptions TfrmMain::Options()
 {
     const QAction* requests = agRequestsAtOnce->checkedAction();
-    return {actUntranslatedOnly->isChecked(),        actIntelligentAction1->isChecked(),
-            cbSourceLanguage->currentIndex(),        cbDestinationLanguage->currentIndex(),
-            requests ? requests->data().toInt() : 1, actMarkFuzzy->isChecked()};
+    return {actUntranslatedOnly->isChecked(),
+            actIntelligentAction1->isChecked(),
+            cbSourceLanguage->currentIndex(),
+            cbDestinationLanguage->currentIndex(),
+            requests ? requests->data().toInt() : 1,
+            actMarkFuzzy->isChecked(),
+            actKeepCode->isChecked()};
 }
 
 void TfrmMain::ShowCommands(const TCommandStates& commands)

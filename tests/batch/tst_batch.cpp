@@ -40,6 +40,15 @@ const QByteArray Catalogue = "msgid \"\"\n"
                              "msgid \"caf\xC3\xA9\"\n"
                              "msgstr \"\"\n";
 
+// A help message with an option and a final escape, before and after its translation.
+const QByteArray CodeCatalogue = "msgid \"Use --width=NUM\\n\"\n"
+                                 "msgstr \"\"\n";
+
+QByteArray CodeTranslated(const QByteArray& translation)
+{
+    return "msgid \"Use --width=NUM\\n\"\r\nmsgstr \"" + translation + "\"\r\n";
+}
+
 QByteArray Translated(const QByteArray& hello, const QByteArray& open, const QByteArray& cafe)
 {
     return "msgid \"\"\r\n"
@@ -153,6 +162,13 @@ void TBatchTest::writesTheTranslatedCatalogue_data()
                                   << Catalogue << QStringList{u"Hello %s"_s, u"caf\u00e9"_s}
                                   << QByteArray("de|fr")
                                   << Translated("HELLO %S", "Offen", "CAF\xC3\x89");
+    QTest::newRow("code kept by default")
+        << QStringList() << CodeCatalogue << QStringList{u"Use [#1]."_s} << QByteArray("en|af")
+        << CodeTranslated("USE --width=NUM\\n");
+    QTest::newRow("code sent with --no-keep-code")
+        << QStringList{u"--no-keep-code"_s} << CodeCatalogue
+        << QStringList{u"Use --width=NUM\\n."_s} << QByteArray("en|af")
+        << CodeTranslated("USE --WIDTH=NUM\\\\N"); // the page's "\\N" is no PO escape
     QTest::newRow("several requests at once")
         << QStringList{u"--jobs"_s, u"16"_s} << Catalogue
         << QStringList{u"Hello [1]."_s, u"Open."_s, u"caf\u00e9"_s} << QByteArray("en|af")
@@ -385,8 +401,8 @@ void TBatchTest::helpExplainsTheOptions()
     QCOMPARE(batch.Process.exitCode(), 0);
     const QByteArray help = batch.Process.readAllStandardOutput();
     for (const char* word :
-         {"--from", "--to", "--skip-translated", "--no-intelligent", "--attempts", "--jobs",
-          "QUILLBRIDGE_SERVICE", "Ctrl+C", "Exit status"})
+         {"--from", "--to", "--skip-translated", "--no-intelligent", "--no-keep-code", "--attempts",
+          "--jobs", "QUILLBRIDGE_SERVICE", "Ctrl+C", "Exit status"})
         QVERIFY2(help.contains(word), word);
 }
 

@@ -182,14 +182,14 @@ private slots:
         QCOMPARE(window->miTranslation->actions(),
                  (QList<QAction*>{window->actTranslate, window->actStop}));
         const QList<QAction*> configuration = window->miConfiguration->actions();
-        QCOMPARE(configuration.size(), 4);
-        QCOMPARE(configuration.mid(0, 3),
-                 (QList<QAction*>{window->actIntelligentAction1, window->actUntranslatedOnly,
-                                  window->actMarkFuzzy}));
+        QCOMPARE(configuration.size(), 5);
+        QCOMPARE(configuration.mid(0, 4),
+                 (QList<QAction*>{window->actIntelligentAction1, window->actKeepCode,
+                                  window->actUntranslatedOnly, window->actMarkFuzzy}));
         QCOMPARE(window->actMarkFuzzy->text(), u"Mark translations as &fuzzy"_s);
         QVERIFY(window->actMarkFuzzy->isCheckable() && !window->actMarkFuzzy->isChecked());
-        QCOMPARE(configuration[3]->menu(), window->miRequestsAtOnce);
-        QCOMPARE(configuration[3]->text(), u"&Requests at once"_s);
+        QCOMPARE(configuration[4]->menu(), window->miRequestsAtOnce);
+        QCOMPARE(configuration[4]->text(), u"&Requests at once"_s);
         QCOMPARE(window->miHelp->actions(), QList<QAction*>{window->actAbout});
     }
 
@@ -225,6 +225,8 @@ private slots:
         QTest::newRow("intelligent")
             << u"actIntelligentAction1"_s << u"Use &intelligent translation"_s << QString() << none
             << false << true << 1;
+        QTest::newRow("keep code") << u"actKeepCode"_s << u"&Keep code and markup unchanged"_s
+                                   << QString() << none << false << true << 1;
         QTest::newRow("untranslated only")
             << u"actUntranslatedOnly"_s << u"&Skip already translated strings"_s << QString()
             << none << false << true << 0;
