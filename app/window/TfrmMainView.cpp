@@ -16,11 +16,6 @@ namespace {
 constexpr int SmallestZoom = -10;
 constexpr int LargestZoom = 20;
 
-QString Messages(int count)
-{
-    return count == 1 ? QStringLiteral("message") : QStringLiteral("messages");
-}
-
 } // namespace
 
 void TfrmMain::LinkZoom(TPoEditor& editor, TPoEditor& partner)
@@ -138,24 +133,5 @@ void TfrmMain::StepProgress()
 
 QString TfrmMain::RunSummary() const
 {
-    const TTranslationRun& run = FSession->Run();
-    const int count = int(FItemsBefore.size()) - 1;
-    if (count < 0)
-        return {};
-    const int total = FItemsBefore[std::size_t(count)];
-    const int done = FItemsBefore[std::size_t(std::min(FProgressReached, count))];
-    if (total == 0)
-        return QStringLiteral("No message needs a translation");
-    if (run.Interrupted())
-        return QStringLiteral("Stopped after %1 of %2 %3")
-            .arg(done)
-            .arg(total)
-            .arg(Messages(total));
-    QString summary = QStringLiteral("Translated %1 of %2 %3")
-                          .arg(done - run.GivenUpCount())
-                          .arg(total)
-                          .arg(Messages(total));
-    if (run.GivenUpCount() > 0)
-        summary += QStringLiteral("; %1 given up").arg(run.GivenUpCount());
-    return summary;
+    return FSession->RunSummary();
 }
