@@ -194,21 +194,29 @@ void TTranslatableItem::ProtectPlaceholders()
 
 QString TTranslatableItem::GetTranslatedText()
 {
-    if (!FIntelligent)
+    if (FRestored)
         return FTranslation;
-    if (FPeriodAdded)
-        FTranslation.chop(1);
-    else if (FBracketed)
-        FTranslation =
-            FTranslation.size() < 3 ? QString() : FTranslation.mid(1, FTranslation.size() - 2);
-    for (const QString& line : std::as_const(FPlaceholders)) {
-        const qsizetype separator = line.indexOf(u'=');
-        FTranslation.replace(line.left(separator), line.mid(separator + 1));
-    }
-    if (!FKeptEnds.isEmpty()) {
-        FTranslation.prepend(KeptHead());
-        FTranslation.append(KeptTail());
-    }
+    FTranslation = Restored(std::move(FTranslation));
     FTranslation.squeeze();
     return FTranslation;
+}
+
+QString TTranslatableItem::Restored(QString translation) const
+{
+    if (!FIntelligent)
+        return translation;
+    if (FPeriodAdded)
+        translation.chop(1);
+    else if (FBracketed)
+        translation =
+            translation.size() < 3 ? QString() : translation.mid(1, translation.size() - 2);
+    for (const QString& line : std::as_const(FPlaceholders)) {
+        const qsizetype separator = line.indexOf(u'=');
+        translation.replace(line.left(separator), line.mid(separator + 1));
+    }
+    if (!FKeptEnds.isEmpty()) {
+        translation.prepend(KeptHead());
+        translation.append(KeptTail());
+    }
+    return translation;
 }

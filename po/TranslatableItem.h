@@ -22,8 +22,18 @@ public:
     // The translation as it stands (as received until GetTranslatedText has run).
     const QString& Translation() const { return FTranslation; }
     // Restores the translation (brackets or full stop off, tokens back), stores the result in
-    // place and returns it. Called once per item; a second call would strip again.
+    // place and returns it. Called once per item; a second call would strip again, unless the
+    // translation was set already restored.
     QString GetTranslatedText();
+    // The restoration of translation, without touching the item.
+    QString Restored(QString translation) const;
+    // Stores a translation that is restored (and checked) already: GetTranslatedText gives it
+    // as it is.
+    void SetRestoredTranslation(const QString& translation)
+    {
+        FTranslation = translation;
+        FRestored = true;
+    }
 
     bool Intelligent() const { return FIntelligent; }
     bool PeriodAdded() const { return FPeriodAdded; }
@@ -45,4 +55,5 @@ private:
     bool FIntelligent = false;
     bool FPeriodAdded = false;
     bool FBracketed = false;
+    bool FRestored = false;
 };

@@ -50,6 +50,30 @@ QString MessageAbove(const TWorkList& lines, int index)
     return JoinedString(lines.Source(), MsgidPrefix, first, last);
 }
 
+// The entry's format flags ("c-format", "python-format"...) from its "#," lines above the msgid
+// whose last line is msgidEnd; "no-c-format" and the other flags are left out.
+QStringList FlagsAbove(const TWorkList& lines, int msgidEnd)
+{
+    int first = msgidEnd;
+    while (first > 0 && IsContinuation(lines.SourceLine(first)))
+        --first;
+    QStringList flags;
+    // The entry's head: its comments, a msgctxt with its continuation lines.
+    for (int j = first - 1; j >= 0; --j) {
+        const QByteArrayView line = TrimControls(lines.SourceLine(j));
+        if (line.startsWith("#,")) {
+            for (const QByteArray& flag : line.sliced(2).toByteArray().split(',')) {
+                const QByteArray name = flag.trimmed();
+                if (name.endsWith("-format") && !name.startsWith("no-"))
+                    flags << QString::fromLatin1(name);
+            }
+        } else if (!line.startsWith('#') && !line.startsWith("msgctxt") && !line.startsWith('"')) {
+            break;
+        }
+    }
+    return flags;
+}
+
 // True when the msgstr at index already holds a translation, on its own line or on the
 // continuation lines below a `msgstr ""`.
 bool IsTranslated(const TWorkList& lines, int index)
@@ -86,6 +110,16 @@ QByteArrayView TWorkList::LineUtf8(int index) const
             if (line == index)
                 return text;
     return FLines.Bytes(index);
+}
+
+QString TWorkList::Message(int index) const
+{
+    return MessageAbove(*this, index);
+}
+
+QStringList TWorkList::FormatFlags(int index) const
+{
+    return index > 0 ? FlagsAbove(*this, index - 1) : QStringList();
 }
 
 int TWorkList::LastUnchangedLine(int index) const

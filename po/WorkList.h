@@ -5,6 +5,7 @@
 #include "po/PluralEntries.h"
 #include "po/TranslatableItem.h"
 
+#include <QStringList>
 #include <vector>
 
 // The run's view of the source PO text: exactly one entry per source line. An entry is a
@@ -33,6 +34,11 @@ public:
         return FEntries[index] >= 0 ? &FItems[FEntries[index]] : nullptr;
     }
     int ItemCount() const { return static_cast<int>(FItems.size()); }
+    // The msgid text (escapes as written) of the item at entry index, read again from the
+    // source lines, and the format flags of its entry ("c-format"...), from the entry's "#,"
+    // lines.
+    QString Message(int index) const;
+    QStringList FormatFlags(int index) const;
     // The index of the last entry of the run of pass-through lines that starts at index and
     // holds their source lines unchanged, or index - 1 when entry index is not one of them.
     int LastUnchangedLine(int index) const;

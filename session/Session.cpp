@@ -1,5 +1,7 @@
 #include "session/Session.h"
 
+#include "po/PluralEntries.h"
+
 #include <QScopeGuard>
 
 TQuillbridgeSession::TQuillbridgeSession(TSessionHost& host, QString serviceHost)
@@ -153,4 +155,13 @@ void TQuillbridgeSession::SetCommands(const TCommandStates& commands)
 {
     FCommands = commands;
     FHost.ShowCommands(FCommands);
+}
+
+QString TQuillbridgeSession::RunSummary() const
+{
+    QString summary = RunSummaryText(FRun.Outcome());
+    if (const QString left = PluralEntriesLeftText(FRun.WorkList().PluralEntriesLeft());
+        !left.isEmpty())
+        summary += QStringLiteral("; ") + left;
+    return summary;
 }

@@ -77,6 +77,9 @@ public:
     // Which engine translated, as the translation page says ("Translated by Apertium (en→es)");
     // a page without the mark shows nothing.
     virtual void ShowEngine(const QString& text) { Q_UNUSED(text); }
+    // The run's last failed attempt in plain words with the next attempt ("127.0.0.1:8799:
+    // connection refused; next attempt in 5 s"); empty once an attempt has succeeded.
+    virtual void ShowRunFailure(const QString& text) { Q_UNUSED(text); }
     // A notice the user acknowledges (the window's information box); returns when it is closed.
     virtual void ShowNotice(const QString& text) = 0;
 
@@ -143,6 +146,10 @@ public:
 
     // The notice of a stopped run.
     static QString OperationAbortedText();
+    // What the last run did, for the status bar: "575 translated, 3 left untranslated:
+    // placeholders lost".
+    // The run's summary, with the plural entries it had to leave as they were.
+    QString RunSummary() const;
 
 private:
     void SetCommands(const TCommandStates& commands);
@@ -175,6 +182,7 @@ private:
     void StepProgress() override { FHost.StepProgress(); }
     void SetEstimateText(const QString& text) override { FHost.SetEstimateText(text); }
     void SetEngineText(const QString& text) override { FHost.ShowEngine(text); }
+    void ShowFailure(const QString& text) override { FHost.ShowRunFailure(text); }
     void ProcessEvents() override { FHost.ProcessEvents(); }
     void RefillDestination(const std::function<bool(TLineSink&)>& assemble) override;
 

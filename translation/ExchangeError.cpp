@@ -4,7 +4,7 @@ QString ExchangeFailureText(TExchangeFailure kind, int status)
 {
     switch (kind) {
     case TExchangeFailure::Connection:
-        return QStringLiteral("connection refused or failed");
+        return QStringLiteral("connection failed");
     case TExchangeFailure::Timeout:
         return QStringLiteral("time-out");
     case TExchangeFailure::Tls:
@@ -25,6 +25,22 @@ QString ExchangeFailureText(TExchangeFailure kind, int status)
         return QStringLiteral("bad character reference in the translation");
     case TExchangeFailure::BadEncoding:
         return QStringLiteral("translation is not UTF-8");
+    case TExchangeFailure::Refused:
+        return QStringLiteral("connection refused");
+    case TExchangeFailure::HostNotFound:
+        return QStringLiteral("host not found");
+    case TExchangeFailure::EmptyAnswer:
+        return QStringLiteral("empty answer");
+    case TExchangeFailure::UnclosedTranslation:
+        return QStringLiteral("translation not closed in the page");
+    case TExchangeFailure::TruncatedAnswer:
+        return QStringLiteral("answer cut short");
+    case TExchangeFailure::EmptyTranslation:
+        return QStringLiteral("empty translation");
+    case TExchangeFailure::AnswerTooLarge:
+        return QStringLiteral("answer too large");
+    case TExchangeFailure::Stopped:
+        return QStringLiteral("stopped");
     case TExchangeFailure::Other:
         break;
     }

@@ -6,9 +6,10 @@
 // count the failures by cause.
 enum class TExchangeFailure
 {
-    // Refused, reset or closed before an answer, or the host name did not resolve.
+    // Reset or closed before an answer.
     Connection,
-    // No connection, or no further piece of the answer, within the time allowed.
+    // No connection, or no further piece of the answer, within the time allowed; or the whole
+    // exchange took longer than its deadline.
     Timeout,
     // The secure connection failed: an untrusted certificate, a wrong host name, a handshake.
     Tls,
@@ -30,23 +31,43 @@ enum class TExchangeFailure
     BadEncoding,
     // Anything else: out of memory, a library that cannot start, a nested exchange.
     Other,
+    // Nothing listens at the address.
+    Refused,
+    // The host name does not resolve.
+    HostNotFound,
+    // A success without a body (204, or an empty one).
+    EmptyAnswer,
+    // The marker's script string never closes: the page was cut or is not the translation page.
+    UnclosedTranslation,
+    // The connection closed before the body its framing announced had come.
+    TruncatedAnswer,
+    // The page's translation is empty.
+    EmptyTranslation,
+    // The answer grew beyond the size allowed.
+    AnswerTooLarge,
+    // The run was stopped while the exchange waited.
+    Stopped,
 };
 
 // A failed web exchange with its kind and, for HttpStatus, the status code (0 otherwise). The
-// run swallows it and tries the same item again.
+// run swallows it and tries the same item again. retryAfter: how long the server asked to be
+// left alone (a 429 or 503 with Retry-After), in milliseconds, 0 when it did not say.
 class EExchangeError : public EQuillbridgeError
 {
 public:
-    EExchangeError(TExchangeFailure kind, QString message, int status = 0)
-        : EQuillbridgeError(std::move(message)), FKind(kind), FStatus(status)
+    EExchangeError(TExchangeFailure kind, QString message, int status = 0, int retryAfter = 0)
+        : EQuillbridgeError(std::move(message)), FKind(kind), FStatus(status),
+          FRetryAfter(retryAfter)
     {
     }
     TExchangeFailure Kind() const noexcept { return FKind; }
     int Status() const noexcept { return FStatus; }
+    int RetryAfter() const noexcept { return FRetryAfter; }
 
 private:
     TExchangeFailure FKind;
     int FStatus;
+    int FRetryAfter;
 };
 
 // A short text for the user that says why an exchange failed ("HTTP status 503", "time-out"),

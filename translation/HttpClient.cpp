@@ -52,7 +52,10 @@ struct THttpClient::TImpl
     TCookieJar FCookies;
     TMilliseconds FConnectTimeout{DefaultTimeout};
     TMilliseconds FReadTimeout{DefaultTimeout};
+    TMilliseconds FDeadline{DefaultExchangeDeadline};
+    qint64 FAnswerLimit = DefaultAnswerLimit;
     std::function<void()> FWaitHook;
+    std::function<bool()> FStopCheck;
     bool FBusy = false;
     int FLastTicket = 0;
     // Declared after the multi handle, so freed (and detached from it) before it.
@@ -157,7 +160,11 @@ void THttpClient::TImpl::Drive(std::optional<TClock::time_point> deadline)
             const bool received = transfer.Received != transfer.ReceivedBefore;
             progress = progress || received;
             std::optional<QString> timedOut;
-            if (!transfer.Connected) {
+            transfer.Waited += waited;
+            if (transfer.Waited >= FDeadline) {
+                timedOut =
+                    QStringLiteral("The exchange took longer than %1 ms.").arg(FDeadline.count());
+            } else if (!transfer.Connected) {
                 transfer.ConnectWaited += waited;
                 if (transfer.ConnectWaited >= FConnectTimeout)
                     timedOut = QStringLiteral("Connect timed out.");
@@ -176,6 +183,12 @@ void THttpClient::TImpl::Drive(std::optional<TClock::time_point> deadline)
         if (FWaitHook && (!progress || TClock::now() - lastHook >= step)) {
             FWaitHook();
             lastHook = TClock::now();
+        }
+        // A stop ends the exchanges at once, also one whose answer trickles in.
+        if (FStopCheck && FStopCheck()) {
+            FinishAll(std::make_exception_ptr(
+                EExchangeError(TExchangeFailure::Stopped, QStringLiteral("Stopped"))));
+            return;
         }
         if (deadline && TClock::now() >= *deadline)
             return;
@@ -206,6 +219,26 @@ int THttpClient::ReadTimeout() const
     return int(FImpl->FReadTimeout.count());
 }
 
+void THttpClient::SetExchangeDeadline(int milliseconds)
+{
+    FImpl->FDeadline = TMilliseconds{milliseconds};
+}
+
+void THttpClient::SetAnswerLimit(qint64 bytes)
+{
+    FImpl->FAnswerLimit = bytes;
+}
+
+int THttpClient::ExchangeDeadline() const
+{
+    return int(FImpl->FDeadline.count());
+}
+
+void THttpClient::SetStopCheck(std::function<bool()> check)
+{
+    FImpl->FStopCheck = std::move(check);
+}
+
 void THttpClient::SetWaitHook(std::function<void()> hook)
 {
     FImpl->FWaitHook = std::move(hook);
@@ -216,7 +249,8 @@ int THttpClient::StartGet(const QByteArray& url)
     TImpl& impl = *FImpl;
     impl.CheckNotWaiting();
     const int ticket = ++impl.FLastTicket;
-    impl.FTransfers.push_back(std::make_unique<TTransfer>(ticket, impl.FCookies));
+    impl.FTransfers.push_back(
+        std::make_unique<TTransfer>(ticket, impl.FCookies, impl.FAnswerLimit, &impl.FStopCheck));
     TTransfer& transfer = *impl.FTransfers.back();
     try {
         StartHop(transfer, url, impl.FMulti.get());

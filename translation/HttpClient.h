@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -21,6 +22,11 @@ class THttpClient
 {
 public:
     static constexpr int DefaultTimeout = 10000;
+    // The longest one GET may take as a whole, redirects included, and the largest answer.
+    static constexpr int DefaultExchangeDeadline = 60000;
+    static constexpr qint64 DefaultAnswerLimit = 8 * 1024 * 1024;
+    // The longest pause a Retry-After may ask for.
+    static constexpr int LongestRetryAfter = 10 * 60 * 1000;
 
     THttpClient();
     ~THttpClient();
@@ -33,6 +39,15 @@ public:
     void SetReadTimeout(int milliseconds);
     int ConnectTimeout() const;
     int ReadTimeout() const;
+    // The longest wait for one GET as a whole, redirects included, counted as the time-outs
+    // are (an answer that trickles in byte by byte ends there: Timeout), and the largest body
+    // kept (a larger one ends the GET: AnswerTooLarge).
+    void SetExchangeDeadline(int milliseconds);
+    void SetAnswerLimit(qint64 bytes);
+    int ExchangeDeadline() const;
+    // Read while a GET waits, after each call of the wait hook and inside curl's reads; when it
+    // gives true, every GET in flight ends at once with the failure Stopped. May be empty.
+    void SetStopCheck(std::function<bool()> check);
     // Called on the calling thread while Get waits; may be empty. A hook that runs commands
     // must not let them free anything the caller of Get still uses, nor call Get again (a
     // nested Get fails at once).
@@ -41,11 +56,11 @@ public:
     // Sends GET url (an absolute http or https address; path and query go into the request
     // line byte for byte) and leaves the final answer's body in answer, which is emptied first.
     // 2xx: the body (204: empty). 3xx except 304 with a Location: followed, relative addresses
-    // resolved, to http or https only; the 15th redirect ends the exchange with an empty answer
-    // without failing. Every other status, a 3xx without Location, a time-out, a refused
-    // connection or a TLS failure (https is verified against the system's trusted roots and the
-    // host name) raises EExchangeError.
-    // Fails at once while GETs started with StartGet are still in flight.
+    // resolved, to http or https only; the 15th redirect fails (TooManyRedirects). A 429 or
+    // 503 carries its Retry-After in the failure. Every other status, a 3xx without Location, a
+    // time-out, a refused connection or a TLS failure (https is verified against the system's
+    // trusted roots and the host name) raises EExchangeError. Fails at once while GETs started with
+    // StartGet are still in flight.
     void Get(const QByteArray& url, QByteArray& answer);
 
     // One GET that ended: its answer as Get leaves it, or the failure Get would raise.
@@ -68,10 +83,14 @@ public:
     // Drops every GET in flight and every ended one not yet returned, closing their connections.
     void CancelGets();
 
-    // The redirect of one Get that is no longer followed but ends it with an empty answer.
+    // The redirect of one Get that is no longer followed but fails it.
     static constexpr int RedirectLimit = 15;
 
 private:
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
+
+// A Retry-After value (seconds, or an HTTP date measured from now) in milliseconds, at most
+// THttpClient::LongestRetryAfter; 0 for a value that is missing, past or unreadable.
+int RetryAfterMilliseconds(const QByteArray& value, std::time_t now);

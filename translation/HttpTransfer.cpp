@@ -2,14 +2,15 @@
 
 #include "translation/HttpClient.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 
 namespace HttpTransfer {
 
-[[noreturn]] void Fail(TExchangeFailure kind, const QString& message, int status)
+[[noreturn]] void Fail(TExchangeFailure kind, const QString& message, int status, int retryAfter)
 {
-    throw EExchangeError(kind, message, status);
+    throw EExchangeError(kind, message, status, retryAfter);
 }
 
 [[noreturn]] void FailOutOfMemory()
@@ -29,12 +30,19 @@ TExchangeFailure FailureOf(CURLcode code)
 {
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
+        return TExchangeFailure::HostNotFound;
     case CURLE_COULDNT_CONNECT:
+        return TExchangeFailure::Refused;
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
         return TExchangeFailure::Connection;
+    case CURLE_PARTIAL_FILE:
+        return TExchangeFailure::TruncatedAnswer;
+    case CURLE_FILESIZE_EXCEEDED:
+        return TExchangeFailure::AnswerTooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return TExchangeFailure::Stopped;
     case CURLE_OPERATION_TIMEDOUT:
         return TExchangeFailure::Timeout;
     case CURLE_SSL_CONNECT_ERROR:
@@ -94,6 +102,11 @@ TCookieAddress ParseAddress(const QByteArray& url)
 size_t OnBody(char* data, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<TTransfer*>(self);
+    // An endless body ends the attempt before it can fill the memory.
+    if (transfer->Answer.size() + qint64(size * count) > transfer->AnswerLimit) {
+        transfer->TooLarge = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     transfer->Answer.append(data, qsizetype(size * count));
     transfer->Received += qint64(size * count);
     return size * count;
@@ -106,11 +119,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* self)
     transfer->Received += qint64(size * count);
     if (line.startsWith("HTTP/")) {
         transfer->StatusLine = line;
+        transfer->RetryAfter.clear();
     } else {
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+        const QByteArray name = line.left(colon).trimmed();
+        if (colon > 0 && name.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
             transfer->Cookies.Store(line.mid(colon + 1).trimmed(), transfer->Address,
                                     std::time(nullptr));
+        else if (colon > 0 && name.compare("Retry-After", Qt::CaseInsensitive) == 0)
+            transfer->RetryAfter = line.mid(colon + 1).trimmed();
     }
     return size * count;
 }
@@ -119,6 +136,13 @@ int OnConnected(void* self, char*, char*, int, int)
 {
     static_cast<TTransfer*>(self)->Connected = true;
     return CURL_PREREQFUNC_OK;
+}
+
+// Called by curl while the transfer goes on, also inside a long read: a stop ends it there.
+int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* transfer = static_cast<TTransfer*>(self);
+    return transfer->StopCheck && *transfer->StopCheck && (*transfer->StopCheck)() ? 1 : 0;
 }
 
 void Configure(TTransfer& transfer)
@@ -147,6 +171,11 @@ void Configure(TTransfer& transfer)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnConnected);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    // A body announced larger than the limit is refused before it comes.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(transfer.AnswerLimit));
 }
 
 } // namespace
@@ -164,6 +193,7 @@ void StartHop(TTransfer& transfer, const QByteArray& url, CURLM* multi)
     transfer.SetHeaders(headers);
     curl_easy_setopt(transfer.Easy.get(), CURLOPT_URL, url.constData());
     transfer.StatusLine.clear();
+    transfer.RetryAfter.clear();
     transfer.Connected = false;
     transfer.ConnectWaited = TMilliseconds{0};
     transfer.ReadWaited = TMilliseconds{0};
@@ -173,6 +203,9 @@ void StartHop(TTransfer& transfer, const QByteArray& url, CURLM* multi)
 bool EndHop(TTransfer& transfer, CURLcode result, CURLM* multi)
 {
     transfer.Detach();
+    if (transfer.TooLarge)
+        Fail(TExchangeFailure::AnswerTooLarge,
+             QStringLiteral("The answer is larger than %1 bytes").arg(transfer.AnswerLimit));
     if (result != CURLE_OK) {
         const char* detail = transfer.Error[0] ? transfer.Error : curl_easy_strerror(result);
         Fail(FailureOf(result), QString::fromUtf8(detail));
@@ -191,14 +224,39 @@ bool EndHop(TTransfer& transfer, CURLcode result, CURLM* multi)
     if (status >= 300 && status < 400 && status != 304 && location) {
         transfer.Answer.clear();
         if (++transfer.Redirects == THttpClient::RedirectLimit)
-            return true;
+            Fail(TExchangeFailure::TooManyRedirects,
+                 QStringLiteral("%1 redirects in a row").arg(THttpClient::RedirectLimit));
         // Copied: the easy handle that holds it is replaced for the next hop.
         StartHop(transfer, QByteArray(location), multi);
         return false;
     }
     if (transfer.StatusLine.isEmpty())
         Fail(TExchangeFailure::BadAnswer, QStringLiteral("No HTTP answer"));
-    Fail(TExchangeFailure::HttpStatus, QString::fromLatin1(transfer.StatusLine), int(status));
+    const int retryAfter = status == 429 || status == 503
+                               ? RetryAfterMilliseconds(transfer.RetryAfter, std::time(nullptr))
+                               : 0;
+    Fail(TExchangeFailure::HttpStatus, QString::fromLatin1(transfer.StatusLine), int(status),
+         retryAfter);
 }
 
 } // namespace HttpTransfer
+
+int RetryAfterMilliseconds(const QByteArray& value, std::time_t now)
+{
+    constexpr qint64 Longest = THttpClient::LongestRetryAfter / 1000;
+    if (value.isEmpty())
+        return 0;
+    qint64 seconds = 0;
+    bool number = false;
+    const qint64 given = value.toLongLong(&number);
+    if (number) {
+        seconds = given;
+    } else {
+        // curl reads the three date forms HTTP allows.
+        const std::time_t date = curl_getdate(value.constData(), nullptr);
+        if (date == -1)
+            return 0;
+        seconds = qint64(date) - qint64(now);
+    }
+    return int(std::clamp<qint64>(seconds, 0, Longest) * 1000);
+}

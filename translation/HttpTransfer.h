@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <curl/curl.h>
+#include <functional>
 #include <memory>
 #include <QByteArray>
 #include <QList>
@@ -19,7 +20,8 @@ namespace HttpTransfer {
 using TClock = std::chrono::steady_clock;
 using TMilliseconds = std::chrono::milliseconds;
 
-[[noreturn]] void Fail(TExchangeFailure kind, const QString& message, int status = 0);
+[[noreturn]] void Fail(TExchangeFailure kind, const QString& message, int status = 0,
+                       int retryAfter = 0);
 [[noreturn]] void FailOutOfMemory();
 [[noreturn]] void FailMulti(CURLMcode code);
 
@@ -43,7 +45,9 @@ using TCurlText = std::unique_ptr<char, TFreeWith<&curl_free>>;
 // over from the hops before would end a long redirect chain early.
 struct TTransfer
 {
-    TTransfer(int ticket, TCookieJar& cookies) : Ticket(ticket), Cookies(cookies)
+    TTransfer(int ticket, TCookieJar& cookies, qint64 answerLimit,
+              const std::function<bool()>* stopCheck)
+        : Ticket(ticket), Cookies(cookies), AnswerLimit(answerLimit), StopCheck(stopCheck)
     {
         Share.reset(curl_share_init());
         if (!Share ||
@@ -98,10 +102,17 @@ struct TTransfer
     TCookieJar& Cookies;
     QByteArray Answer;
     int Redirects = 0;
+    // The answer's size limit, reached in TooLarge; the client's stop check, or nullptr.
+    const qint64 AnswerLimit;
+    bool TooLarge = false;
+    const std::function<bool()>* StopCheck;
+    // Time spent waiting on this GET over all its hops, for the exchange's deadline.
+    TMilliseconds Waited{0};
 
     // State of the hop in progress.
     TCookieAddress Address;
     QByteArray StatusLine;
+    QByteArray RetryAfter;
     qint64 Received = 0;
     qint64 ReceivedBefore = 0;
     bool Connected = false;

@@ -3,11 +3,13 @@
 #include "base/Languages.h"
 #include "po/DestinationAssembly.h"
 #include "po/PoHeader.h"
+#include "po/TranslationChecks.h"
 #include "translation/EngineMark.h"
 #include "translation/ExchangeError.h"
 #include "translation/WebExchange.h"
 
 #include <algorithm>
+#include <optional>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
@@ -24,6 +26,7 @@ TTranslationRun::TTranslationRun(TTranslationRunHost& host, QString serviceHost)
     : FHost(host), FServiceHost(std::move(serviceHost))
 {
     FClient.SetWaitHook([this] { FHost.ProcessEvents(); });
+    FClient.SetStopCheck([this] { return FRunning && StopRequested(); });
 }
 
 TTranslationRun::~TTranslationRun()
@@ -40,6 +43,8 @@ bool TTranslationRun::Execute()
     FInterrupted = false;
     FGivenUp = 0;
     FGivenUpReasons.clear();
+    FOutcome = {};
+    FFailureShown.clear();
     FEngineText.clear();
     const auto finished = qScopeGuard([this] { FRunning = false; });
 
@@ -49,6 +54,7 @@ bool TTranslationRun::Execute()
                              GettextLanguageCode(LanguageCode(FHost.DestinationLanguage()))};
     options.KeepCode = FHost.KeepCode();
     BuildWorkList(FWorkList, FHost.SourceText(), options);
+    FOutcome.Items = FWorkList.ItemCount();
     RunTranslation();
     return true;
 }
@@ -98,41 +104,47 @@ void TTranslationRun::RunOneAtATime(int count)
         QElapsedTimer pass;
         pass.start();
         if (TTranslatableItem* item = FWorkList.Item(i)) {
-            bool translated = false;
-            QString failure;
+            std::optional<TFailedAttempt> failure;
             try {
                 TranslateItem(FClient, FServiceHost, *item, LanguageCode(FHost.SourceLanguage()),
                               LanguageCode(FHost.DestinationLanguage()), answerStream);
-                translated = true;
             } catch (const EExchangeError& error) {
                 // Whatever failed, the same item is tried again on the next pass.
-                failure = ExchangeFailureText(error.Kind(), error.Status());
+                failure =
+                    TFailedAttempt{ExchangeFailureText(error.Kind(), error.Status()),
+                                   error.Kind() == TExchangeFailure::Stopped, error.RetryAfter()};
             } catch (const std::exception&) {
-                failure = ExchangeFailureText(TExchangeFailure::Other);
+                failure = TFailedAttempt{ExchangeFailureText(TExchangeFailure::Other)};
             }
-            if (translated) {
+            if (failure && (failure->Stopped || StopRequested()))
+                break;
+            if (!failure) {
                 ShowEngine(answerStream);
+                AcceptTranslation(i, *item);
                 failedAttempts = 0;
-                FFailurePause = 0;
                 ++i;
                 FHost.StepProgress();
+                // Only passes that translated count for the estimate: a service that keeps
+                // failing would otherwise make it grow without end.
+                FItemTimes.AddPass(pass.elapsed());
             } else {
                 ++failedAttempts;
-                if (FAttemptLimit > 0 && failedAttempts >= FAttemptLimit) {
+                const bool givenUp = FAttemptLimit > 0 && failedAttempts >= FAttemptLimit;
+                if (givenUp) {
                     failedAttempts = 0;
-                    ++FGivenUp;
-                    ++FGivenUpReasons[failure];
+                    GiveUp(failure->Text);
                     ++i;
                     FHost.StepProgress();
                 }
+                const int pause = NoteFailure(*failure);
                 if (i < count)
-                    PauseAfterFailure();
+                    PauseAfterFailure(pause);
             }
         } else {
             FHost.StepProgress();
             ++i;
+            FItemTimes.AddPass(pass.elapsed());
         }
-        FItemTimes.AddPass(pass.elapsed());
         FHost.SetEstimateText(EstimateText(count - i, FItemTimes.AverageItemTime()));
 
         // Also when every request fails before it waits on the network (a host name that does
@@ -142,6 +154,44 @@ void TTranslationRun::RunOneAtATime(int count)
             break;
     }
     FInterrupted = i < count;
+    FOutcome.Interrupted = FInterrupted;
+}
+
+void TTranslationRun::AcceptTranslation(int entry, TTranslatableItem& item)
+{
+    const TCheckedTranslation checked = CheckTranslation(
+        item, FWorkList.Message(entry), FWorkList.FormatFlags(entry), item.Translation());
+    // A translation that fails a check is not used: its msgstr stays empty.
+    item.SetRestoredTranslation(checked.Text);
+    if (checked.Accepted())
+        ++FOutcome.Translated;
+    else
+        ++FOutcome.LeftUntranslated[CheckFailureText(checked.Failure)];
+    if (!FFailureShown.isEmpty()) {
+        FFailureShown.clear();
+        FHost.ShowFailure(QString());
+    }
+    FFailurePause = 0;
+}
+
+void TTranslationRun::GiveUp(const QString& failure)
+{
+    ++FGivenUp;
+    ++FGivenUpReasons[failure];
+    ++FOutcome.LeftUntranslated[failure];
+}
+
+int TTranslationRun::NoteFailure(const TFailedAttempt& failure)
+{
+    // A service that keeps failing is not asked again at once: the pause doubles with every
+    // failure in a row, up to a ceiling, and is at least what the service asked for.
+    FFailurePause =
+        FFailurePause == 0 ? FirstFailurePause : qMin(FFailurePause * 2, LongestFailurePause);
+    const int pause = qMax(FFailurePause, qMin(failure.RetryAfter, THttpClient::LongestRetryAfter));
+    ++FOutcome.FailedAttempts[failure.Text];
+    FFailureShown = NextAttemptText(FServiceHost, failure.Text, pause);
+    FHost.ShowFailure(FFailureShown);
+    return pause;
 }
 
 void TTranslationRun::MarkFilledItems()
@@ -179,19 +229,16 @@ QList<std::pair<QString, int>> TTranslationRun::GivenUpReasons() const
     return reasons;
 }
 
-void TTranslationRun::PauseAfterFailure()
+void TTranslationRun::PauseAfterFailure(int length)
 {
-    // A service that keeps failing is not asked again at once: the pause doubles with every
-    // failure in a row, up to a ceiling, and events go on being processed meanwhile.
-    FFailurePause =
-        FFailurePause == 0 ? FirstFailurePause : qMin(FFailurePause * 2, LongestFailurePause);
+    // Events go on being processed during the pause.
     QElapsedTimer pause;
     pause.start();
     for (;;) {
         FHost.ProcessEvents();
         if (StopRequested())
             return;
-        const qint64 left = FFailurePause - pause.elapsed();
+        const qint64 left = length - pause.elapsed();
         if (left <= 0)
             return;
         QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, PauseSlice)));

@@ -4,6 +4,7 @@
 #include "po/LineMap.h"
 #include "po/WorkList.h"
 #include "translation/HttpClient.h"
+#include "translation/RunOutcome.h"
 #include "translation/RunTimes.h"
 
 #include <functional>
@@ -54,6 +55,10 @@ public:
     // Which engine made the answers, as the page says (EngineMarkText); called when that text
     // changes during a run, never for a page without a mark.
     virtual void SetEngineText(const QString& text) = 0;
+
+    // The last failed attempt in plain words with the next one ("127.0.0.1:8799: connection
+    // refused; next attempt in 5 s"); empty after the next success.
+    virtual void ShowFailure(const QString& text) { Q_UNUSED(text); }
 
     // Processes pending events. Called while a request waits on the network, during the pause
     // after a failed request, and after every pass.
@@ -114,6 +119,8 @@ public:
     // (ExchangeFailureText) with how many items it ended, most frequent first.
     QList<std::pair<QString, int>> GivenUpReasons() const;
     bool Interrupted() const { return FInterrupted; }
+    // Of the last run: what became of its items, for the summary (RunSummaryText).
+    const TRunOutcome& Outcome() const { return FOutcome; }
 
     // The first pause after a failed request, and the most it grows to by doubling; reset by a
     // success.
@@ -122,11 +129,24 @@ public:
     static constexpr int MaxRequestsAtOnce = 16;
 
 private:
+    struct TFailedAttempt
+    {
+        QString Text;
+        bool Stopped = false;
+        int RetryAfter = 0;
+    };
+
     void RunTranslation();
     void RunOneAtATime(int count);
     void RunInFlight(int count, int requestsAtOnce);
     bool StopRequested();
-    void PauseAfterFailure();
+    void PauseAfterFailure(int length);
+    // Counts and shows a failed attempt and returns the pause before the next request.
+    int NoteFailure(const TFailedAttempt& failure);
+    // Checks the translation of the item at entry and keeps it, or leaves it empty and counts
+    // the failed check.
+    void AcceptTranslation(int entry, TTranslatableItem& item);
+    void GiveUp(const QString& failure);
     void ShowEngine(const QByteArray& page);
     void MarkFilledItems();
 
@@ -140,6 +160,8 @@ private:
     int FFailurePause = 0;
     int FGivenUp = 0;
     QMap<QString, int> FGivenUpReasons;
+    TRunOutcome FOutcome;
+    QString FFailureShown;
     QString FEngineText;
     bool FRunning = false;
     bool FAbandoned = false;

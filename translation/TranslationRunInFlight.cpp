@@ -6,6 +6,7 @@
 #include "translation/WebExchange.h"
 
 #include <deque>
+#include <optional>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
@@ -91,42 +92,49 @@ void TTranslationRun::RunInFlight(int count, int requestsAtOnce)
             Q_ASSERT(exchange != inFlight.end());
             const TExchangeInFlight ended = *exchange;
             inFlight.erase(exchange);
-            QString failure;
+            std::optional<TFailedAttempt> failure;
             try {
                 FinishTranslation(*FWorkList.Item(ended.Entry), *done);
             } catch (const EExchangeError& error) {
-                failure = ExchangeFailureText(error.Kind(), error.Status());
+                failure =
+                    TFailedAttempt{ExchangeFailureText(error.Kind(), error.Status()),
+                                   error.Kind() == TExchangeFailure::Stopped, error.RetryAfter()};
             } catch (const std::exception&) {
-                failure = ExchangeFailureText(TExchangeFailure::Other);
+                failure = TFailedAttempt{ExchangeFailureText(TExchangeFailure::Other)};
             }
-            if (failure.isNull()) {
+            if (failure && (failure->Stopped || StopRequested())) {
+                // Cut off by the stop: no attempt of the item, which stays as it was.
+                stopping = true;
+            } else if (!failure) {
                 ShowEngine(done->Answer);
+                AcceptTranslation(ended.Entry, *FWorkList.Item(ended.Entry));
                 failedAttempts.remove(ended.Entry);
-                FFailurePause = 0;
                 endPass();
             } else {
                 const int attempts = ++failedAttempts[ended.Entry];
                 if (FAttemptLimit > 0 && attempts >= FAttemptLimit) {
                     failedAttempts.remove(ended.Entry);
-                    ++FGivenUp;
-                    ++FGivenUpReasons[failure];
-                    endPass();
+                    GiveUp(failure->Text);
+                    ++finished;
+                    FHost.StepProgress();
                 } else {
                     retries.push_back(ended.Entry);
-                    // Timed like a pass, as one attempt, without a step.
-                    FItemTimes.AddPass(pass.restart());
-                    FHost.SetEstimateText(
-                        EstimateText(count - finished, FItemTimes.AverageItemTime()));
                 }
+                // Failed attempts do not count for the estimate; the next pass starts now.
+                pass.restart();
+                FHost.SetEstimateText(EstimateText(count - finished, FItemTimes.AverageItemTime()));
                 // A service that keeps failing is not asked again at once: no slot starts a
-                // request until the pause has passed, and it doubles with every failure in a row.
-                if (ended.PauseNumber == pauses && (!retries.empty() || next < count)) {
-                    FFailurePause = FFailurePause == 0
-                                        ? FirstFailurePause
-                                        : qMin(FFailurePause * 2, LongestFailurePause);
-                    pauseLength = FFailurePause;
-                    pause.start();
-                    ++pauses;
+                // request until the pause has passed, and it doubles with every failure in a
+                // row. The requests that were already on the wire when it went down count as one.
+                if (ended.PauseNumber == pauses) {
+                    const int length = NoteFailure(*failure);
+                    if (!retries.empty() || next < count) {
+                        pauseLength = length;
+                        pause.start();
+                        ++pauses;
+                    }
+                } else {
+                    ++FOutcome.FailedAttempts[failure->Text];
                 }
             }
         }
@@ -136,4 +144,5 @@ void TTranslationRun::RunInFlight(int count, int requestsAtOnce)
             stopping = true;
     }
     FInterrupted = finished < count;
+    FOutcome.Interrupted = FInterrupted;
 }

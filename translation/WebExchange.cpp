@@ -215,14 +215,29 @@ QByteArray DecodeEntities(const QByteArray& text)
     return decoded;
 }
 
-namespace {
-
 QString TranslationOfAnswer(const QByteArray& answer)
 {
-    return TranslationFromUtf8(DecodeEntities(DecodeEscapes(ExtractTranslation(answer))));
+    // A page that carries no translation is a failed attempt, to be tried again, never an empty
+    // translation that the run would count as done.
+    if (answer.isEmpty())
+        throw EExchangeError(TExchangeFailure::EmptyAnswer, QStringLiteral("Empty answer"));
+    const qsizetype marker = answer.indexOf(Marker);
+    if (marker < 0)
+        throw EExchangeError(TExchangeFailure::NoTranslation,
+                             QStringLiteral("The page carries no translation"));
+    if (answer.indexOf('\'', marker + Marker.size() + 1) < 0)
+        throw EExchangeError(TExchangeFailure::UnclosedTranslation,
+                             QStringLiteral("The translation's string does not close"));
+    const QByteArray decoded = DecodeEntities(DecodeEscapes(ExtractTranslation(answer)));
+    const QString translation = TranslationFromUtf8(decoded);
+    if (translation.isEmpty() && !decoded.isEmpty())
+        throw EExchangeError(TExchangeFailure::BadEncoding,
+                             QStringLiteral("The translation is not UTF-8"));
+    if (translation.isEmpty())
+        throw EExchangeError(TExchangeFailure::EmptyTranslation,
+                             QStringLiteral("The translation is empty"));
+    return translation;
 }
-
-} // namespace
 
 void TranslateItem(THttpClient& client, const QString& host, TTranslatableItem& item,
                    const QByteArray& sourceCode, const QByteArray& destinationCode,

@@ -44,6 +44,11 @@ QByteArray DecodeEscapes(const QByteArray& escaped);
 // ampersand before another a, g, l or q stays as it is; before anything else (or at the end)
 // it raises EExchangeError (BadEntity).
 QByteArray DecodeEntities(const QByteArray& text);
+// The translation of a whole answer: cut out, decoded, read as UTF-8. An answer that carries
+// none raises EExchangeError: EmptyAnswer, NoTranslation (no marker), UnclosedTranslation (the
+// marker's string never closes), BadEscape, BadEntity, BadEncoding (not UTF-8) or
+// EmptyTranslation.
+QString TranslationOfAnswer(const QByteArray& answer);
 // The translation's text from its UTF-8 bytes, strictly: an empty text for malformed or
 // truncated input (a leading byte-order mark is kept as a character).
 QString TranslationFromUtf8(const QByteArray& bytes);

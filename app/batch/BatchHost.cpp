@@ -87,6 +87,18 @@ void TBatchHost::ShowNotice(const QString& text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+void TBatchHost::ShowRunFailure(const QString& text)
+{
+    // The kind is what comes before the pause, which changes from one attempt to the next.
+    const QString kind = text.section(QStringLiteral("; next attempt"), 0, 0);
+    if (text.isEmpty() || FFailuresShown.contains(kind))
+        return;
+    FFailuresShown.insert(kind);
+    std::fprintf(stderr, "%squillbridge-batch: %s\n", FBarShown ? "\r\x1b[K" : "",
+                 text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void TBatchHost::ShowEngine(const QString& text)
 {
     if (FEngineShown)

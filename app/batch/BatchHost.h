@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <QElapsedTimer>
+#include <QSet>
 
 // Set by the SIGINT handler; the run's stop check reads it.
 extern volatile std::sig_atomic_t BatchInterrupted;
@@ -44,6 +45,8 @@ public:
     // Printed once, at the start of the output.
     void ShowEngine(const QString& text) override;
 
+    // Each kind of failure once, when it first happens; the summary counts them all.
+    void ShowRunFailure(const QString& text) override;
     void ProcessEvents() override;
     bool StopRequested() override { return BatchInterrupted != 0; }
 
@@ -63,4 +66,5 @@ private:
     int FLastLogged = -1;
     bool FBarShown = false;
     bool FEngineShown = false;
+    QSet<QString> FFailuresShown;
 };

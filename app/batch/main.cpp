@@ -5,7 +5,6 @@
 #include "base/Languages.h"
 #include "BatchHost.h"
 #include "files/DocumentFile.h"
-#include "po/PluralEntries.h"
 #include "po/PoText.h"
 #include "translation/ServiceSetting.h"
 
@@ -37,12 +36,17 @@ const char* const Description =
     "environment variable, or the built-in default when it is not set.\n"
     "\n"
     "Ctrl+C (or SIGTERM, or SIGHUP) stops the run like the Stop command: the requests under\n"
-    "way complete, and what was translated until then is written to DEST. A second signal\n"
-    "ends the program at once without writing.\n"
+    "way are ended at once, and what was translated until then is written to DEST. A second\n"
+    "signal ends the program at once without writing.\n"
     "\n"
-    "Exit status: 0 when every message was translated; 1 on a usage or file error (DEST is\n"
-    "left as it was); 2 when the run was stopped or messages were given up at the --attempts\n"
-    "limit (DEST then holds the translated part).";
+    "A translation is used only when it passes the checks msgfmt -c would make: every\n"
+    "placeholder back once, a leading or trailing line break as in the message (put right\n"
+    "when missing), and the format directives of a c-format (or other format) entry. A\n"
+    "translation that fails is left empty, counted and named in the summary.\n"
+    "\n"
+    "Exit status: 0 when every message was translated and passed the checks; 1 on a usage or\n"
+    "file error (DEST is left as it was); 2 when the run was stopped, messages were given up\n"
+    "at the --attempts limit or failed the checks (DEST then holds the translated part).";
 
 void Complain(const QString& message)
 {
@@ -191,10 +195,7 @@ int main(int argc, char* argv[])
         return ExitError;
     }
 
-    const int items = run.WorkList().ItemCount();
-    if (const QString left = PluralEntriesLeftText(run.WorkList().PluralEntriesLeft());
-        !left.isEmpty())
-        Complain(left);
+    const TRunOutcome& outcome = run.Outcome();
     if (run.GivenUpCount() > 0) {
         QStringList reasons;
         for (const auto& [reason, count] : run.GivenUpReasons())
@@ -202,11 +203,15 @@ int main(int argc, char* argv[])
         Complain(QStringLiteral("%1 of %2 messages were given up after %3 failed attempts each; "
                                 "last failure: %4")
                      .arg(run.GivenUpCount())
-                     .arg(items)
+                     .arg(outcome.Items)
                      .arg(attemptLimit)
                      .arg(reasons.join(QStringLiteral(", "))));
     }
-    if (run.Interrupted() || run.GivenUpCount() > 0)
+    if (!outcome.FailedAttempts.isEmpty())
+        Complain(QStringLiteral("Failed attempts: %1").arg(CountedReasons(outcome.FailedAttempts)));
+    Complain(session.RunSummary());
+    // Success only when every message was translated and passed the checks.
+    if (run.Interrupted() || outcome.Translated < outcome.Items)
         return ExitIncomplete;
     return ExitTranslated;
 }

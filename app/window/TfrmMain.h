@@ -176,6 +176,7 @@ private:
     void SetEstimateText(const QString& text) override;
     void ShowNotice(const QString& text) override;
     void ShowEngine(const QString& text) override;
+    void ShowRunFailure(const QString& text) override;
     void ProcessEvents() override;
     void CloseNow() override;
 

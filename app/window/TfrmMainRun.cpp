@@ -104,6 +104,11 @@ void TfrmMain::ShowNotice(const QString& text)
     box.exec();
 }
 
+void TfrmMain::ShowRunFailure(const QString& text)
+{
+    ShowStatusMessage(text);
+}
+
 void TfrmMain::ShowEngine(const QString& text)
 {
     sbEngine->setText(text);

@@ -1,4 +1,3 @@
-#include "po/PluralEntries.h"
 #include "window/TfrmMain.h"
 #include "window/TPoEditor.h"
 #include "window/TScrollLink.h"
@@ -16,11 +15,6 @@ namespace {
 // Scintilla's own limits of its zoom, in points added to every font.
 constexpr int SmallestZoom = -10;
 constexpr int LargestZoom = 20;
-
-QString Messages(int count)
-{
-    return count == 1 ? QStringLiteral("message") : QStringLiteral("messages");
-}
 
 } // namespace
 
@@ -139,27 +133,5 @@ void TfrmMain::StepProgress()
 
 QString TfrmMain::RunSummary() const
 {
-    const TTranslationRun& run = FSession->Run();
-    const int count = int(FItemsBefore.size()) - 1;
-    if (count < 0)
-        return {};
-    const int total = FItemsBefore[std::size_t(count)];
-    const int done = FItemsBefore[std::size_t(std::min(FProgressReached, count))];
-    if (total == 0)
-        return QStringLiteral("No message needs a translation");
-    if (run.Interrupted())
-        return QStringLiteral("Stopped after %1 of %2 %3")
-            .arg(done)
-            .arg(total)
-            .arg(Messages(total));
-    QString summary = QStringLiteral("Translated %1 of %2 %3")
-                          .arg(done - run.GivenUpCount())
-                          .arg(total)
-                          .arg(Messages(total));
-    if (run.GivenUpCount() > 0)
-        summary += QStringLiteral("; %1 given up").arg(run.GivenUpCount());
-    if (const QString left = PluralEntriesLeftText(run.WorkList().PluralEntriesLeft());
-        !left.isEmpty())
-        summary += QStringLiteral("; ") + left;
-    return summary;
+    return FSession->RunSummary();
 }

@@ -118,7 +118,6 @@ private slots:
     void engineNamedOnceAtTheStart();
     void interruptWritesTheTranslatedPart_data();
     void interruptWritesTheTranslatedPart();
-    void secondSignalEndsAtOnce();
     void helpExplainsTheOptions();
 
 private:
@@ -167,8 +166,10 @@ void TBatchTest::writesTheTranslatedCatalogue_data()
         << CodeTranslated("USE --width=NUM\\n");
     QTest::newRow("code sent with --no-keep-code")
         << QStringList{u"--no-keep-code"_s} << CodeCatalogue
-        << QStringList{u"Use --width=NUM\\n."_s} << QByteArray("en|af")
-        << CodeTranslated("USE --WIDTH=NUM\\\\N"); // the page's "\\N" is no PO escape
+        << QStringList{u"Use --width=NUM\\n."_s}
+        << QByteArray("en|af")
+        // The page's "\\N" is no PO escape; the message's final line break is put back.
+        << CodeTranslated("USE --WIDTH=NUM\\\\N\\n");
     QTest::newRow("several requests at once")
         << QStringList{u"--jobs"_s, u"16"_s} << Catalogue
         << QStringList{u"Hello [1]."_s, u"Open."_s, u"caf\u00e9"_s} << QByteArray("en|af")
@@ -306,11 +307,14 @@ void TBatchTest::engineNamedOnceAtTheStart()
     const QString destinationFile = FDirectory.filePath(u"engine-destination.po"_s);
     WriteFile(sourceFile, Catalogue);
     TScriptedHttpServer server([](const QByteArray& request, int) {
-        QByteArray page = TScriptedHttpServer::TranslationPage(RequestedText(request).toUpper());
-        page.replace(
+        const QByteArray page =
+            TScriptedHttpServer::TranslationPage(RequestedText(request).toUpper());
+        // The body framed again: the mark makes it longer than its Content-Length said.
+        QByteArray body = page.mid(page.indexOf("\r\n\r\n") + 4);
+        body.replace(
             "<head>",
             R"(<head><meta name="translation-engine" content="apertium; offline pair en|es">)");
-        return TScriptedReply::Bytes(page);
+        return TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", body));
     });
 
     TBatch batch(server, {u"--to"_s, u"es"_s, sourceFile, destinationFile});
@@ -328,8 +332,8 @@ void TBatchTest::engineNamedOnceAtTheStart()
              qPrintable(errors));
 }
 
-// Ctrl+C during the first request: that request completes, the run stops, and the file holds
-// its translation.
+// Ctrl+C during the first request: that request is cut off at once, the run stops, and the file
+// is written with what was translated (nothing).
 void TBatchTest::interruptWritesTheTranslatedPart_data()
 {
     QTest::addColumn<int>("signalNumber");
@@ -362,34 +366,8 @@ void TBatchTest::interruptWritesTheTranslatedPart()
     QCOMPARE(batch.Process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(batch.Process.exitCode(), 2);
     QCOMPARE(server.RequestCount(), 1);
-    QCOMPARE(ReadFile(destinationFile), Translated("HELLO %s", "", ""));
+    QCOMPARE(ReadFile(destinationFile), Translated("", "", ""));
     QVERIFY(batch.Process.readAllStandardError().contains("Operation aborted"));
-}
-
-// A second signal of any of the three kinds ends the program at once; the destination is
-// left as it was.
-void TBatchTest::secondSignalEndsAtOnce()
-{
-    const QString sourceFile = FDirectory.filePath(u"twice-source.po"_s);
-    const QString destinationFile = FDirectory.filePath(u"twice-destination.po"_s);
-    WriteFile(sourceFile, Catalogue);
-    WriteFile(destinationFile, "earlier work\n");
-    TScriptedHttpServer server([](const QByteArray& request, int) {
-        TScriptedReply reply = CapitalsPage(request);
-        reply.parts.first().delayMs = 5000;
-        return reply;
-    });
-
-    TBatch batch(server, {sourceFile, destinationFile});
-    QVERIFY(server.WaitForRequests(1, 10000));
-    const pid_t pid = pid_t(batch.Process.processId());
-    QCOMPARE(::kill(pid, SIGINT), 0);
-    QTest::qWait(200);
-    QCOMPARE(::kill(pid, SIGTERM), 0);
-    QVERIFY(batch.Finish());
-
-    QCOMPARE(batch.Process.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(ReadFile(destinationFile), QByteArray("earlier work\n"));
 }
 
 void TBatchTest::helpExplainsTheOptions()

@@ -61,6 +61,19 @@ private slots:
     void timeInWaitHookDoesNotCount();
     void nestedGetFails();
 
+    // Answers without a translation, Retry-After, the bounds of an exchange
+    // (BoundedExchangeTests.cpp).
+    void answerWithoutTranslationFails_data();
+    void answerWithoutTranslationFails();
+    void retryAfterValue_data();
+    void retryAfterValue();
+    void retryAfterTravelsWithTheFailure_data();
+    void retryAfterTravelsWithTheFailure();
+    void trickleEndsAtTheDeadline();
+    void answerBeyondTheLimitFails_data();
+    void answerBeyondTheLimitFails();
+    void stopEndsAStalledExchange();
+
     // Several GETs at once (InFlightTests.cpp).
     void severalGetsEachOnTheirOwnConnection();
     void failureEndsOnlyItsGet();

@@ -45,7 +45,7 @@ void TExchangeTest::refusedConnectionFails()
         exchange.Translate(RefusingAddress());
         QFAIL("no failure");
     } catch (const EExchangeError& error) {
-        QCOMPARE(error.Kind(), TExchangeFailure::Connection);
+        QCOMPARE(error.Kind(), TExchangeFailure::Refused);
         QCOMPARE(error.Status(), 0);
     }
 }

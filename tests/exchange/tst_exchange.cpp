@@ -225,8 +225,9 @@ void TExchangeTest::failureText_data()
     QTest::addColumn<TExchangeFailure>("kind");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
-    QTest::newRow("connection") << TExchangeFailure::Connection << 0
-                                << u"connection refused or failed"_s;
+    QTest::newRow("connection") << TExchangeFailure::Connection << 0 << u"connection failed"_s;
+    QTest::newRow("refused") << TExchangeFailure::Refused << 0 << u"connection refused"_s;
+    QTest::newRow("cut short") << TExchangeFailure::TruncatedAnswer << 0 << u"answer cut short"_s;
     QTest::newRow("time-out") << TExchangeFailure::Timeout << 0 << u"time-out"_s;
     QTest::newRow("TLS") << TExchangeFailure::Tls << 0 << u"secure connection failed"_s;
     QTest::newRow("status with its code")

@@ -7,6 +7,8 @@ class TRunTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A real catalogue against a page that damages answers (DamageTests.cpp).
+    void damagedAnswersNeverReachTheCatalogue();
     void translatesEveryEntry_data();
     void translatesEveryEntry();
     void emptyWorkListSkipsTheLoop();

@@ -149,7 +149,8 @@ void TRunTest::retriesTheSameItem()
 
     QCOMPARE(host.Destination, QStringList({u"msgid \"Save\""_s, u"msgstr \"SAVE\""_s}));
     QCOMPARE(RequestedTexts(server), QStringList({u"Save"_s, u"Save"_s, u"Save"_s}));
-    QCOMPARE(run.ItemTimes().Count(), 2 + 2);
+    // The failed attempts are no passes for the estimate.
+    QCOMPARE(run.ItemTimes().Count(), 2);
     QCOMPARE(host.Steps, 2);
     QVERIFY(elapsed.elapsed() >= TTranslationRun::FirstFailurePause * 3);
     QVERIFY(!run.Interrupted());
@@ -166,7 +167,7 @@ void TRunTest::interruptionDuringFirstRequest_data()
 }
 
 // The first request is held by the server while the interruption arrives nested in its wait.
-// The request still completes and the run ends after that pass.
+// The request is cut off at once and the run ends after that pass.
 void TRunTest::interruptionDuringFirstRequest()
 {
     QFETCH(TInterruption, interruption);
@@ -233,9 +234,8 @@ void TRunTest::interruptionDuringFirstRequest()
         QCOMPARE(host.Destination, QStringList());
         return;
     }
-    QStringList expected = ThreeMessages;
-    expected[1] = u"msgstr \"ALPHA\""_s;
-    QCOMPARE(host.Destination, expected);
+    // The exchange under way was cut off at once: nothing was translated.
+    QCOMPARE(host.Destination, ThreeMessages);
     QCOMPARE(host.DestinationCalls, 1);
 }
 
@@ -313,11 +313,14 @@ void TRunTest::engineShownWhenItChanges()
     TScriptedHttpServer server([](const QByteArray& request, int index) {
         // Two runs of three answers with the mark, then answers without it.
         const QByteArray engine = index < 6 ? "pseudo; no offline pair for en|af" : "";
-        QByteArray page = TScriptedHttpServer::TranslationPage(RequestedText(request).toUpper());
+        const QByteArray page =
+            TScriptedHttpServer::TranslationPage(RequestedText(request).toUpper());
+        // The body framed again: the mark makes it longer than its Content-Length said.
+        QByteArray body = page.mid(page.indexOf("\r\n\r\n") + 4);
         if (!engine.isEmpty())
-            page.replace("<head>",
+            body.replace("<head>",
                          "<head><meta name=\"translation-engine\" content=\"" + engine + "\">");
-        return TScriptedReply::Bytes(page);
+        return TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", body));
     });
     TTestHost host;
     host.Source = Lines(ThreeMessages);
@@ -369,7 +372,7 @@ void TRunTest::closeDuringRunWaitsForIt()
     QCOMPARE(host.CloseCalls, 1);
 }
 
-// The batch's Ctrl+C: a stop that is no command ends the run after the pass under way, the
+// The batch's Ctrl+C: a stop that is no command ends the exchange under way at once, the
 // destination holds what was translated, and the notice comes once, after the run.
 void TRunTest::stopFromOutsideEndsTheRunWithNotice()
 {
@@ -394,9 +397,7 @@ void TRunTest::stopFromOutsideEndsTheRunWithNotice()
     QCOMPARE(host.AbortedNotices, 1);
     QCOMPARE(server.RequestCount(), 1);
     QVERIFY(session.Run().Interrupted());
-    QStringList expected = ThreeMessages;
-    expected[1] = u"msgstr \"ALPHA\""_s;
-    QCOMPARE(host.Destination, expected);
+    QCOMPARE(host.Destination, ThreeMessages);
     QVERIFY(host.TranslateState);
     QVERIFY(!host.StopState);
 }

@@ -308,10 +308,10 @@ private slots:
         for (const QString& text : std::as_const(progress))
             QVERIFY2(ofForty.match(text).hasMatch(), qPrintable(text));
         QVERIFY(!window->pbTranslate->isTextVisible());
-        QCOMPARE(window->sbStatusMessage->text(), u"Translated 40 of 40 messages"_s);
+        QCOMPARE(window->sbStatusMessage->text(), u"40 translated"_s);
         // Not a command: the message stays. The next command clears it.
         QTest::keyClick(window->seSource, Qt::Key_Right);
-        QCOMPARE(window->sbStatusMessage->text(), u"Translated 40 of 40 messages"_s);
+        QCOMPARE(window->sbStatusMessage->text(), u"40 translated"_s);
         window->edtSourceSearch->setText(u"Message 39"_s);
         window->actSourceSearch->trigger();
         QVERIFY(window->sbStatusMessage->text().isEmpty());
@@ -370,8 +370,8 @@ private slots:
         window->actTranslate->trigger();
         QCOMPARE(boxes.Seen.Count, 1);
         QCOMPARE(boxes.Seen.Title, u"Quillbridge"_s);
-        // The request under way when Stop came still counts.
-        QCOMPARE(window->sbStatusMessage->text(), u"Stopped after 1 of 3 messages"_s);
+        // The request under way when Stop came is cut off: nothing was translated.
+        QCOMPARE(window->sbStatusMessage->text(), u"Stopped: 0 translated, 3 left untranslated"_s);
     }
 
     void openDuringRunReportsNothing()

@@ -1,0 +1,256 @@
+#include "po/TranslationChecks.h"
+
+#include "po/DestinationAssembly.h"
+
+#include <gettext-po.h>
+#include <memory>
+#include <QRegularExpression>
+
+namespace {
+
+// "[n]" or the code shield's "[#n]", and the same between other brackets or with spaces in it:
+// the forms machine translators give a token.
+const QRegularExpression& AlteredToken()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(u"[\\[【［〔]\\s*(#?)\\s*(\\d+)\\s*[\\]】］〕]"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+int NumberOf(QStringView digits)
+{
+    int value = 0;
+    for (const QChar c : digits) {
+        const int digit = c.digitValue();
+        if (digit < 0 || value > 100000)
+            return -1;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// The token as written by the item ("[2]", "[#2]") for a match of AlteredToken.
+QString TokenOf(const QRegularExpressionMatch& match)
+{
+    return u'[' + match.captured(1) + QString::number(NumberOf(match.capturedView(2))) + u']';
+}
+
+// Puts back the tokens the page altered where that is unambiguous: a token missing as written
+// and found altered exactly once. Returns the failure when a token is then missing or repeated.
+TCheckFailure RepairTokens(const TTranslatableItem& item, QString& translation)
+{
+    QStringList tokens;
+    for (const QString& line : item.Placeholders())
+        tokens << line.left(line.indexOf(u'='));
+    for (const QString& token : std::as_const(tokens)) {
+        if (translation.count(token) > 0)
+            continue;
+        qsizetype at = -1;
+        qsizetype length = 0;
+        int found = 0;
+        for (const QRegularExpressionMatch& match : AlteredToken().globalMatch(translation)) {
+            if (TokenOf(match) != token)
+                continue;
+            ++found;
+            at = match.capturedStart();
+            length = match.capturedLength();
+        }
+        if (found == 1)
+            translation.replace(at, length, token);
+    }
+    for (const QString& token : std::as_const(tokens)) {
+        const qsizetype count = translation.count(token);
+        if (count == 0)
+            return TCheckFailure::PlaceholdersLost;
+        if (count > 1)
+            return TCheckFailure::PlaceholdersRepeated;
+    }
+    return TCheckFailure::None;
+}
+
+// A PO string's line break at its start or end: the escape as written, or the character.
+qsizetype LeadingBreak(QStringView text)
+{
+    if (text.startsWith(u'\n'))
+        return 1;
+    return text.startsWith(u"\\n") ? 2 : 0;
+}
+
+qsizetype TrailingBreak(QStringView text)
+{
+    if (text.endsWith(u'\n'))
+        return 1;
+    if (!text.endsWith(u"\\n"))
+        return 0;
+    // "\\n" at the end is a backslash and an n, not a line break.
+    qsizetype backslashes = 0;
+    for (qsizetype i = text.size() - 2; i >= 0 && text[i] == u'\\'; --i)
+        ++backslashes;
+    return backslashes % 2 == 1 ? 2 : 0;
+}
+
+// As msgfmt -c demands and msgmerge's users do by hand: the translation begins and ends with a
+// line break exactly when the message does.
+void MatchLineBreaks(const QString& msgid, QString& translation)
+{
+    const bool leading = LeadingBreak(msgid) > 0;
+    if (leading && LeadingBreak(translation) == 0)
+        translation.prepend(u"\\n");
+    else if (!leading)
+        while (const qsizetype length = LeadingBreak(translation))
+            translation.remove(0, length);
+    const bool trailing = TrailingBreak(msgid) > 0;
+    if (trailing && TrailingBreak(translation) == 0)
+        translation.append(u"\\n");
+    else if (!trailing)
+        while (const qsizetype length = TrailingBreak(translation))
+            translation.chop(length);
+}
+
+// The errors libgettextpo reports for the check under way; its handler is a plain function.
+thread_local QStringList* ReportedErrors = nullptr;
+
+void OnError(int severity, po_message_t, const char*, size_t, size_t, int, const char* text)
+{
+    if (severity != PO_SEVERITY_WARNING && ReportedErrors)
+        ReportedErrors->append(QString::fromUtf8(text).trimmed());
+}
+
+void OnError2(int severity, po_message_t, const char*, size_t, size_t, int, const char* text1,
+              po_message_t, const char*, size_t, size_t, int, const char* text2)
+{
+    if (severity != PO_SEVERITY_WARNING && ReportedErrors)
+        ReportedErrors->append(QString::fromUtf8(text1).trimmed() + u' ' +
+                               QString::fromUtf8(text2).trimmed());
+}
+
+struct TPoFileFree
+{
+    void operator()(po_file_t file) const { po_file_free(file); }
+};
+struct TPoIteratorFree
+{
+    void operator()(po_message_iterator_t iterator) const { po_message_iterator_free(iterator); }
+};
+
+// What libgettextpo finds wrong with msgstr's directives against msgid's, for the flags given;
+// empty when nothing.
+QStringList FormatErrors(const QByteArray& msgid, const QByteArray& msgstr,
+                         const QStringList& formatFlags)
+{
+    // A message lives in a file; freeing the file frees it.
+    const std::unique_ptr<struct po_file, TPoFileFree> file(po_file_create());
+    const std::unique_ptr<struct po_message_iterator, TPoIteratorFree> iterator(
+        po_message_iterator(file.get(), nullptr));
+    po_message_t message = po_message_create();
+    po_message_set_msgid(message, msgid.constData());
+    po_message_set_msgstr(message, msgstr.constData());
+    for (const QString& flag : formatFlags)
+        po_message_set_format(message, flag.toLatin1().constData(), 1);
+    po_message_insert(iterator.get(), message);
+
+    QStringList errors;
+    ReportedErrors = &errors;
+    const po_xerror_handler handler = {&OnError, &OnError2};
+    po_message_check_format(message, &handler);
+    ReportedErrors = nullptr;
+    return errors;
+}
+
+bool IsOctal(QChar c)
+{
+    return c >= u'0' && c <= u'7';
+}
+
+int HexDigit(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - '0';
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - 'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+QByteArray PoUnescaped(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\\' || i + 1 == text.size()) {
+            const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            bytes += text.sliced(i, length).toUtf8();
+            i += length - 1;
+            continue;
+        }
+        const QChar next = text[i + 1];
+        constexpr QStringView Letters = u"ntrabfv\\\"'?";
+        constexpr char Values[] = "\n\t\r\a\b\f\v\\\"'?";
+        if (const qsizetype simple = Letters.indexOf(next); simple >= 0) {
+            bytes += Values[simple];
+            ++i;
+        } else if (IsOctal(next)) {
+            int value = 0;
+            qsizetype digits = 0;
+            while (digits < 3 && i + 1 + digits < text.size() && IsOctal(text[i + 1 + digits]))
+                value = value * 8 + (text[i + 1 + digits++].unicode() - '0');
+            bytes += char(value & 0xFF);
+            i += digits;
+        } else if (next == u'x' && i + 2 < text.size() && HexDigit(text[i + 2]) >= 0) {
+            int value = 0;
+            qsizetype digits = 0;
+            while (digits < 2 && i + 2 + digits < text.size() &&
+                   HexDigit(text[i + 2 + digits]) >= 0)
+                value = value * 16 + HexDigit(text[i + 2 + digits++]);
+            bytes += char(value);
+            i += 1 + digits;
+        } else {
+            bytes += '\\';
+        }
+    }
+    return bytes;
+}
+
+TCheckedTranslation CheckTranslation(const TTranslatableItem& item, const QString& msgid,
+                                     const QStringList& formatFlags, const QString& translation)
+{
+    TCheckedTranslation checked;
+    QString received = translation;
+    if (item.Intelligent())
+        checked.Failure = RepairTokens(item, received);
+    if (!checked.Accepted())
+        return checked;
+    QString restored = item.Restored(std::move(received));
+    MatchLineBreaks(msgid, restored);
+    if (!formatFlags.isEmpty()) {
+        // Judged as the destination will carry it: quoted as the assembly quotes it.
+        const QStringList errors =
+            FormatErrors(PoUnescaped(msgid), PoUnescaped(PoQuote(restored)), formatFlags);
+        if (!errors.isEmpty()) {
+            checked.Failure = TCheckFailure::FormatDirectives;
+            checked.Detail = errors.join(u' ');
+            return checked;
+        }
+    }
+    checked.Text = std::move(restored);
+    return checked;
+}
+
+QString CheckFailureText(TCheckFailure failure)
+{
+    switch (failure) {
+    case TCheckFailure::PlaceholdersLost:
+        return QStringLiteral("placeholders lost");
+    case TCheckFailure::PlaceholdersRepeated:
+        return QStringLiteral("placeholders repeated");
+    case TCheckFailure::FormatDirectives:
+        return QStringLiteral("format directives changed");
+    case TCheckFailure::None:
+        break;
+    }
+    return QString();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "po/TranslatableItem.h"
+
+#include <QString>
+#include <QStringList>
+
+// The checks a translation passes before it is used, the way msgfmt -c would judge the
+// catalogue: the item's tokens each come back once (a token the page spaced out or wrote with
+// other brackets is put right), a leading or trailing line break of the message is matched (put
+// right mechanically), and the format directives of an entry flagged with a format agree with
+// the msgid's (judged by GNU libgettextpo, the library behind msgfmt).
+enum class TCheckFailure
+{
+    None,
+    // A token of the item did not come back, not even altered.
+    PlaceholdersLost,
+    // A token came back more than once.
+    PlaceholdersRepeated,
+    // The format directives do not match the msgid's.
+    FormatDirectives,
+};
+
+struct TCheckedTranslation
+{
+    // The translation to use, restored and repaired; empty when a check failed.
+    QString Text;
+    TCheckFailure Failure = TCheckFailure::None;
+    // What libgettextpo said, for a failed format check.
+    QString Detail;
+
+    bool Accepted() const { return Failure == TCheckFailure::None; }
+};
+
+// Checks one translation of item: translation is the text as the page gave it (before
+// restoration; for a message with several forms, each form's text on its own), msgid the
+// message as written in the source (escapes as written), formatFlags the entry's format flags
+// ("c-format"...). Restores the translation on the way.
+TCheckedTranslation CheckTranslation(const TTranslatableItem& item, const QString& msgid,
+                                     const QStringList& formatFlags, const QString& translation);
+
+// "placeholders lost", lower case for a summary line.
+QString CheckFailureText(TCheckFailure failure);
+
+// The bytes a PO string stands for: its escapes (as written between the quotes) resolved, the
+// rest as UTF-8; a backslash that starts no escape stays.
+QByteArray PoUnescaped(QStringView text);

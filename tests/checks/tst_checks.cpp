@@ -1,0 +1,96 @@
+// The checks a translation passes before it is used: damaged translations as machine
+// translators give them, each with its repair or its rejection, judged as msgfmt -c judges.
+
+#include "po/TranslationChecks.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(TCheckFailure)
+
+class TChecksTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void damagedTranslations_data();
+    void damagedTranslations();
+};
+
+void TChecksTest::damagedTranslations_data()
+{
+    QTest::addColumn<QString>("msgid");
+    QTest::addColumn<bool>("intelligent");
+    QTest::addColumn<QStringList>("flags");
+    // The translation as the page gave it (the item's tokens in it when intelligent).
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<TCheckFailure>("failure");
+    QTest::addColumn<QString>("used");
+
+    const QStringList c{u"c-format"_s};
+    const QStringList none;
+    const auto ok = TCheckFailure::None;
+    QTest::newRow("sound") << u"Hello %s"_s << true << c << u"Hola [1]."_s << ok << u"Hola %s"_s;
+    QTest::newRow("final newline dropped")
+        << u"Done\\n"_s << true << none << u"Hecho."_s << ok << u"Hecho\\n"_s;
+    QTest::newRow("final newline as a character dropped")
+        << u"Done\\n"_s << false << none << u"Hecho"_s << ok << u"Hecho\\n"_s;
+    QTest::newRow("newline added")
+        << u"Done"_s << false << none << u"Hecho\\n"_s << ok << u"Hecho"_s;
+    QTest::newRow("raw newline added")
+        << u"Done"_s << false << none << u"Hecho\n"_s << ok << u"Hecho"_s;
+    QTest::newRow("leading newline dropped")
+        << u"\\nUsage"_s << false << none << u"Uso"_s << ok << u"\\nUso"_s;
+    QTest::newRow("escaped backslash is no newline")
+        << u"a\\\\n"_s << false << none << u"b\\\\n"_s << ok << u"b\\\\n"_s;
+    QTest::newRow("token spaced out")
+        << u"Hello %s"_s << true << c << u"Hola [ 1 ]."_s << ok << u"Hola %s"_s;
+    QTest::newRow("token half spaced")
+        << u"Hello %s"_s << true << c << u"Hola [1 ]."_s << ok << u"Hola %s"_s;
+    QTest::newRow("token in CJK brackets")
+        << u"Hello %s"_s << true << c << u"你好【1】."_s << ok << u"你好%s"_s;
+    QTest::newRow("token dropped") << u"Copy %s to %s"_s << true << c << u"Copiar [1] a."_s
+                                   << TCheckFailure::PlaceholdersLost << QString();
+    QTest::newRow("token repeated") << u"Hello %s"_s << true << c << u"Hola [1] [1]."_s
+                                    << TCheckFailure::PlaceholdersRepeated << QString();
+    QTest::newRow("altered twice is ambiguous")
+        << u"Hello %s"_s << true << c << u"Hola [ 1 ] [ 1 ]."_s << TCheckFailure::PlaceholdersLost
+        << QString();
+    QTest::newRow("%s to %S") << u"Hello %s"_s << false << c << u"Hola %S"_s
+                              << TCheckFailure::FormatDirectives << QString();
+    QTest::newRow("%d to %s") << u"%d files"_s << false << c << u"%s archivos"_s
+                              << TCheckFailure::FormatDirectives << QString();
+    QTest::newRow("pair reordered without positions")
+        << u"%s has %d items"_s << false << c << u"%d elementos tiene %s"_s
+        << TCheckFailure::FormatDirectives << QString();
+    QTest::newRow("pair reordered with positions")
+        << u"%s has %d items"_s << false << c << u"%2$d elementos tiene %1$s"_s << ok
+        << u"%2$d elementos tiene %1$s"_s;
+    QTest::newRow("no format flag, no format check")
+        << u"Hello %s"_s << false << none << u"Hola %S"_s << ok << u"Hola %S"_s;
+    QTest::newRow("python-format")
+        << u"%(name)s left"_s << false << QStringList{u"python-format"_s} << u"%(nombre)s salió"_s
+        << TCheckFailure::FormatDirectives << QString();
+}
+
+void TChecksTest::damagedTranslations()
+{
+    QFETCH(QString, msgid);
+    QFETCH(bool, intelligent);
+    QFETCH(QStringList, flags);
+    QFETCH(QString, answer);
+    QFETCH(TCheckFailure, failure);
+    QFETCH(QString, used);
+
+    const TTranslatableItem item(msgid, intelligent);
+    const TCheckedTranslation checked = CheckTranslation(item, msgid, flags, answer);
+    QCOMPARE(checked.Failure, failure);
+    QCOMPARE(checked.Text, used);
+    QCOMPARE(checked.Accepted(), failure == TCheckFailure::None);
+    if (!checked.Accepted())
+        QVERIFY(!CheckFailureText(checked.Failure).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TChecksTest)
+#include "tst_checks.moc"

@@ -1,0 +1,189 @@
+// Answers that carry no translation, the server's Retry-After, and the bounds of one exchange:
+// its deadline, the answer's size limit and a stop.
+
+#include "ExchangeFixtures.h"
+#include "ExchangeTest.h"
+#include "translation/WebExchange.h"
+
+#include <QDateTime>
+#include <QTest>
+
+namespace {
+
+// The failure of one exchange with client against reply, or nullopt when it succeeded.
+std::optional<EExchangeError> FailureOf(THttpClient& client, const TScriptedReply& reply)
+{
+    TScriptedHttpServer server([reply](const QByteArray&, int) { return reply; });
+    TTranslatableItem item(u"Hello"_s, false);
+    item.SetTranslation(Untouched);
+    QByteArray answer;
+    try {
+        TranslateItem(client, server.HostAndPort(), item, "en", "de", answer);
+    } catch (const EExchangeError& error) {
+        // A failure never writes the item.
+        if (item.Translation() != Untouched)
+            return EExchangeError(TExchangeFailure::Other, u"item written"_s);
+        return error;
+    }
+    return std::nullopt;
+}
+
+QByteArray HttpDate(const QDateTime& when)
+{
+    return QLocale::c().toString(when.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'"_s).toLatin1();
+}
+
+} // namespace
+
+void TExchangeTest::answerWithoutTranslationFails_data()
+{
+    QTest::addColumn<TScriptedReply>("reply");
+    QTest::addColumn<TExchangeFailure>("kind");
+    const QByteArray page = TScriptedHttpServer::TranslationPage(u"Hallo"_s);
+    const QByteArray body = page.mid(page.indexOf("\r\n\r\n") + 4);
+    QTest::newRow("204") << TScriptedReply::Bytes("HTTP/1.1 204 No Content\r\n\r\n", false)
+                         << TExchangeFailure::EmptyAnswer;
+    QTest::newRow("empty body") << TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK"))
+                                << TExchangeFailure::EmptyAnswer;
+    QTest::newRow("sorry page without marker")
+        << TScriptedReply::Bytes(TScriptedHttpServer::Answer(
+               "200 OK", "<html>Sorry, unusual traffic from your network.'x'</html>"))
+        << TExchangeFailure::NoTranslation;
+    QTest::newRow("string never closes") << TScriptedReply::Bytes(TScriptedHttpServer::Answer(
+                                                "200 OK", "<script>TRANSLATED_TEXT='Hallo"))
+                                         << TExchangeFailure::UnclosedTranslation;
+    QTest::newRow("body cut short of its Content-Length")
+        << TScriptedReply::Bytes(
+               "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body.left(body.size() / 2))
+        << TExchangeFailure::TruncatedAnswer;
+    QTest::newRow("chunked body cut short")
+        << TScriptedReply::Bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                 Chunked(body, 16).left(40))
+        << TExchangeFailure::TruncatedAnswer;
+    QTest::newRow("not UTF-8") << TScriptedReply::Bytes(
+                                      TScriptedHttpServer::Answer("200 OK", Page("caf\xE9")))
+                               << TExchangeFailure::BadEncoding;
+    QTest::newRow("empty translation")
+        << TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", Page("")))
+        << TExchangeFailure::EmptyTranslation;
+}
+
+void TExchangeTest::answerWithoutTranslationFails()
+{
+    QFETCH(TScriptedReply, reply);
+    QFETCH(TExchangeFailure, kind);
+    THttpClient client;
+    client.SetReadTimeout(5000);
+    const std::optional<EExchangeError> failure = FailureOf(client, reply);
+    QVERIFY(failure);
+    QCOMPARE(failure->Kind(), kind);
+    QVERIFY(!ExchangeFailureText(kind).isEmpty());
+}
+
+void TExchangeTest::retryAfterValue_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("milliseconds");
+    const std::time_t now = 1700000000;
+    QTest::newRow("seconds") << QByteArray("3") << 3000;
+    QTest::newRow("none") << QByteArray() << 0;
+    QTest::newRow("capped at ten minutes") << QByteArray("86400") << 600000;
+    QTest::newRow("negative") << QByteArray("-5") << 0;
+    QTest::newRow("garbage") << QByteArray("soon") << 0;
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(now, Qt::UTC);
+    QTest::newRow("date in 90 s") << HttpDate(base.addSecs(90)) << 90000;
+    QTest::newRow("date past") << HttpDate(base.addSecs(-90)) << 0;
+    QTest::newRow("date far ahead") << HttpDate(base.addDays(2)) << 600000;
+}
+
+void TExchangeTest::retryAfterValue()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, milliseconds);
+    QCOMPARE(RetryAfterMilliseconds(value, 1700000000), milliseconds);
+}
+
+void TExchangeTest::retryAfterTravelsWithTheFailure_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("429 seconds") << QByteArray("429 Too Many Requests")
+                                 << QByteArray("Retry-After: 7\r\n") << true;
+    QTest::newRow("503 date") << QByteArray("503 Service Unavailable")
+                              << "Retry-After: " +
+                                     HttpDate(QDateTime::currentDateTimeUtc().addSecs(3600)) +
+                                     "\r\n"
+                              << true;
+    QTest::newRow("500 ignores it")
+        << QByteArray("500 Internal Server Error") << QByteArray("Retry-After: 7\r\n") << false;
+}
+
+void TExchangeTest::retryAfterTravelsWithTheFailure()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, header);
+    QFETCH(bool, kept);
+    THttpClient client;
+    const std::optional<EExchangeError> failure =
+        FailureOf(client, TScriptedReply::Bytes(TScriptedHttpServer::Answer(status, {}, header)));
+    QVERIFY(failure);
+    QCOMPARE(failure->Kind(), TExchangeFailure::HttpStatus);
+    if (!kept)
+        QCOMPARE(failure->RetryAfter(), 0);
+    else if (status.startsWith("429"))
+        QCOMPARE(failure->RetryAfter(), 7000);
+    else
+        QCOMPARE(failure->RetryAfter(), THttpClient::LongestRetryAfter);
+}
+
+// A byte at a time, each well within the read time-out: only the deadline ends it.
+void TExchangeTest::trickleEndsAtTheDeadline()
+{
+    TScriptedReply trickle;
+    trickle.parts = {{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<html>", 0}};
+    for (int i = 0; i < 400; ++i)
+        trickle.parts.append({"x", 100});
+    THttpClient client;
+    client.SetReadTimeout(5000);
+    client.SetExchangeDeadline(800);
+    const std::optional<EExchangeError> failure = FailureOf(client, trickle);
+    QVERIFY(failure);
+    QCOMPARE(failure->Kind(), TExchangeFailure::Timeout);
+}
+
+void TExchangeTest::answerBeyondTheLimitFails_data()
+{
+    QTest::addColumn<TScriptedReply>("reply");
+    const QByteArray big(5000, 'x');
+    QTest::newRow("announced") << TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", big));
+    QTest::newRow("endless, closed by the server")
+        << TScriptedReply::Bytes("HTTP/1.1 200 OK\r\n\r\n" + big);
+    QTest::newRow("chunked") << TScriptedReply::Bytes(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunked(big, 100));
+}
+
+void TExchangeTest::answerBeyondTheLimitFails()
+{
+    QFETCH(TScriptedReply, reply);
+    THttpClient client;
+    client.SetAnswerLimit(1000);
+    const std::optional<EExchangeError> failure = FailureOf(client, reply);
+    QVERIFY(failure);
+    QCOMPARE(failure->Kind(), TExchangeFailure::AnswerTooLarge);
+}
+
+// The stop check ends an exchange whose server holds the answer, long before its time-outs.
+void TExchangeTest::stopEndsAStalledExchange()
+{
+    THttpClient client;
+    client.SetReadTimeout(60000);
+    bool stop = false;
+    int hooks = 0;
+    client.SetWaitHook([&] { stop = ++hooks >= 3; });
+    client.SetStopCheck([&] { return stop; });
+    const std::optional<EExchangeError> failure = FailureOf(client, TScriptedReply::Stall(60000));
+    QVERIFY(failure);
+    QCOMPARE(failure->Kind(), TExchangeFailure::Stopped);
+}

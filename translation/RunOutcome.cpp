@@ -1,0 +1,67 @@
+#include "translation/RunOutcome.h"
+
+#include <algorithm>
+
+int TRunOutcome::LeftCount() const
+{
+    int left = 0;
+    for (const int count : LeftUntranslated)
+        left += count;
+    return left;
+}
+
+QList<std::pair<QString, int>> TRunOutcome::Sorted(const QMap<QString, int>& counts)
+{
+    QList<std::pair<QString, int>> sorted;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+        sorted.append({count.key(), count.value()});
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    return sorted;
+}
+
+QString CountedReasons(const QMap<QString, int>& counts)
+{
+    QStringList parts;
+    for (const auto& [reason, count] : TRunOutcome::Sorted(counts))
+        parts << QStringLiteral("%1 (%2)").arg(reason).arg(count);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString RunSummaryText(const TRunOutcome& outcome)
+{
+    if (outcome.Items == 0)
+        return QStringLiteral("No message needs a translation");
+    QString summary = QStringLiteral("%1 translated").arg(outcome.Translated);
+    if (const int left = outcome.Items - outcome.Translated; left > 0) {
+        summary += QStringLiteral(", %1 left untranslated").arg(left);
+        // One reason is plain; several are counted, so that the numbers add up.
+        if (outcome.LeftUntranslated.size() == 1 && outcome.LeftCount() == left)
+            summary += QStringLiteral(": %1").arg(outcome.LeftUntranslated.firstKey());
+        else if (!outcome.LeftUntranslated.isEmpty())
+            summary += QStringLiteral(": %1").arg(CountedReasons(outcome.LeftUntranslated));
+    }
+    if (outcome.Interrupted)
+        summary = QStringLiteral("Stopped: ") + summary;
+    return summary;
+}
+
+namespace {
+
+QString PauseText(int milliseconds)
+{
+    if (milliseconds >= 120000)
+        return QStringLiteral("%1 min").arg((milliseconds + 59999) / 60000);
+    if (milliseconds >= 10000)
+        return QStringLiteral("%1 s").arg((milliseconds + 999) / 1000);
+    // Tenths below ten seconds, without a trailing ".0".
+    return QStringLiteral("%1 s").arg(QString::number((milliseconds + 99) / 100 / 10.0, 'g', 3));
+}
+
+} // namespace
+
+QString NextAttemptText(const QString& serviceHost, const QString& failure, int pauseMs)
+{
+    return QStringLiteral("%1: %2; next attempt in %3")
+        .arg(serviceHost, failure, PauseText(pauseMs));
+}
