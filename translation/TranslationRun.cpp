@@ -26,7 +26,7 @@ TTranslationRun::TTranslationRun(TTranslationRunHost& host, QString serviceHost)
     : FHost(host), FServiceHost(std::move(serviceHost))
 {
     FClient.SetWaitHook([this] { FHost.ProcessEvents(); });
-    FClient.SetStopCheck([this] { return FRunning && StopRequested(); });
+    FClient.SetStopCheck([this] { return FRunning && StopGraceOver(); });
 }
 
 TTranslationRun::~TTranslationRun()
@@ -46,6 +46,7 @@ bool TTranslationRun::Execute()
     FOutcome = {};
     FFailureShown.clear();
     FEngineText.clear();
+    FStopSeen.invalidate();
     const auto finished = qScopeGuard([this] { FRunning = false; });
 
     ClearWorkList(FWorkList);
@@ -68,6 +69,15 @@ void TTranslationRun::Abandon()
 bool TTranslationRun::StopRequested()
 {
     return FAbandoned || FHost.StopRequested();
+}
+
+bool TTranslationRun::StopGraceOver()
+{
+    if (!StopRequested())
+        return false;
+    if (!FStopSeen.isValid())
+        FStopSeen.start();
+    return FStopSeen.hasExpired(FStopGrace);
 }
 
 void TTranslationRun::RunTranslation()

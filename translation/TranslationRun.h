@@ -8,6 +8,7 @@
 #include "translation/RunTimes.h"
 
 #include <functional>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -107,6 +108,12 @@ public:
 
     bool IsRunning() const { return FRunning; }
 
+    // How long the exchanges under way when a stop (or an abandon) comes may still take to
+    // complete, so that what they bring still counts; one that is not done by then is stalled
+    // (a page that trickles its answer) and ends at once.
+    void SetStopGrace(int ms) { FStopGrace = ms; }
+    static constexpr int DefaultStopGrace = 3000;
+
     // The work list of the last run; emptied and rebuilt by the next.
     const TWorkList& WorkList() const { return FWorkList; }
     const TItemTimes& ItemTimes() const { return FItemTimes; }
@@ -140,6 +147,9 @@ private:
     void RunOneAtATime(int count);
     void RunInFlight(int count, int requestsAtOnce);
     bool StopRequested();
+    // Whether a stop was asked for longer ago than the grace: the exchanges still under way
+    // end at once.
+    bool StopGraceOver();
     void PauseAfterFailure(int length);
     // Counts and shows a failed attempt and returns the pause before the next request.
     int NoteFailure(const TFailedAttempt& failure);
@@ -164,6 +174,9 @@ private:
     QString FFailureShown;
     QString FEngineText;
     bool FRunning = false;
+    int FStopGrace = DefaultStopGrace;
+    // Started when the stop is first seen during an exchange.
+    QElapsedTimer FStopSeen;
     bool FAbandoned = false;
     bool FInterrupted = false;
 };

@@ -118,6 +118,7 @@ private slots:
     void engineNamedOnceAtTheStart();
     void interruptWritesTheTranslatedPart_data();
     void interruptWritesTheTranslatedPart();
+    void secondSignalEndsAtOnce();
     void helpExplainsTheOptions();
 
 private:
@@ -332,8 +333,8 @@ void TBatchTest::engineNamedOnceAtTheStart()
              qPrintable(errors));
 }
 
-// Ctrl+C during the first request: that request is cut off at once, the run stops, and the file
-// is written with what was translated (nothing).
+// Ctrl+C during the first request: that request completes, the run stops, and the file holds
+// its translation.
 void TBatchTest::interruptWritesTheTranslatedPart_data()
 {
     QTest::addColumn<int>("signalNumber");
@@ -366,8 +367,34 @@ void TBatchTest::interruptWritesTheTranslatedPart()
     QCOMPARE(batch.Process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(batch.Process.exitCode(), 2);
     QCOMPARE(server.RequestCount(), 1);
-    QCOMPARE(ReadFile(destinationFile), Translated("", "", ""));
+    QCOMPARE(ReadFile(destinationFile), Translated("HELLO %s", "", ""));
     QVERIFY(batch.Process.readAllStandardError().contains("Operation aborted"));
+}
+
+// A second signal of any of the three kinds ends the program at once; the destination is
+// left as it was.
+void TBatchTest::secondSignalEndsAtOnce()
+{
+    const QString sourceFile = FDirectory.filePath(u"twice-source.po"_s);
+    const QString destinationFile = FDirectory.filePath(u"twice-destination.po"_s);
+    WriteFile(sourceFile, Catalogue);
+    WriteFile(destinationFile, "earlier work\n");
+    TScriptedHttpServer server([](const QByteArray& request, int) {
+        TScriptedReply reply = CapitalsPage(request);
+        reply.parts.first().delayMs = 5000;
+        return reply;
+    });
+
+    TBatch batch(server, {sourceFile, destinationFile});
+    QVERIFY(server.WaitForRequests(1, 10000));
+    const pid_t pid = pid_t(batch.Process.processId());
+    QCOMPARE(::kill(pid, SIGINT), 0);
+    QTest::qWait(200);
+    QCOMPARE(::kill(pid, SIGTERM), 0);
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(batch.Process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(ReadFile(destinationFile), QByteArray("earlier work\n"));
 }
 
 void TBatchTest::helpExplainsTheOptions()

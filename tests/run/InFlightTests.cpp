@@ -151,7 +151,7 @@ void TRunTest::interruptionWithSeveralInFlight_data()
 }
 
 // Four requests are held by the server while the interruption arrives: no further request
-// starts, and the four are cut off at once, leaving their items untranslated.
+// starts, the four complete, and what they brought is kept (unless the run was abandoned).
 void TRunTest::interruptionWithSeveralInFlight()
 {
     QFETCH(TInterruptionInFlight, interruption);
@@ -200,7 +200,7 @@ void TRunTest::interruptionWithSeveralInFlight()
 
     QVERIFY(interrupted);
     QCOMPARE(server.RequestCount(), AtOnce);
-    QCOMPARE(TranslatedItems(run), 0);
+    QCOMPARE(TranslatedItems(run), AtOnce);
     QVERIFY(run.Interrupted());
     QVERIFY(!run.IsRunning());
     QVERIFY(host.TranslateState);
@@ -213,7 +213,10 @@ void TRunTest::interruptionWithSeveralInFlight()
         QCOMPARE(host.DestinationCalls, 0);
         return;
     }
-    QCOMPARE(host.Destination, Messages(7));
+    QStringList expected = Messages(7);
+    for (int message = 0; message < AtOnce; ++message)
+        expected[7 + 4 * message + 3] = u"msgstr \"MESSAGE %1 OF %s\""_s.arg(message);
+    QCOMPARE(host.Destination, expected);
     QCOMPARE(host.DestinationCalls, 1);
 }
 

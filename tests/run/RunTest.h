@@ -22,6 +22,7 @@ private slots:
     void closeDuringRunWaitsForIt();
     void engineShownWhenItChanges();
     void stopFromOutsideEndsTheRunWithNotice();
+    void stopEndsAStalledExchange();
     void commandStatesFollowTheTexts_data();
     void commandStatesFollowTheTexts();
     void attemptLimitGivesUpItems();

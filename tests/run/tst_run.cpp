@@ -167,7 +167,7 @@ void TRunTest::interruptionDuringFirstRequest_data()
 }
 
 // The first request is held by the server while the interruption arrives nested in its wait.
-// The request is cut off at once and the run ends after that pass.
+// The request still completes and the run ends after that pass.
 void TRunTest::interruptionDuringFirstRequest()
 {
     QFETCH(TInterruption, interruption);
@@ -234,8 +234,9 @@ void TRunTest::interruptionDuringFirstRequest()
         QCOMPARE(host.Destination, QStringList());
         return;
     }
-    // The exchange under way was cut off at once: nothing was translated.
-    QCOMPARE(host.Destination, ThreeMessages);
+    QStringList expected = ThreeMessages;
+    expected[1] = u"msgstr \"ALPHA\""_s;
+    QCOMPARE(host.Destination, expected);
     QCOMPARE(host.DestinationCalls, 1);
 }
 
@@ -372,7 +373,7 @@ void TRunTest::closeDuringRunWaitsForIt()
     QCOMPARE(host.CloseCalls, 1);
 }
 
-// The batch's Ctrl+C: a stop that is no command ends the exchange under way at once, the
+// The batch's Ctrl+C: a stop that is no command ends the run after the pass under way, the
 // destination holds what was translated, and the notice comes once, after the run.
 void TRunTest::stopFromOutsideEndsTheRunWithNotice()
 {
@@ -397,9 +398,41 @@ void TRunTest::stopFromOutsideEndsTheRunWithNotice()
     QCOMPARE(host.AbortedNotices, 1);
     QCOMPARE(server.RequestCount(), 1);
     QVERIFY(session.Run().Interrupted());
-    QCOMPARE(host.Destination, ThreeMessages);
+    QStringList expected = ThreeMessages;
+    expected[1] = u"msgstr \"ALPHA\""_s;
+    QCOMPARE(host.Destination, expected);
     QVERIFY(host.TranslateState);
     QVERIFY(!host.StopState);
+}
+
+// A page that trickles its answer byte by byte would hold a stopped run for as long as the
+// exchange's deadline: once the grace after the stop is over, the exchange ends.
+void TRunTest::stopEndsAStalledExchange()
+{
+    TScriptedReply trickle;
+    trickle.parts = {{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<html>", 0}};
+    for (int i = 0; i < 1000; ++i)
+        trickle.parts.append({"x", 100});
+    TScriptedHttpServer server([&](const QByteArray&, int) { return trickle; });
+    TTestHost host;
+    host.Source = Lines(ThreeMessages);
+    host.IntelligentOption = false;
+    TQuillbridgeSession session(host, server.HostAndPort());
+    TTranslationRun& run = session.Run();
+    UseShortTimeouts(run);
+    run.Client().SetExchangeDeadline(3600 * 1000);
+    run.SetStopGrace(100);
+    host.OnProcessEvents = [&] {
+        if (server.RequestCount() >= 1)
+            host.ExternalStop = true;
+    };
+
+    QVERIFY(session.actTranslateExecute());
+
+    QVERIFY(run.Interrupted());
+    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(host.Destination, ThreeMessages);
+    QCOMPARE(run.Outcome().Translated, 0);
 }
 
 void TRunTest::commandStatesFollowTheTexts_data()

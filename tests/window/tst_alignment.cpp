@@ -370,8 +370,8 @@ private slots:
         window->actTranslate->trigger();
         QCOMPARE(boxes.Seen.Count, 1);
         QCOMPARE(boxes.Seen.Title, u"Quillbridge"_s);
-        // The request under way when Stop came is cut off: nothing was translated.
-        QCOMPARE(window->sbStatusMessage->text(), u"Stopped: 0 translated, 3 left untranslated"_s);
+        // The request under way when Stop came still counts.
+        QCOMPARE(window->sbStatusMessage->text(), u"Stopped: 1 translated, 2 left untranslated"_s);
     }
 
     void openDuringRunReportsNothing()

@@ -391,9 +391,9 @@ private slots:
         QCOMPARE(requestsWhenStopped, 1);
         QVERIFY(translateBlocked);
         QCOMPARE(server.RequestCount(), 1);
-        // The request under way when Stop came is cut off at once.
+        // The request under way when Stop came still counts.
         const QStringList lines = window->seDestination->Lines().Lines();
-        QCOMPARE(lines.value(2), u"msgstr \"\""_s);
+        QCOMPARE(lines.value(2), u"msgstr \"Die Datei öffnen.\""_s);
         QCOMPARE(lines.value(5), u"msgstr \"\""_s);
         QVERIFY(window->actTranslate->isEnabled());
         QVERIFY(!window->actStop->isEnabled());
@@ -423,8 +423,7 @@ private slots:
         QVERIFY(server.Requests().at(1).contains("langpair=en|de"));
         const QStringList lines = window->seDestination->Lines().Lines();
         QCOMPARE(lines.value(2), u"msgstr \"Die Datei öffnen.\""_s);
-        // The second request was under way when Stop came: cut off.
-        QCOMPARE(lines.value(5), u"msgstr \"\""_s);
+        QCOMPARE(lines.value(5), u"msgstr \"Die Datei speichern.\""_s);
         QCOMPARE(lines.value(8), u"msgstr \"\""_s);
         QVERIFY(window->seSource->text().endsWith(u"z"_s));
         QVERIFY(!window->actStop->isEnabled());
