@@ -222,10 +222,12 @@ TCheckedTranslation CheckTranslation(const TTranslatableItem& item, const QStrin
     QString received = translation;
     if (item.Intelligent())
         checked.Failure = RepairTokens(item, received);
-    if (!checked.Accepted())
-        return checked;
     QString restored = item.Restored(std::move(received));
     MatchLineBreaks(msgid, restored);
+    if (!checked.Accepted()) {
+        checked.Rejected = std::move(restored);
+        return checked;
+    }
     if (!formatFlags.isEmpty()) {
         // Judged as the destination will carry it: quoted as the assembly quotes it.
         const QStringList errors =
@@ -233,6 +235,7 @@ TCheckedTranslation CheckTranslation(const TTranslatableItem& item, const QStrin
         if (!errors.isEmpty()) {
             checked.Failure = TCheckFailure::FormatDirectives;
             checked.Detail = errors.join(u' ');
+            checked.Rejected = std::move(restored);
             return checked;
         }
     }

@@ -28,6 +28,9 @@ struct TCheckedTranslation
     TCheckFailure Failure = TCheckFailure::None;
     // What libgettextpo said, for a failed format check.
     QString Detail;
+    // For a failed check: the translation restored as far as it goes, line breaks matched, to
+    // be written marked fuzzy when the user wants every guess written.
+    QString Rejected;
 
     bool Accepted() const { return Failure == TCheckFailure::None; }
 };

@@ -74,6 +74,20 @@ QStringList FlagsAbove(const TWorkList& lines, int msgidEnd)
     return flags;
 }
 
+// The line of the first msgstr[N] of the plural entry whose msgstr[N] line is index.
+int FirstFormLine(const TWorkList& lines, int index)
+{
+    int first = index;
+    for (int j = index - 1; j >= 0; --j) {
+        const QByteArrayView line = lines.SourceLine(j);
+        if (PluralMsgstrForm(line) >= 0)
+            first = j;
+        else if (!IsContinuation(line))
+            break;
+    }
+    return first;
+}
+
 // True when the msgstr at index already holds a translation, on its own line or on the
 // continuation lines below a `msgstr ""`.
 bool IsTranslated(const TWorkList& lines, int index)
@@ -114,12 +128,25 @@ QByteArrayView TWorkList::LineUtf8(int index) const
 
 QString TWorkList::Message(int index) const
 {
-    return MessageAbove(*this, index);
+    const int form = Item(index) ? Place(index).Form : -1;
+    if (form < 0)
+        return MessageAbove(*this, index);
+    const TPluralEntry entry = PluralEntryAt(FLines, FirstFormLine(*this, index));
+    return form == 0 && FSingularFirst ? entry.Singular : entry.Plural;
 }
 
 QStringList TWorkList::FormatFlags(int index) const
 {
-    return index > 0 ? FlagsAbove(*this, index - 1) : QStringList();
+    if (index == 0)
+        return QStringList();
+    if (!Item(index) || Place(index).Form < 0)
+        return FlagsAbove(*this, index - 1);
+    // A plural entry's flags stand above its msgid, whose last line is the one before the
+    // msgid_plural.
+    int plural = FirstFormLine(*this, index) - 1;
+    while (plural > 0 && IsContinuation(SourceLine(plural)))
+        --plural;
+    return plural > 0 ? FlagsAbove(*this, plural - 1) : QStringList();
 }
 
 int TWorkList::LastUnchangedLine(int index) const
@@ -137,6 +164,7 @@ void TWorkList::Assign(TUtf8Lines lines)
     FItems.clear();
     FItemStates.clear();
     FPluralEntriesLeft.clear();
+    FSingularFirst = false;
     FReplacements.clear();
 }
 
@@ -165,6 +193,7 @@ void TWorkList::Clear()
     FItems.clear();
     FItemStates.clear();
     FPluralEntriesLeft.clear();
+    FSingularFirst = false;
     FReplacements.clear();
 }
 
@@ -212,6 +241,7 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOption
     const TPoHeader header = FindPoHeader(workList.Source());
     const std::optional<TPluralForms> forms = HeaderPluralForms(header);
     const bool singularFirst = forms && forms->FormZeroIsSingular();
+    workList.SetSingularFirst(singularFirst);
 
     struct TCandidate
     {

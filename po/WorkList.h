@@ -36,7 +36,8 @@ public:
     int ItemCount() const { return static_cast<int>(FItems.size()); }
     // The msgid text (escapes as written) of the item at entry index, read again from the
     // source lines, and the format flags of its entry ("c-format"...), from the entry's "#,"
-    // lines.
+    // lines. For a form of a plural entry, the text it is translated from: the msgid or the
+    // msgid_plural.
     QString Message(int index) const;
     QStringList FormatFlags(int index) const;
     // The index of the last entry of the run of pass-through lines that starts at index and
@@ -74,6 +75,9 @@ public:
     // (or the header's Plural-Forms is no rule): the line of the first msgstr[N] of each.
     void LeavePluralEntry(int firstFormLine) { FPluralEntriesLeft.push_back(firstFormLine); }
     const std::vector<int>& PluralEntriesLeft() const { return FPluralEntriesLeft; }
+    // Whether the header's plural rule keeps form 0 for n = 1 alone, so that msgstr[0] is
+    // translated from the msgid.
+    void SetSingularFirst(bool singularFirst) { FSingularFirst = singularFirst; }
     // Gives pass-through entry index the string of an empty quoted string.
     void EmptyLine(int index);
     // Gives pass-through entry index another line, as UTF-8.
@@ -97,6 +101,7 @@ private:
     // By item, as FItems.
     std::vector<TItemState> FItemStates;
     std::vector<int> FPluralEntriesLeft;
+    bool FSingularFirst = false;
     // The lines of the Replaced entries, by entry: a header line or two, never many.
     std::vector<std::pair<int, QByteArray>> FReplacements;
 };

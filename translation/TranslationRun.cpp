@@ -171,8 +171,10 @@ void TTranslationRun::AcceptTranslation(int entry, TTranslatableItem& item)
 {
     const TCheckedTranslation checked = CheckTranslation(
         item, FWorkList.Message(entry), FWorkList.FormatFlags(entry), item.Translation());
-    // A translation that fails a check is not used: its msgstr stays empty.
-    item.SetRestoredTranslation(checked.Text);
+    // A translation that fails a check is not used: its msgstr stays empty, unless every
+    // guess is to be written marked fuzzy.
+    item.SetRestoredTranslation(checked.Accepted() || !FHost.MarkFuzzy() ? checked.Text
+                                                                         : checked.Rejected);
     if (checked.Accepted())
         ++FOutcome.Translated;
     else

@@ -2,6 +2,7 @@
 #include "po/DestinationAssembly.h"
 #include "po/PluralExpression.h"
 #include "po/PoHeader.h"
+#include "po/TranslationChecks.h"
 #include "po/WorkList.h"
 
 #include <QTest>
@@ -62,6 +63,8 @@ private slots:
     void headerLanguage_data();
     void headerLanguage();
     void lineMap();
+    void formsCheckedAgainstTheirText_data();
+    void formsCheckedAgainstTheirText();
 };
 
 void TPluralTest::expression_data()
@@ -387,6 +390,56 @@ void TPluralTest::lineMap()
     // An added line pairs with the source line it stands before.
     QCOMPARE((QList<int>{map.Source(2), map.Source(3), map.Source(6), map.Source(7)}),
              (QList<int>{2, 2, 5, 5}));
+}
+
+void TPluralTest::formsCheckedAgainstTheirText_data()
+{
+    QTest::addColumn<QString>("pluralForms");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("written");
+
+    // The checks judge each form against the text it was translated from, with the entry's
+    // flags, as msgfmt -c judges it.
+    QTest::newRow("German: msgstr[0] from the msgid")
+        << German << QStringList{u"%d file"_s, u"%d files"_s}
+        << QStringList{u"%d Datei"_s, u"%d Dateien"_s}
+        << QStringList{u"%d Datei"_s, u"%d Dateien"_s};
+    QTest::newRow("Russian: every form from the msgid_plural")
+        << Russian << QStringList{u"%d files"_s, u"%d files"_s, u"%d files"_s}
+        << QStringList{u"%d файл"_s, u"%d файла"_s, u"%d файлов"_s}
+        << QStringList{u"%d файл"_s, u"%d файла"_s, u"%d файлов"_s};
+    QTest::newRow("a form with a changed directive is refused")
+        << German << QStringList{u"%d file"_s, u"%d files"_s}
+        << QStringList{u"%d Datei"_s, u"%s Dateien"_s} << QStringList{u"%d Datei"_s, QString()};
+}
+
+void TPluralTest::formsCheckedAgainstTheirText()
+{
+    QFETCH(QString, pluralForms);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, written);
+
+    QStringList entry = {u"#, c-format"_s, u"msgid \"%d file\""_s, u"msgid_plural \"\""_s,
+                         u"\"%d files\""_s};
+    for (int form = 0; form < messages.size(); ++form)
+        entry << u"msgstr[%1] \"\""_s.arg(form);
+    TWorkList workList;
+    BuildWorkList(workList, Lines(Header(pluralForms) + entry), false, false);
+    int form = 0;
+    for (int i = 0; i < workList.Count(); ++i) {
+        const TTranslatableItem* item = workList.Item(i);
+        if (!item)
+            continue;
+        QCOMPARE(workList.Message(i), messages[form]);
+        QCOMPARE(workList.FormatFlags(i), QStringList{u"c-format"_s});
+        const TCheckedTranslation checked =
+            CheckTranslation(*item, workList.Message(i), workList.FormatFlags(i), answers[form]);
+        QCOMPARE(checked.Text, written[form]);
+        ++form;
+    }
+    QCOMPARE(form, messages.size());
 }
 
 QTEST_APPLESS_MAIN(TPluralTest)

@@ -10,8 +10,17 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+void TRunTest::damagedAnswersNeverReachTheCatalogue_data()
+{
+    QTest::addColumn<bool>("markFuzzy");
+    QTest::newRow("rejected left untranslated") << false;
+    // Every guess is written, the rejected ones too, and none counts as reviewed.
+    QTest::newRow("every guess written fuzzy") << true;
+}
+
 void TRunTest::damagedAnswersNeverReachTheCatalogue()
 {
+    QFETCH(bool, markFuzzy);
     const QString msgfmt = QStandardPaths::findExecutable(u"msgfmt"_s);
     if (msgfmt.isEmpty())
         QSKIP("msgfmt is not installed");
@@ -46,6 +55,7 @@ void TRunTest::damagedAnswersNeverReachTheCatalogue()
     TTestHost host;
     host.Source = Lines(source.split(u'\n'));
     host.RequestsAtOnceOption = 8;
+    host.MarkFuzzyOption = markFuzzy;
     TQuillbridgeSession session(host, server.HostAndPort());
     UseShortTimeouts(session.Run(), 5000);
     QVERIFY(session.actTranslateExecute());
@@ -63,7 +73,14 @@ void TRunTest::damagedAnswersNeverReachTheCatalogue()
     out.write(host.Destination.join(u'\n').toUtf8());
     out.close();
     QProcess check;
-    check.start(msgfmt, {u"-c"_s, u"-o"_s, u"/dev/null"_s, written});
+    check.start(msgfmt, {u"-c"_s, u"--statistics"_s, u"-o"_s, u"/dev/null"_s, written});
     QVERIFY(check.waitForFinished(120000));
-    QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+    const QByteArray said = check.readAllStandardError();
+    QVERIFY2(check.exitCode() == 0, said.constData());
+    if (markFuzzy) {
+        QVERIFY2(said.startsWith("0 translated messages, ") && !said.contains("untranslated"),
+                 said.constData());
+    } else {
+        QVERIFY2(said.contains(" untranslated messages"), said.constData());
+    }
 }

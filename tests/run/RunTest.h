@@ -8,6 +8,7 @@ class TRunTest : public QObject
 
 private slots:
     // A real catalogue against a page that damages answers (DamageTests.cpp).
+    void damagedAnswersNeverReachTheCatalogue_data();
     void damagedAnswersNeverReachTheCatalogue();
     void translatesEveryEntry_data();
     void translatesEveryEntry();
