@@ -57,9 +57,7 @@ void CheckRoundTrip(const QByteArray& bytes, unsigned flags)
             withEntities += c;
     }
     FUZZ_CHECK(DecodeEscapes(escaped) == bytes, "escaped bytes come back");
-    const qsizetype zero = bytes.indexOf('\0');
-    FUZZ_CHECK(DecodeEntities(withEntities) == bytes.left(zero < 0 ? bytes.size() : zero),
-               "bytes with entities come back up to a zero byte");
+    FUZZ_CHECK(DecodeEntities(withEntities) == bytes, "bytes with entities come back whole");
 
     const QByteArray page = "<script>TRANSLATED_TEXT='" + bytes + "';</script>";
     const qsizetype apostrophe = bytes.indexOf('\'');

@@ -96,19 +96,38 @@ TPluralEntry PluralEntryAt(const TUtf8Lines& lines, int first)
     return entry;
 }
 
-QString PluralEntriesLeftText(const std::vector<int>& lines)
+namespace {
+// "12, 40, ...": the first few lines, 1-based.
+QString FirstLineNumbers(const std::vector<int>& lines)
 {
-    if (lines.empty())
-        return QString();
     QStringList numbers;
     for (std::size_t i = 0; i < lines.size() && i < 5; ++i)
         numbers << QString::number(lines[i] + 1);
     if (lines.size() > 5)
         numbers << QStringLiteral("...");
+    return numbers.join(QStringLiteral(", "));
+}
+} // namespace
+
+QString MessagesWithNulLeftText(const std::vector<int>& lines)
+{
+    if (lines.empty())
+        return QString();
+    return QStringLiteral("%1 left untranslated: %2 a NUL character (line %3)")
+        .arg(lines.size() == 1 ? QStringLiteral("1 message")
+                               : QStringLiteral("%1 messages").arg(lines.size()))
+        .arg(lines.size() == 1 ? QStringLiteral("it holds") : QStringLiteral("they hold"))
+        .arg(FirstLineNumbers(lines));
+}
+
+QString PluralEntriesLeftText(const std::vector<int>& lines)
+{
+    if (lines.empty())
+        return QString();
     return QStringLiteral("%1 plural %2 left as %3: the number of msgstr[N] lines differs from "
                           "the header's Plural-Forms (line %4)")
         .arg(lines.size())
         .arg(lines.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
         .arg(lines.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"))
-        .arg(numbers.join(QStringLiteral(", ")));
+        .arg(FirstLineNumbers(lines));
 }

@@ -42,3 +42,6 @@ QString JoinedString(const TUtf8Lines& lines, QByteArrayView prefix, int first, 
 // What the user is told of the plural entries a run left as they are (lines: 0-based, of their
 // first msgstr[N]), or an empty text when there are none.
 QString PluralEntriesLeftText(const std::vector<int>& lines);
+
+// The same for the messages left untranslated because they hold a NUL character.
+QString MessagesWithNulLeftText(const std::vector<int>& lines);

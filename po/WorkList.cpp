@@ -164,6 +164,7 @@ void TWorkList::Assign(TUtf8Lines lines)
     FItems.clear();
     FItemStates.clear();
     FPluralEntriesLeft.clear();
+    FMessagesWithNulLeft.clear();
     FSingularFirst = false;
     FReplacements.clear();
 }
@@ -193,6 +194,7 @@ void TWorkList::Clear()
     FItems.clear();
     FItemStates.clear();
     FPluralEntriesLeft.clear();
+    FMessagesWithNulLeft.clear();
     FSingularFirst = false;
     FReplacements.clear();
 }
@@ -280,7 +282,11 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOption
     for (TCandidate& candidate : candidates) {
         QString message = candidate.Form < 0 ? MessageAbove(workList, candidate.Line)
                                              : std::move(candidate.Message);
-        if (!message.isEmpty())
+        // A NUL character would cut the text on its way to the page and back: such a message
+        // is not sent at all, and the run says so.
+        if (message.contains(QChar(0)))
+            workList.LeaveMessageWithNul(candidate.Line);
+        else if (!message.isEmpty())
             MakeItem(workList, candidate.Line, std::move(message), options, candidate.Form);
     }
     AdjustHeader(workList, header, options.Language);

@@ -75,6 +75,9 @@ public:
     // (or the header's Plural-Forms is no rule): the line of the first msgstr[N] of each.
     void LeavePluralEntry(int firstFormLine) { FPluralEntriesLeft.push_back(firstFormLine); }
     const std::vector<int>& PluralEntriesLeft() const { return FPluralEntriesLeft; }
+    // The msgstr lines left untranslated because their message holds a NUL character.
+    void LeaveMessageWithNul(int msgstrLine) { FMessagesWithNulLeft.push_back(msgstrLine); }
+    const std::vector<int>& MessagesWithNulLeft() const { return FMessagesWithNulLeft; }
     // Whether the header's plural rule keeps form 0 for n = 1 alone, so that msgstr[0] is
     // translated from the msgid.
     void SetSingularFirst(bool singularFirst) { FSingularFirst = singularFirst; }
@@ -101,6 +104,7 @@ private:
     // By item, as FItems.
     std::vector<TItemState> FItemStates;
     std::vector<int> FPluralEntriesLeft;
+    std::vector<int> FMessagesWithNulLeft;
     bool FSingularFirst = false;
     // The lines of the Replaced entries, by entry: a header line or two, never many.
     std::vector<std::pair<int, QByteArray>> FReplacements;

@@ -163,5 +163,8 @@ QString TQuillbridgeSession::RunSummary() const
     if (const QString left = PluralEntriesLeftText(FRun.WorkList().PluralEntriesLeft());
         !left.isEmpty())
         summary += QStringLiteral("; ") + left;
+    if (const QString left = MessagesWithNulLeftText(FRun.WorkList().MessagesWithNulLeft());
+        !left.isEmpty())
+        summary += QStringLiteral("; ") + left;
     return summary;
 }

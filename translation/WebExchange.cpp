@@ -76,11 +76,10 @@ QString TranslationFromUtf8(const QByteArray& bytes)
 
 QByteArray FormEncode(const QByteArray& utf8)
 {
-    const qsizetype zero = utf8.indexOf('\0');
     // Qt keeps letters, digits and -._~ by default; the form keeps !$'()* and @ as well, but
     // not the tilde. The space is kept here only to become "+" below, since every other byte
-    // outside the kept set comes out as %XX.
-    return (zero < 0 ? utf8 : utf8.left(zero)).toPercentEncoding(" !$'()*@", "~").replace(' ', '+');
+    // outside the kept set comes out as %XX, a zero byte too: the text goes whole.
+    return utf8.toPercentEncoding(" !$'()*@", "~").replace(' ', '+');
 }
 
 QByteArray TranslationUrl(const QString& host, const QString& text, const QByteArray& sourceCode,
@@ -154,8 +153,7 @@ QByteArray DecodeEscapes(const QByteArray& escaped)
 
 QByteArray DecodeEntities(const QByteArray& text)
 {
-    const qsizetype zero = text.indexOf('\0');
-    const QByteArrayView input = QByteArrayView(text).first(zero < 0 ? text.size() : zero);
+    const QByteArrayView input(text);
     QByteArray decoded;
     decoded.reserve(input.size());
     for (qsizetype i = 0; i < input.size(); ++i) {
@@ -215,6 +213,24 @@ QByteArray DecodeEntities(const QByteArray& text)
     return decoded;
 }
 
+QByteArray WithZeroEscaped(const QByteArray& text)
+{
+    if (!text.contains('\0'))
+        return text;
+    QByteArray escaped;
+    escaped.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '\0') {
+            escaped += text[i];
+            continue;
+        }
+        // "\0" would take an octal digit after it into the escape.
+        const bool digitNext = i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7';
+        escaped += digitNext ? "\\000" : "\\0";
+    }
+    return escaped;
+}
+
 QString TranslationOfAnswer(const QByteArray& answer)
 {
     // A page that carries no translation is a failed attempt, to be tried again, never an empty
@@ -228,7 +244,8 @@ QString TranslationOfAnswer(const QByteArray& answer)
     if (answer.indexOf('\'', marker + Marker.size() + 1) < 0)
         throw EExchangeError(TExchangeFailure::UnclosedTranslation,
                              QStringLiteral("The translation's string does not close"));
-    const QByteArray decoded = DecodeEntities(DecodeEscapes(ExtractTranslation(answer)));
+    const QByteArray decoded =
+        WithZeroEscaped(DecodeEntities(DecodeEscapes(ExtractTranslation(answer))));
     const QString translation = TranslationFromUtf8(decoded);
     if (translation.isEmpty() && !decoded.isEmpty())
         throw EExchangeError(TExchangeFailure::BadEncoding,

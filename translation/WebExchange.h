@@ -31,8 +31,8 @@ void FinishTranslation(TTranslatableItem& item, const THttpClient::TFinishedGet&
 QByteArray TranslationUrl(const QString& host, const QString& text, const QByteArray& sourceCode,
                           const QByteArray& destinationCode);
 
-// Form-encodes bytes up to the first zero byte: letters, digits and !$'()*-.@_ stay, a space
-// becomes "+", every other byte "%XX" with upper-case hexadecimal digits.
+// Form-encodes all the bytes: letters, digits and !$'()*-.@_ stay, a space becomes "+", every
+// other byte (a zero byte too) "%XX" with upper-case hexadecimal digits.
 QByteArray FormEncode(const QByteArray& utf8);
 // The escaped script string after "TRANSLATED_TEXT=" and its opening quote, up to the next
 // apostrophe; empty when the marker or that apostrophe is missing.
@@ -40,10 +40,13 @@ QByteArray ExtractTranslation(const QByteArray& answer);
 // Resolves C-style backslash escapes (\n, \\, \x41, \101...); an unknown escape stays as it
 // is. Raises EExchangeError (BadEscape) on an octal value above 255.
 QByteArray DecodeEscapes(const QByteArray& escaped);
-// Resolves &amp; &lt; &gt; &quot; and numeric references, up to the first zero byte. An
+// Resolves &amp; &lt; &gt; &quot; and numeric references; a zero byte is kept. An
 // ampersand before another a, g, l or q stays as it is; before anything else (or at the end)
 // it raises EExchangeError (BadEntity).
 QByteArray DecodeEntities(const QByteArray& text);
+// A decoded zero byte written back as the PO escape it stands for ("\0"), so that nothing
+// after it is lost: the translation is a PO string's text.
+QByteArray WithZeroEscaped(const QByteArray& text);
 // The translation of a whole answer: cut out, decoded, read as UTF-8. An answer that carries
 // none raises EExchangeError: EmptyAnswer, NoTranslation (no marker), UnclosedTranslation (the
 // marker's string never closes), BadEscape, BadEntity, BadEncoding (not UTF-8) or

@@ -211,7 +211,8 @@ int main(int argc, char* argv[])
         Complain(QStringLiteral("Failed attempts: %1").arg(CountedReasons(outcome.FailedAttempts)));
     Complain(session.RunSummary());
     // Success only when every message was translated and passed the checks.
-    if (run.Interrupted() || outcome.Translated < outcome.Items)
+    if (run.Interrupted() || outcome.Translated < outcome.Items ||
+        !run.WorkList().MessagesWithNulLeft().empty())
         return ExitIncomplete;
     return ExitTranslated;
 }

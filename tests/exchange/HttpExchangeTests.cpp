@@ -99,8 +99,10 @@ void TExchangeTest::answerFraming_data()
     QTest::newRow("escape then reference")
         << TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", Page("l\\x26#39;homme")))
         << u"l'homme"_s;
-    QTest::newRow("zero byte ends text")
-        << TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", Page("ab\\0cd"))) << u"ab"_s;
+    // The zero goes back into the PO text as its escape, and nothing after it is lost.
+    QTest::newRow("zero byte kept as its escape")
+        << TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", Page("ab\\0cd")))
+        << u"ab\\0cd"_s;
     QTest::newRow("gzip neither asked for nor decoded")
         << TScriptedReply::Bytes(
                TScriptedHttpServer::Answer("200 OK", Page("plain"), "Content-Encoding: gzip\r\n"))

@@ -45,7 +45,8 @@ void TExchangeTest::formEncode_data()
     QTest::newRow("control bytes") << u"\t\n\x7f"_s << QByteArray("%09%0A%7F");
     QTest::newRow("two-byte character") << u"é"_s << QByteArray("%C3%A9");
     QTest::newRow("outside the BMP") << u"\U0001F600"_s << QByteArray("%F0%9F%98%80");
-    QTest::newRow("stops at zero") << u"ab"_s + QChar(0) + u"cd"_s << QByteArray("ab");
+    // A message is sent whole or not at all, never cut.
+    QTest::newRow("zero byte sent whole") << u"ab"_s + QChar(0) + u"cd"_s << QByteArray("ab%00cd");
     QTest::newRow("empty") << QString() << QByteArray();
 }
 
@@ -152,7 +153,7 @@ void TExchangeTest::decodeEntities_data()
     QTest::newRow("stray character ends number") << QByteArray("&#39x;") << QByteArray("'");
     QTest::newRow("no digits is zero") << QByteArray("a&#;b") << QByteArray("a\0b", 3);
     QTest::newRow("reference at end ends decoding") << QByteArray("x&#65") << QByteArray("xA");
-    QTest::newRow("stops at zero byte") << QByteArray("ab\0&nbsp;", 9) << QByteArray("ab");
+    QTest::newRow("zero byte kept") << QByteArray("ab\0&amp;", 8) << QByteArray("ab\0&", 4);
     QTest::newRow("a not a name") << QByteArray("&amp without") << QByteArray("&amp without");
     QTest::newRow("g l q not names") << QByteArray("&g &l &q") << QByteArray("&g &l &q");
     QTest::newRow("letter at end") << QByteArray("x&a") << QByteArray("x&a");
@@ -171,6 +172,30 @@ void TExchangeTest::decodeEntities()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, decoded);
     QCOMPARE(DecodeEntities(text), decoded);
+}
+
+void TExchangeTest::zeroEscaped_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("escaped");
+    QTest::newRow("none") << QByteArray("abc") << QByteArray("abc");
+    QTest::newRow("inside") << QByteArray("ab\0cd", 5) << QByteArray("ab\\0cd");
+    QTest::newRow("at the end") << QByteArray("ab\0", 3) << QByteArray("ab\\0");
+    QTest::newRow("before an octal digit") << QByteArray("a\0"
+                                                         "7",
+                                                         3)
+                                           << QByteArray("a\\0007");
+    QTest::newRow("before 8 or 9") << QByteArray("a\0"
+                                                 "8",
+                                                 3)
+                                   << QByteArray("a\\08");
+}
+
+void TExchangeTest::zeroEscaped()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, escaped);
+    QCOMPARE(WithZeroEscaped(text), escaped);
 }
 
 void TExchangeTest::decodeEntitiesFails_data()

@@ -24,6 +24,7 @@ private slots:
     void engineShownWhenItChanges();
     void stopFromOutsideEndsTheRunWithNotice();
     void stopEndsAStalledExchange();
+    void messageWithNulIsNotSent();
     void commandStatesFollowTheTexts_data();
     void commandStatesFollowTheTexts();
     void attemptLimitGivesUpItems();

@@ -435,6 +435,31 @@ void TRunTest::stopEndsAStalledExchange()
     QCOMPARE(run.Outcome().Translated, 0);
 }
 
+// A NUL character would cut the text sent and the answer: the message is not sent at all, its
+// msgstr stays as it was, and the summary says why.
+void TRunTest::messageWithNulIsNotSent()
+{
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    TTestHost host;
+    QStringList source = ThreeMessages;
+    source[3] = u"msgid \"Be"_s + QChar(0) + u"ta\""_s;
+    host.Source = Lines(source);
+    host.IntelligentOption = false;
+    TQuillbridgeSession session(host, server.HostAndPort());
+    UseShortTimeouts(session.Run());
+
+    QVERIFY(session.actTranslateExecute());
+
+    QCOMPARE(RequestedTexts(server), QStringList({u"Alpha"_s, u"Gamma"_s}));
+    QStringList expected = source;
+    expected[1] = u"msgstr \"ALPHA\""_s;
+    expected[7] = u"msgstr \"GAMMA\""_s;
+    QCOMPARE(host.Destination, expected);
+    QCOMPARE(session.RunSummary(),
+             u"2 translated; 1 message left untranslated: it holds a NUL character (line 5)"_s);
+}
+
 void TRunTest::commandStatesFollowTheTexts_data()
 {
     QTest::addColumn<bool>("sourceEmpty");
