@@ -20,7 +20,8 @@ bool IsMarker(QChar c)
     return QStringView(u"$@%*{").contains(c);
 }
 
-// The precision dot of a printf conversion ("%.2f", "%1$-8.3s") does not end a word.
+// The precision dot of a printf conversion ("%.2f", "%1$-8.3s", "%(value).1f") does not end a
+// word.
 bool IsPrecisionDot(const QString& text, qsizetype dot)
 {
     qsizetype i = dot - 1;
@@ -31,7 +32,13 @@ bool IsPrecisionDot(const QString& text, qsizetype dot)
             --i;
     while (i >= 0 && QStringView(u"-+#0'").contains(text[i]))
         --i;
-    if (i >= 0 && text[i] == u'$') {
+    if (i >= 0 && text[i] == u')') {
+        // Python's named conversion, "%(value).1f".
+        const qsizetype open = text.lastIndexOf(u'(', i);
+        if (open < 1)
+            return false;
+        i = open - 1;
+    } else if (i >= 0 && text[i] == u'$') {
         const qsizetype dollar = i--;
         while (i >= 0 && IsDigit(text[i]))
             --i;
@@ -53,7 +60,7 @@ bool IsPrecisionDot(const QString& text, qsizetype dot)
             ++j;
     while (j < text.size() && QStringView(u"hlLqjzt").contains(text[j]))
         ++j;
-    return j < text.size() && QStringView(u"diouxXeEfFgGaAcspn").contains(text[j]);
+    return j < text.size() && QStringView(u"diouxXeEfFgGaAcspnr").contains(text[j]);
 }
 
 bool EndsWord(const QString& text, qsizetype index)

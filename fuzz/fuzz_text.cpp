@@ -2,6 +2,7 @@
 // splitting a text into lines.
 #include "FuzzSupport.h"
 #include "lines/LineList.h"
+#include "lines/QuotedString.h"
 #include "lines/Utf8Lines.h"
 #include "text/TextCodec.h"
 
@@ -82,8 +83,15 @@ void CheckLines(const QByteArray& bytes)
     FUZZ_CHECK(lines.Count() == utf8.Count(), "both split into as many lines");
     for (int i = 0; i < lines.Count(); ++i) {
         const QStringView line = lines.Get(i);
-        FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n') && !line.contains(QChar(0x2028)),
-                   "no line holds a break");
+        FUZZ_CHECK(!line.contains(u'\n'), "no line holds an LF");
+        for (qsizetype k = 0; k < line.size(); ++k) {
+            if (line[k] != u'\r' && line[k] != QChar(0x2028))
+                continue;
+            const bool run =
+                line[k] == QChar(0x2028) && k + 1 < line.size() && line[k + 1] == u'\r';
+            FUZZ_CHECK(!run && EndsInsideQuotedString(line.utf16(), line.utf16() + k),
+                       "a line holds a lone CR or U+2028 only inside a message's string");
+        }
         FUZZ_CHECK(utf8.Get(i) == line, "the same line either way");
         FUZZ_CHECK(EncodeText(line, TextEncoding::UTF8) == utf8.Bytes(i), "the same bytes");
     }

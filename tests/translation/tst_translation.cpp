@@ -57,6 +57,9 @@ void TestTranslation::protection_data()
     QTest::newRow("precision conversion is one token")
         << u"%.2f MB"_s << true << u"[1] MB"_s << QStringList{u"[1]=%.2f"_s} << false << false
         << u"[1] Mo"_s << u"%.2f Mo"_s;
+    QTest::newRow("precision of a repr conversion")
+        << u"%.5r here"_s << true << u"[1] here"_s << QStringList{u"[1]=%.5r"_s} << false << false
+        << u"[1] ici"_s << u"%.5r ici"_s;
     QTest::newRow("width and precision conversion")
         << u"Used %5.1f of it"_s << true << u"Used [1] of it."_s << QStringList{u"[1]=%5.1f"_s}
         << true << false << u"Utilisé [1] de cela."_s << u"Utilisé %5.1f de cela"_s;
