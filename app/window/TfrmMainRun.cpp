@@ -112,4 +112,5 @@ void TfrmMain::ShowRunFailure(const QString& text)
 void TfrmMain::ShowEngine(const QString& text)
 {
     sbEngine->setText(text);
+    sbEngine->setToolTip(text);
 }

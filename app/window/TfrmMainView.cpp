@@ -73,6 +73,8 @@ void TfrmMain::UpdateTitle()
 void TfrmMain::ShowStatusMessage(const QString& text)
 {
     sbStatusMessage->setText(text);
+    // A narrow window cuts the panel short: the whole text stays one hover away.
+    sbStatusMessage->setToolTip(text);
 }
 
 void TfrmMain::ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,8 @@ int TakeScreenshot(const QString& path)
     const QString catalogue = qEnvironmentVariable(
         "QB_SCREENSHOT_CATALOGUE", QStringLiteral(QB_TEST_DATA_DIR "/diffutils.untranslated.po"));
     TfrmMain window;
+    window.resize(1200, 780);
+    window.move(0, 0);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -29,7 +32,14 @@ int TakeScreenshot(const QString& path)
     window.edtSourceSearch->setText(u"msgid"_s);
     window.seDestination->setCursorPosition(window.seDestination->firstVisibleLine() + 3, 0);
     QTest::qWait(300);
-    if (!window.grab().save(path, "PNG"))
+    // Under a window manager the picture shows the frame and its title, which names the files;
+    // without one, the window alone.
+    const QRect frame = window.frameGeometry();
+    const QPixmap picture =
+        frame != window.geometry() && window.screen()
+            ? window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            : window.grab();
+    if (!picture.save(path, "PNG"))
         return 1;
     qInfo("%s: %d of %d items translated", qPrintable(QFileInfo(path).fileName()),
           window.Run().WorkList().ItemCount() - window.Run().GivenUpCount(),

@@ -309,6 +309,8 @@ private slots:
             QVERIFY2(ofForty.match(text).hasMatch(), qPrintable(text));
         QVERIFY(!window->pbTranslate->isTextVisible());
         QCOMPARE(window->sbStatusMessage->text(), u"40 translated"_s);
+        // A narrow window may cut the panel short; its tool tip keeps the whole text.
+        QCOMPARE(window->sbStatusMessage->toolTip(), u"40 translated"_s);
         // Not a command: the message stays. The next command clears it.
         QTest::keyClick(window->seSource, Qt::Key_Right);
         QCOMPARE(window->sbStatusMessage->text(), u"40 translated"_s);
