@@ -16,6 +16,8 @@ class TChecksTest : public QObject
 private slots:
     void damagedTranslations_data();
     void damagedTranslations();
+    void codeTokensChecked_data();
+    void codeTokensChecked();
 };
 
 void TChecksTest::damagedTranslations_data()
@@ -90,6 +92,34 @@ void TChecksTest::damagedTranslations()
     QCOMPARE(checked.Accepted(), failure == TCheckFailure::None);
     if (!checked.Accepted())
         QVERIFY(!CheckFailureText(checked.Failure).isEmpty());
+}
+
+// The code shield's tokens ("[#1]") are checked and put right as the item's own are.
+void TChecksTest::codeTokensChecked_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<TCheckFailure>("failure");
+    QTest::addColumn<QString>("used");
+    QTest::newRow("sound") << u"Usa [#1] ahora."_s << TCheckFailure::None
+                           << u"Usa --width=NUM ahora"_s;
+    QTest::newRow("spaced out") << u"Usa [ #1 ] ahora."_s << TCheckFailure::None
+                                << u"Usa --width=NUM ahora"_s;
+    QTest::newRow("dropped") << u"Usa ahora."_s << TCheckFailure::PlaceholdersLost << QString();
+    QTest::newRow("repeated") << u"Usa [#1] [#1] ahora."_s << TCheckFailure::PlaceholdersRepeated
+                              << QString();
+}
+
+void TChecksTest::codeTokensChecked()
+{
+    QFETCH(QString, answer);
+    QFETCH(TCheckFailure, failure);
+    QFETCH(QString, used);
+    const QString msgid = u"Use --width=NUM now"_s;
+    const TTranslatableItem item(msgid, true, true);
+    QCOMPARE(item.GetSourceText(), u"Use [#1] now."_s);
+    const TCheckedTranslation checked = CheckTranslation(item, msgid, {}, answer);
+    QCOMPARE(checked.Failure, failure);
+    QCOMPARE(checked.Text, used);
 }
 
 QTEST_GUILESS_MAIN(TChecksTest)
