@@ -1,6 +1,9 @@
 #include "common/ScriptedHttpServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <optional>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPointer>
@@ -8,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <sys/socket.h>
+#include <unistd.h>
 
 TScriptedReply TScriptedReply::Bytes(const QByteArray& bytes, bool close)
 {
@@ -31,14 +35,42 @@ class TScriptedHttpServer::TWorker : public QObject
 {
 public:
     explicit TWorker(TScriptedHttpServer& owner) : FOwner(owner) {}
+    ~TWorker() override
+    {
+        if (FHolder >= 0)
+            ::close(FHolder);
+    }
 
-    quint16 Listen()
+    quint16 Start(TStart start)
     {
         FServer = new QTcpServer(this);
         QObject::connect(FServer, &QTcpServer::newConnection, this, &TWorker::Accept);
-        if (!FServer->listen(QHostAddress::LocalHost, 0))
-            qFatal("TScriptedHttpServer: cannot listen on 127.0.0.1");
-        return FServer->serverPort();
+        if (start == Listening) {
+            if (!FServer->listen(QHostAddress::LocalHost, 0))
+                qFatal("TScriptedHttpServer: cannot listen on 127.0.0.1");
+            return FServer->serverPort();
+        }
+        // Bound but not listening: the kernel refuses every connection, and no other program
+        // can take the port meanwhile.
+        FHolder = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (FHolder < 0 || ::bind(FHolder, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(FHolder, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("TScriptedHttpServer: cannot bind on 127.0.0.1");
+        return ntohs(address.sin_port);
+    }
+
+    void Listen()
+    {
+        if (FHolder < 0)
+            return;
+        if (::listen(FHolder, SOMAXCONN) != 0 || !FServer->setSocketDescriptor(FHolder))
+            qFatal("TScriptedHttpServer: cannot listen on the refusing port");
+        // The server owns the socket from here.
+        FHolder = -1;
     }
 
 private:
@@ -146,17 +178,30 @@ private:
 
     TScriptedHttpServer& FOwner;
     QTcpServer* FServer = nullptr;
+    // The socket of a server made Refusing, until Listen().
+    int FHolder = -1;
     int FConnections = 0;
 };
 
-TScriptedHttpServer::TScriptedHttpServer(THandler handler) : FHandler(std::move(handler))
+TScriptedHttpServer::TScriptedHttpServer(THandler handler, TStart start)
+    : FHandler(std::move(handler))
 {
     FThread.setObjectName(QStringLiteral("TScriptedHttpServer"));
     FThread.start();
     FWorker = new TWorker(*this);
     FWorker->moveToThread(&FThread);
     QMetaObject::invokeMethod(
-        FWorker, [this] { FPort = FWorker->Listen(); }, Qt::BlockingQueuedConnection);
+        FWorker, [this, start] { FPort = FWorker->Start(start); }, Qt::BlockingQueuedConnection);
+}
+
+void TScriptedHttpServer::Listen()
+{
+    TWorker* worker = FWorker;
+    if (QThread::currentThread() == &FThread)
+        worker->Listen();
+    else
+        QMetaObject::invokeMethod(
+            worker, [worker] { worker->Listen(); }, Qt::BlockingQueuedConnection);
 }
 
 TScriptedHttpServer::~TScriptedHttpServer()
@@ -190,6 +235,12 @@ QList<QByteArray> TScriptedHttpServer::Requests() const
 {
     QMutexLocker lock(&FMutex);
     return FRequests;
+}
+
+QList<qint64> TScriptedHttpServer::ArrivalTimes() const
+{
+    QMutexLocker lock(&FMutex);
+    return FArrivals;
 }
 
 int TScriptedHttpServer::RequestCount() const
@@ -229,6 +280,7 @@ TScriptedReply TScriptedHttpServer::Reply(const QByteArray& rawRequest, int conn
         QMutexLocker lock(&FMutex);
         index = int(FRequests.size());
         FRequests.append(rawRequest);
+        FArrivals.append(QDateTime::currentMSecsSinceEpoch());
         FRequestConnections.append(connection);
         handler = FHandler;
     }

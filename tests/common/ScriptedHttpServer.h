@@ -46,14 +46,24 @@ class TScriptedHttpServer
 {
 public:
     using THandler = std::function<TScriptedReply(const QByteArray& rawRequest, int index)>;
+    // Refusing: the port is taken but every connection is refused until Listen() is called, so
+    // that a test can show a service that comes up during a run at the same address.
+    enum TStart
+    {
+        Listening,
+        Refusing
+    };
 
-    explicit TScriptedHttpServer(THandler handler = {});
+    explicit TScriptedHttpServer(THandler handler = {}, TStart start = Listening);
     ~TScriptedHttpServer();
     TScriptedHttpServer(const TScriptedHttpServer&) = delete;
     TScriptedHttpServer& operator=(const TScriptedHttpServer&) = delete;
 
     // Replaces the handler; requests that arrive from now on use the new one.
     void SetHandler(THandler handler);
+    // Starts accepting connections on the port of a server made Refusing; may be called from any
+    // thread, also from a handler. No effect on a server that listens already.
+    void Listen();
 
     quint16 Port() const { return FPort; }
     // "127.0.0.1:<port>", the form the translation page's host setting takes.
@@ -63,6 +73,9 @@ public:
 
     // Recorded requests, in the order they were complete.
     QList<QByteArray> Requests() const;
+    // When each recorded request was complete, in milliseconds since the epoch (wall clock, so
+    // that it can be held against an HTTP date).
+    QList<qint64> ArrivalTimes() const;
     int RequestCount() const;
     // The 0-based number of the connection that carried request index.
     int ConnectionOfRequest(int index) const;
@@ -97,6 +110,7 @@ private:
     mutable QMutex FMutex;
     THandler FHandler;
     QList<QByteArray> FRequests;
+    QList<qint64> FArrivals;
     QList<int> FRequestConnections;
     int FConnections = 0;
 };

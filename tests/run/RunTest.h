@@ -43,6 +43,11 @@ private slots:
     void failurePauseHoldsBackEverySlot();
     void attemptLimitWithSeveralInFlight();
 
+    // What the host is told of failures, and the pause a server asks for (FailureTests.cpp).
+    void retryAfterHoldsTheNextRequestBack_data();
+    void retryAfterHoldsTheNextRequestBack();
+    void failureShownUntilASuccess();
+
     // Plural entries and fuzzy marking on real catalogues (PluralRunTests.cpp).
     void realPluralCatalogues_data();
     void realPluralCatalogues();

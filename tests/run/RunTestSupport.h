@@ -43,6 +43,8 @@ public:
     int AbortedNotices = 0;
     int CloseCalls = 0;
     QStringList Engines;
+    // Every text of the run's failure line, the empty one after a success too.
+    QStringList Failures;
 
     void LoadSourceLines(TLineList lines) override { Source = std::move(lines); }
     TLineList SourceLines() override { return Source; }
@@ -94,6 +96,7 @@ public:
     bool StopRequested() override { return ExternalStop; }
     void CloseNow() override { ++CloseCalls; }
     void ShowEngine(const QString& text) override { Engines << text; }
+    void ShowRunFailure(const QString& text) override { Failures << text; }
 };
 
 inline TScriptedReply Delayed(TScriptedReply reply, int milliseconds)

@@ -27,6 +27,7 @@ using namespace Qt::StringLiterals;
 int RunEditorsTest(int argc, char** argv);
 int RunAboutTest(int argc, char** argv);
 int RunUnsavedTest(int argc, char** argv);
+int RunRunStatusTest(int argc, char** argv);
 int RunAlignmentTest(int argc, char** argv);
 int TakeScreenshot(const QString& path);
 
@@ -651,6 +652,7 @@ int main(int argc, char** argv)
     status |= RunAboutTest(argc, argv);
     status |= RunAlignmentTest(argc, argv);
     status |= RunUnsavedTest(argc, argv);
+    status |= RunRunStatusTest(argc, argv);
     return status;
 }
 
