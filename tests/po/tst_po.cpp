@@ -1,4 +1,5 @@
 #include "common/TranslationRequests.h"
+#include "common/WorkListDescription.h"
 #include "files/DocumentFile.h"
 #include "po/DestinationAssembly.h"
 #include "po/WorkList.h"
@@ -13,19 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// An item entry shows as "=> " followed by the text the item sends.
-QStringList Describe(const TWorkList& workList)
-{
-    QStringList entries;
-    for (int i = 0; i < workList.Count(); ++i) {
-        if (const TTranslatableItem* item = workList.Item(i))
-            entries << u"=> "_s + item->GetSourceText();
-        else
-            entries << workList.Line(i);
-    }
-    return entries;
-}
-
 TLineList ReadCatalogue(const QString& path)
 {
     QFile file(path);
