@@ -5,7 +5,6 @@
 #include "lines/QuotedString.h"
 #include "text/TextCodec.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -13,7 +12,6 @@ constexpr char LF = '\n';
 constexpr char CR = '\r';
 // U+2028 LINE SEPARATOR in UTF-8.
 constexpr unsigned char LS0 = 0xE2, LS1 = 0x80, LS2 = 0xA8;
-constexpr char LineSeparator[] = "\xE2\x80\xA8";
 
 bool MayBreak(unsigned char byte)
 {
@@ -35,6 +33,20 @@ bool IsLineSeparator(const char* data, qsizetype at, qsizetype size)
     return at + 2 < size && static_cast<unsigned char>(data[at]) == LS0 &&
            static_cast<unsigned char>(data[at + 1]) == LS1 &&
            static_cast<unsigned char>(data[at + 2]) == LS2;
+}
+
+// Index of the first U+2028 that starts before end (of a text of size bytes), or end when there
+// is none. Its lead byte is rare in a catalogue, so memchr on it outruns a search for all three.
+qsizetype FirstLineSeparator(const char* data, qsizetype end, qsizetype size)
+{
+    const void* lead = std::memchr(data, LS0, std::size_t(end));
+    while (lead != nullptr) {
+        const qsizetype at = static_cast<const char*>(lead) - data;
+        if (IsLineSeparator(data, at, size))
+            return at;
+        lead = std::memchr(data + at + 1, LS0, std::size_t(end - at - 1));
+    }
+    return end;
 }
 
 // The length of a U+2028 or a CR at at that is a break on its own, with no CR or LF of the
@@ -87,20 +99,16 @@ void TUtf8Lines::SetText(QByteArray text)
         return;
     }
     char* data = text.data();
-    // Room for exactly the line ends of a text that breaks with LF; another break grows it.
-    FEnds.reserve(std::size_t(std::count(data, data + size, LF)) + 1);
+    // Room for the line ends of a catalogue's usual line length; a text of shorter lines grows
+    // it once or twice. Counting them first would cost a pass of its own.
+    FEnds.reserve(std::size_t(size / 32) + 16);
     AdviseHugePages(FEnds.data(), FEnds.capacity() * sizeof(qsizetype));
 
     // A text that breaks with LF alone, as the editor's does, stays as it is: only the line
     // ends are noted, up to the first other break.
-    const QByteArrayView all(data, size);
-    const qsizetype firstCr = all.indexOf(CR);
-    const qsizetype firstSeparator = all.indexOf(LineSeparator);
-    qsizetype at = size;
-    if (firstCr >= 0)
-        at = firstCr;
-    if (firstSeparator >= 0)
-        at = std::min(at, firstSeparator);
+    const char* firstCr = static_cast<const char*>(std::memchr(data, CR, std::size_t(size)));
+    qsizetype at = firstCr ? firstCr - data : size;
+    at = FirstLineSeparator(data, at, size);
     for (const char* lf = static_cast<const char*>(std::memchr(data, LF, std::size_t(at)));
          lf != nullptr;
          lf = static_cast<const char*>(std::memchr(lf + 1, LF, std::size_t(data + at - lf - 1))))

@@ -136,7 +136,7 @@ struct TFuzzyMarks
         for (int i = 0; i < workList.Count(); ++i) {
             if (!workList.Item(i) || !workList.Fuzzy(i))
                 continue;
-            const TItemPlace& place = workList.Place(i);
+            const TItemPlace place = FlagPlace(workList.Source(), i);
             std::vector<int>& lines = place.HasFlagLine ? FlagLines : AddBefore;
             if (lines.empty() || lines.back() != place.FlagLine)
                 lines.push_back(place.FlagLine);

@@ -57,7 +57,13 @@ QString JoinedString(const TUtf8Lines& lines, QByteArrayView prefix, int first, 
     const QByteArrayView head = TrimControls(lines.Bytes(first));
     if (!head.startsWith(prefix))
         return QString();
+    // Room for every line's bytes, and a little over for what the item adds (a full stop, or
+    // brackets), so that the message is allocated once.
+    qsizetype room = 2 + head.size() - prefix.size();
+    for (int j = first + 1; j <= last; ++j)
+        room += lines.Bytes(j).size();
     QString text;
+    text.reserve(room);
     // Each line is decoded on its own, as it was read: a broken sequence at the end of one line
     // is not completed by the next.
     AppendUtf8Decoded(text, Unquote(head.sliced(prefix.size() - 1)));

@@ -16,6 +16,8 @@ struct TItemPlace
     bool HasFlagLine = false;
 };
 
+// The flag line of the entry whose msgstr (or first msgstr[N]) line is msgstrLine; the form is
+// the caller's to fill.
 TItemPlace FlagPlace(const TUtf8Lines& lines, int msgstrLine);
 
 // A plural entry as its lines stand: the msgid and msgid_plural texts, wrapped strings joined,

@@ -212,7 +212,8 @@ namespace {
 void MakeItem(TWorkList& workList, int index, QString message, const TWorkListOptions& options,
               int form)
 {
-    TItemPlace place = FlagPlace(workList.Source(), index);
+    // Where its flags stand is looked up when the assembly marks it fuzzy, not for every item.
+    TItemPlace place;
     place.Form = form;
     workList.SetItem(
         index, TTranslatableItem(std::move(message), options.Intelligent, options.KeepCode), place);
