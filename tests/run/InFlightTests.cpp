@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
 
@@ -170,10 +169,7 @@ void TRunTest::interruptionWithSeveralInFlight()
 
     QTemporaryDir directory;
     const QString otherFile = directory.filePath(u"other.po"_s);
-    QFile other(otherFile);
-    QVERIFY(other.open(QIODevice::WriteOnly));
-    other.write("msgid \"Other\"\nmsgstr \"\"");
-    other.close();
+    QVERIFY(WriteOtherCatalogue(otherFile));
 
     bool interrupted = false;
     host.OnProcessEvents = [&] {
@@ -271,11 +267,8 @@ void TRunTest::failurePauseHoldsBackEverySlot()
 // The attempt limit and the reasons count per item, whatever else is in flight.
 void TRunTest::attemptLimitWithSeveralInFlight()
 {
-    TScriptedHttpServer server([](const QByteArray& request, int) {
-        return RequestedText(request) == u"Beta."_s
-                   ? CapitalsPage(request)
-                   : TScriptedReply::Bytes(TScriptedHttpServer::Answer("503 Service Unavailable"));
-    });
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return BetaAloneAnswered(request); });
     TTestHost host;
     host.Source = Lines(ThreeMessages);
     host.RequestsAtOnceOption = 3;

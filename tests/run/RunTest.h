@@ -10,24 +10,31 @@ private slots:
     // A real catalogue against a page that damages answers (DamageTests.cpp).
     void damagedAnswersNeverReachTheCatalogue_data();
     void damagedAnswersNeverReachTheCatalogue();
+
+    // Every entry translated, retries, languages, engine, command states (tst_run.cpp).
     void translatesEveryEntry_data();
     void translatesEveryEntry();
     void emptyWorkListSkipsTheLoop();
     void retriesTheSameItem_data();
     void retriesTheSameItem();
-    void interruptionDuringFirstRequest_data();
-    void interruptionDuringFirstRequest();
-    void stopWithUnreachableService_data();
-    void stopWithUnreachableService();
     void languagesAreReadOnEveryPass();
-    void closeDuringRunWaitsForIt();
     void engineShownWhenItChanges();
-    void stopFromOutsideEndsTheRunWithNotice();
-    void stopEndsAStalledExchange();
     void messageWithNulIsNotSent();
     void commandStatesFollowTheTexts_data();
     void commandStatesFollowTheTexts();
     void attemptLimitGivesUpItems();
+
+    // Stop, close, edit or open during a request, and a stop from outside
+    // (InterruptionTests.cpp).
+    void interruptionDuringFirstRequest_data();
+    void interruptionDuringFirstRequest();
+    void stopWithUnreachableService_data();
+    void stopWithUnreachableService();
+    void closeDuringRunWaitsForIt();
+    void stopFromOutsideEndsTheRunWithNotice();
+    void stopEndsAStalledExchange();
+
+    // The pass times and the estimate (EstimateTests.cpp).
     void itemTimesCoverEveryRun();
     void estimateText_data();
     void estimateText();

@@ -9,6 +9,7 @@
 #include "session/Session.h"
 
 #include <functional>
+#include <QFile>
 #include <QStringList>
 #include <QTest>
 
@@ -124,6 +125,21 @@ inline const QStringList ThreeMessages = {
     u"msgid \"Beta\""_s,  u"msgstr \"\""_s, QString(),
     u"msgid \"Gamma\""_s, u"msgstr \"\""_s,
 };
+
+// Every request fails with 503 but the one for "Beta." (as the intelligent mode sends it).
+inline TScriptedReply BetaAloneAnswered(const QByteArray& request)
+{
+    return RequestedText(request) == u"Beta."_s
+               ? CapitalsPage(request)
+               : TScriptedReply::Bytes(TScriptedHttpServer::Answer("503 Service Unavailable"));
+}
+
+// A second catalogue, for a file opened while a run is under way.
+inline bool WriteOtherCatalogue(const QString& path)
+{
+    QFile other(path);
+    return other.open(QIODevice::WriteOnly) && other.write("msgid \"Other\"\nmsgstr \"\"") > 0;
+}
 
 enum TInterruption
 {

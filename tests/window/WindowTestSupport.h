@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lines/LineList.h"
 #include "window/TfrmMain.h"
 #include "window/TSearch.h"
 
@@ -16,6 +17,9 @@
 #include <QString>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
 
 // What a message box showed before the watcher closed it.
 struct TSeenMessageBox
@@ -148,6 +152,26 @@ inline std::unique_ptr<TfrmMain> ShowMainWindow()
     if (!QTest::qWaitForWindowActive(window.get()))
         qWarning("main window did not become active");
     return window;
+}
+
+// Lines "line 1" to "line count", every seventh one long enough for a horizontal scroll bar.
+inline TLineList Numbered(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << u"line %1"_s.arg(i) + QString(i % 7 == 0 ? 200 : 0, u'x');
+    TLineList list;
+    list.SetText(lines.join(u"\r\n"_s));
+    return list;
+}
+
+// One wheel notch per unit of notches, downwards for positive ones, at the middle of target.
+inline void WheelNotch(QWidget* target, int notches, Qt::KeyboardModifiers modifiers = {})
+{
+    const QPointF position = QPointF(target->rect().center());
+    QWheelEvent wheel(position, target->mapToGlobal(position), QPoint(), QPoint(0, -120 * notches),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
 }
 
 // The text= value of a recorded translation request, decoded.

@@ -1,0 +1,136 @@
+#pragma once
+
+// The batch command's test class, its slots spread over the files named beside them, and the
+// catalogues and the process that they share.
+
+#include "common/ScriptedHttpServer.h"
+#include "common/TranslationRequests.h"
+
+#include <QFile>
+#include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+inline const QString Program = QStringLiteral(QB_BIN_DIR "/quillbridge-batch");
+
+inline QByteArray Utf16LeWithMark(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+// A small catalogue with LF breaks; the header, a comment, a translated message and a message
+// with a non-ASCII text.
+inline const QByteArray Catalogue = "msgid \"\"\n"
+                                    "msgstr \"\"\n"
+                                    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                                    "\n"
+                                    "#: main.c:10\n"
+                                    "msgid \"Hello %s\"\n"
+                                    "msgstr \"\"\n"
+                                    "\n"
+                                    "msgid \"&Open\"\n"
+                                    "msgstr \"Offen\"\n"
+                                    "\n"
+                                    "msgid \"caf\xC3\xA9\"\n"
+                                    "msgstr \"\"\n";
+
+// A help message with an option and a final escape, before and after its translation.
+inline const QByteArray CodeCatalogue = "msgid \"Use --width=NUM\\n\"\n"
+                                        "msgstr \"\"\n";
+
+inline QByteArray CodeTranslated(const QByteArray& translation)
+{
+    return "msgid \"Use --width=NUM\\n\"\r\nmsgstr \"" + translation + "\"\r\n";
+}
+
+inline QByteArray Translated(const QByteArray& hello, const QByteArray& open,
+                             const QByteArray& cafe)
+{
+    return "msgid \"\"\r\n"
+           "msgstr \"\"\r\n"
+           "\"Content-Type: text/plain; charset=UTF-8\\n\"\r\n"
+           "\r\n"
+           "#: main.c:10\r\n"
+           "msgid \"Hello %s\"\r\n"
+           "msgstr \"" +
+           hello +
+           "\"\r\n"
+           "\r\n"
+           "msgid \"&Open\"\r\n"
+           "msgstr \"" +
+           open +
+           "\"\r\n"
+           "\r\n"
+           "msgid \"caf\xC3\xA9\"\r\n"
+           "msgstr \"" +
+           cafe + "\"\r\n";
+}
+
+inline void WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+inline QByteArray ReadFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+// A batch command process against the given service.
+struct TBatch
+{
+    QProcess Process;
+
+    TBatch(const TScriptedHttpServer& server, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QUILLBRIDGE_SERVICE"_s, server.HostAndPort());
+        Process.setProcessEnvironment(environment);
+        Process.start(Program, arguments);
+    }
+
+    bool Finish() { return Process.waitForFinished(30000); }
+};
+
+class TBatchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The catalogue written, the options refused, and the help (tst_batch.cpp).
+    void initTestCase();
+    void writesTheTranslatedCatalogue_data();
+    void writesTheTranslatedCatalogue();
+    void errorsLeaveDestinationAlone_data();
+    void errorsLeaveDestinationAlone();
+    void helpExplainsTheOptions();
+
+    // Failures, checks, engine and exit status as printed (BatchReportTests.cpp).
+    void attemptLimitGivesUpMessages();
+    void eachFailureKindPrintedOnce();
+    void exitStatusFollowsTheChecks_data();
+    void exitStatusFollowsTheChecks();
+    void engineNamedOnceAtTheStart();
+
+    // Interrupting signals (BatchInterruptTests.cpp).
+    void interruptWritesTheTranslatedPart_data();
+    void interruptWritesTheTranslatedPart();
+    void secondSignalEndsAtOnce();
+
+private:
+    QTemporaryDir FDirectory;
+};

@@ -1,0 +1,153 @@
+// The destination catalogue assembled from the source and the translations.
+
+#include "common/TranslationRequests.h"
+#include "po/DestinationAssembly.h"
+#include "po/WorkList.h"
+#include "PoTest.h"
+
+#include <QTest>
+
+void TestPo::assembly()
+{
+    const TLineList source =
+        Lines({u"# comment"_s, u"msgid \"Hello %s\""_s, u"msgstr \"\""_s, u"msgid \"Bye\""_s,
+               u"msgstr \"\""_s, u"\"old\""_s, u"msgid \"Never\""_s, u"msgstr \"\""_s});
+    TWorkList workList;
+    BuildWorkList(workList, source, false, true);
+    workList.Item(2)->SetTranslation(u"Bonjour \"[1]\"\n\\."_s);
+    workList.Item(4)->SetTranslation(u"Au revoir."_s);
+    // The third item was never translated: its run stopped before it.
+
+    TLineList destination;
+    destination.Add(u"left over"_s);
+    QVERIFY(AssembleDestination(workList, destination));
+    QCOMPARE(destination.Lines(), (QStringList{u"# comment"_s, u"msgid \"Hello %s\""_s,
+                                               u"msgstr \"Bonjour \\\"%s\\\"\\n\\\\\""_s,
+                                               u"msgid \"Bye\""_s, u"msgstr \"Au revoir\""_s,
+                                               u"\"\""_s, u"msgid \"Never\""_s, u"msgstr \"\""_s}));
+}
+
+void TestPo::assemblyWithoutItems()
+{
+    const QStringList lines{u"msgid \"Hello\""_s, u"msgstr \"Bonjour\""_s, QString()};
+    TWorkList workList;
+    BuildWorkList(workList, Lines(lines), true, true);
+    QCOMPARE(workList.ItemCount(), 0);
+    TLineList destination;
+    QVERIFY(AssembleDestination(workList, destination));
+    QCOMPARE(destination.Lines(), lines);
+}
+
+void TestPo::headerSaysUtf8_data()
+{
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<QStringList>("destination");
+
+    const QString header = u"msgid \"\""_s;
+    const QString fields = u"msgstr \"\""_s;
+    auto type = [](const QString& charset) {
+        return u"\"Content-Type: text/plain; charset=%1\\n\""_s.arg(charset);
+    };
+    const QStringList message{QString(), u"msgid \"Bye\""_s, u"msgstr \"Ciao\""_s};
+    QTest::newRow("Windows-1252") << QStringList{header, fields, type(u"CP1252"_s)} + message
+                                  << QStringList{header, fields, type(u"UTF-8"_s)} + message;
+    QTest::newRow("ISO-8859-1 after other fields")
+        << QStringList{header, fields, u"\"Language: de\\n\""_s, type(u"ISO-8859-1"_s)} + message
+        << QStringList{header, fields, u"\"Language: de\\n\""_s, type(u"UTF-8"_s)} + message;
+    QTest::newRow("template placeholder") << QStringList{header, fields, type(u"CHARSET"_s)}
+                                          << QStringList{header, fields, type(u"UTF-8"_s)};
+    QTest::newRow("header on the msgstr line")
+        << QStringList{header, u"msgstr \"Content-Type: text/plain; charset=latin1\\n\""_s}
+        << QStringList{header, u"msgstr \"Content-Type: text/plain; charset=UTF-8\\n\""_s};
+    const QStringList utf8{header, fields, type(u"utf-8"_s)};
+    QTest::newRow("already UTF-8, in any case") << utf8 << utf8;
+    const QStringList noHeader = QStringList{
+        u"msgid \"Bye\""_s, u"msgstr \"Ciao\""_s, QString(), header, fields, type(u"CP1252"_s)};
+    QTest::newRow("no header: a later empty msgid is left alone") << noHeader << noHeader;
+    const QStringList wrapped{header, u"\"Content-Type: charset=CP1252\""_s, u"msgstr \"\""_s};
+    QTest::newRow("wrapped msgid is no header") << wrapped << wrapped;
+}
+
+// The destination is written as UTF-8; its header must say so, or every non-ASCII character is
+// wrong once compiled.
+void TestPo::headerSaysUtf8()
+{
+    QFETCH(QStringList, source);
+    QFETCH(QStringList, destination);
+
+    // Translated messages are kept; the rest stay untranslated.
+    TWorkList workList;
+    BuildWorkList(workList, Lines(source), true, true);
+    TLineList assembled;
+    AssembleDestination(workList, assembled);
+    QCOMPARE(assembled.Lines(), destination);
+}
+
+void TestPo::assemblyOfEmptyList()
+{
+    TWorkList workList;
+    TLineList destination;
+    destination.Add(u"msgid \"x\""_s);
+    QVERIFY(!AssembleDestination(workList, destination));
+    QCOMPARE(destination.Count(), 0);
+}
+
+// The work list keeps its lines in a compact form: what comes out must be what went in, for
+// non-ASCII letters, characters beyond the BMP, NUL, and the reader's stand-ins for bytes that
+// were not UTF-8. Only a lone surrogate, which no encoding can write, becomes U+FFFD, as the
+// destination file would have it anyway.
+void TestPo::passThroughLinesKeepEveryCharacter()
+{
+    const QString escapedBytes = QString(QChar(0xDC80 + 0x7F)) + QChar(0xDC80 + 0x41);
+    const QStringList lines{u"# Jürgen Müller, Ελληνικά, 日本語"_s,
+                            u"# \U0001F600 "_s + QString::fromUcs4(U"\U0001F600"),
+                            u"# nul "_s + QChar(0) + u" inside"_s,
+                            u"# a break\ninside a line given on its own"_s,
+                            u"# bytes "_s + escapedBytes + u" of a Latin-1 file"_s,
+                            u"msgid \"Grüße\""_s,
+                            u"msgstr \"\""_s,
+                            QString()};
+    TWorkList workList;
+    BuildWorkList(workList, Lines(lines), false, false);
+    QCOMPARE(workList.ItemCount(), 1);
+    QCOMPARE(workList.Item(6)->GetSourceText(), u"Grüße"_s);
+    workList.Item(6)->SetTranslation(u"Grüße 😀"_s);
+    TLineList destination;
+    AssembleDestination(workList, destination);
+    QStringList expected = lines;
+    expected[6] = u"msgstr \"Grüße 😀\""_s;
+    QCOMPARE(destination.Lines(), expected);
+
+    TWorkList lone;
+    BuildWorkList(lone, Lines({u"# lone "_s + QChar(0xD800)}), false, false);
+    QCOMPARE(lone.Line(0), u"# lone \uFFFD"_s);
+}
+
+// A real-looking catalogue translated by a service that answers with quotes, a backslash and a
+// line break: the destination must still be a valid catalogue with one line per source line.
+void TestPo::sampleCatalogueAcceptedByMsgfmt()
+{
+    const TLineList source = ReadCatalogue(QStringLiteral(QB_TEST_DATA_DIR "/sample.po"));
+    TWorkList workList;
+    BuildWorkList(workList, source, false, true);
+    QCOMPARE(workList.Count(), source.Count());
+    QStringList sent;
+    for (int i = 0; i < workList.Count(); ++i) {
+        if (TTranslatableItem* item = workList.Item(i)) {
+            sent << item->GetSourceText();
+            item->SetTranslation(u"Ü \"t\" \\ \n"_s + item->GetSourceText());
+        }
+    }
+    QVERIFY(sent.contains(u"Usage: [1] [OPTION]... FILE\\n."_s));
+    QVERIFY(sent.contains(u"This is a long message that xgettext wrapped over several lines "
+                          u"because it is longer than one line, with \\\"quoted\\\" words and a "
+                          u"tab\\there.\\n."_s));
+
+    TLineList destination;
+    QVERIFY(AssembleDestination(workList, destination));
+    QCOMPARE(destination.Count(), source.Count());
+    const QString complaint = MsgfmtComplaint(destination);
+    QVERIFY2(complaint.isEmpty(), qPrintable(complaint + destination.GetText()));
+    QVERIFY(destination.Lines().contains(
+        u"msgstr \"Ü \\\"t\\\" \\\\ \\nCopied %.2f MB of %d files.\""_s));
+}

@@ -1,0 +1,130 @@
+// The end of a run: where the pair stands afterwards and what the window reports.
+
+#include "AlignmentTest.h"
+#include "window/TScrollLink.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+using namespace Qt::StringLiterals;
+
+// The end of a run refills the destination where the source stands, tells what the run did,
+// and the wheel then moves both from matching lines.
+void TAlignmentTest::runEndKeepsPositionAndReports()
+{
+    TScriptedHttpServer server(Bracketing());
+    qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+    const auto window = ShowMainWindow();
+    window->FileOpen1Accept(Fixture(u"forty.po"_s, Catalogue(40)));
+    window->seSource->setFocus();
+    window->seSource->setCursorPosition(70, 0);
+    window->seSource->ensureLineVisible(70);
+    const int top = Top(window->seSource);
+    QVERIFY(top > 0);
+    QStringList progress;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (window->pbTranslate->isTextVisible())
+            progress << window->pbTranslate->text();
+    });
+    watch.start(1);
+    window->actTranslate->trigger();
+    watch.stop();
+    QCOMPARE(server.RequestCount(), 40);
+    QCOMPARE(window->seDestination->lines(), window->seSource->lines());
+    QCOMPARE(Top(window->seSource), top);
+    QTRY_COMPARE(Top(window->seDestination), top);
+    int line = -1, index = -1;
+    window->seDestination->getCursorPosition(&line, &index);
+    QCOMPARE(line, 70);
+    WheelNotch(window->seDestination->viewport(), 1);
+    QCOMPARE(Top(window->seSource), top + 3);
+    QCOMPARE(Top(window->seDestination), top + 3);
+
+    // Counted in messages, not lines.
+    QVERIFY(!progress.isEmpty());
+    const QRegularExpression ofForty(u"^\\d+ of 40$"_s);
+    for (const QString& text : std::as_const(progress))
+        QVERIFY2(ofForty.match(text).hasMatch(), qPrintable(text));
+    QVERIFY(!window->pbTranslate->isTextVisible());
+    QCOMPARE(window->sbStatusMessage->text(), u"40 translated"_s);
+    // A narrow window may cut the panel short; its tool tip keeps the whole text.
+    QCOMPARE(window->sbStatusMessage->toolTip(), u"40 translated"_s);
+    // Not a command: the message stays. The next command clears it.
+    QTest::keyClick(window->seSource, Qt::Key_Right);
+    QCOMPARE(window->sbStatusMessage->text(), u"40 translated"_s);
+    window->edtSourceSearch->setText(u"Message 39"_s);
+    window->actSourceSearch->trigger();
+    QVERIFY(window->sbStatusMessage->text().isEmpty());
+}
+
+// Fuzzy flag lines make the destination longer: every move still shows paired lines.
+void TAlignmentTest::flagLinesKeepPairsAligned()
+{
+    TScriptedHttpServer server(Bracketing());
+    qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+    const auto window = ShowMainWindow();
+    QVERIFY(!window->actMarkFuzzy->isChecked());
+    window->actMarkFuzzy->setChecked(true);
+    window->FileOpen1Accept(Fixture(u"fuzzy.po"_s, Catalogue(60)));
+    window->actTranslate->trigger();
+    const TLineMap& map = window->ScrollLink().LineMap();
+    QCOMPARE(window->seDestination->lines(), window->seSource->lines() + 60);
+    QCOMPARE(map.AddedCount(), 60);
+    // The lines at the two tops are the same entry's: equal unless a translated msgstr.
+    const auto paired = [&] {
+        const int top = Top(window->seSource);
+        const QString source = window->seSource->text(top);
+        const QString destination = window->seDestination->text(Top(window->seDestination));
+        return Top(window->seDestination) == map.Destination(top) &&
+               (source.startsWith(u"msgstr"_s) ? destination.startsWith(u"msgstr \"["_s)
+                                               : destination == source);
+    };
+    window->seSource->setFocus();
+    QTest::keyClick(window->seSource, Qt::Key_PageDown);
+    QTest::keyClick(window->seSource, Qt::Key_PageDown);
+    QTRY_VERIFY(Top(window->seSource) > 0);
+    QTRY_VERIFY(paired());
+    WheelNotch(window->seSource->viewport(), 2);
+    QTRY_VERIFY(paired());
+    window->seSource->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QTRY_VERIFY(paired());
+    // From the destination, a flag line pairs with the entry below it.
+    const int before = Top(window->seSource);
+    window->seDestination->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QTRY_VERIFY(Top(window->seSource) > before);
+    QTRY_COMPARE(Top(window->seSource), map.Source(Top(window->seDestination)));
+    // A file opened afresh has no added lines.
+    window->FileOpen1Accept(Fixture(u"plain.po"_s, Catalogue(3)));
+    QVERIFY(window->ScrollLink().LineMap().IsIdentity());
+}
+
+void TAlignmentTest::stoppedRunReports()
+{
+    TScriptedHttpServer server(Bracketing(800));
+    qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+    const auto window = ShowMainWindow();
+    window->FileOpen1Accept(Fixture(u"stop.po"_s, Catalogue(3)));
+    TMessageBoxWatcher boxes;
+    QTimer::singleShot(300, window.get(), [&] { window->actStop->trigger(); });
+    window->actTranslate->trigger();
+    QCOMPARE(boxes.Seen.Count, 1);
+    QCOMPARE(boxes.Seen.Title, u"Quillbridge"_s);
+    // The request under way when Stop came still counts.
+    QCOMPARE(window->sbStatusMessage->text(), u"Stopped: 1 translated, 2 left untranslated"_s);
+}
+
+void TAlignmentTest::openDuringRunReportsNothing()
+{
+    TScriptedHttpServer server(Bracketing(600));
+    qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+    const auto window = ShowMainWindow();
+    window->FileOpen1Accept(Fixture(u"first.po"_s, Catalogue(3)));
+    const QString second = Fixture(u"second.po"_s, Catalogue(2));
+    QTimer::singleShot(200, window.get(), [&] { window->FileOpen1Accept(second); });
+    window->actTranslate->trigger();
+    QVERIFY(window->sbStatusMessage->text().isEmpty());
+    QCOMPARE(window->windowTitle(), u"second.po \u2014 Quillbridge"_s);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The editors' test class, its slots spread over the files named beside them.
+
+#include "window/TPoEditor.h"
+#include "WindowTestSupport.h"
+
+#include <QObject>
+#include <QScrollBar>
+
+using namespace Qt::StringLiterals;
+
+inline TLineList FromText(const QString& text)
+{
+    TLineList list;
+    list.SetText(text);
+    return list;
+}
+
+class TEditorsTest : public QObject
+{
+    Q_OBJECT
+
+    // The first line shown, as the vertical scroll bar has it.
+    static int Top(TPoEditor* editor) { return editor->verticalScrollBar()->value(); }
+
+private slots:
+    void init() { qunsetenv("QUILLBRIDGE_SERVICE"); }
+
+    // The text kept, the editor settings and the colouring (tst_editors.cpp).
+    void textKeptExactly_data();
+    void textKeptExactly();
+    void writerFillsInPieces();
+    void typedTabStaysTab();
+    void editorSettings();
+    void gutterFollowsDigits_data();
+    void gutterFollowsDigits();
+    void colouring_data();
+    void colouring();
+    void colouringInTheEditor();
+
+    // Search (EditorSearchTests.cpp).
+    void searchFindsCapitalsAndWrapsAtLastMatch();
+    void searchMatchStartsAtOrAfterCaret();
+    void emptySearchBeepsAndCollapsesSelection();
+    void enterInSearchBoxSearchesItsSideOnly();
+    void searchBringsFarMatchToTheMiddle();
+    void ctrlFMovesToSearchBox();
+
+    // The scroll link (EditorScrollTests.cpp).
+    void scrollLink_data();
+    void scrollLink();
+    void keyboardScrollsBothEditors();
+    void shorterEditorStopsAtItsEnd();
+};

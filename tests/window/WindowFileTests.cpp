@@ -1,0 +1,165 @@
+// Opening, translating and saving through the window, and what it shows when a file fails.
+
+#include "window/TPoEditor.h"
+#include "WindowTest.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString EditorText(TPoEditor* editor)
+{
+    return editor->text();
+}
+
+} // namespace
+
+void TWindowTest::openTranslateAndSave()
+{
+    TScriptedHttpServer server(GermanPage());
+    qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+    const QString source = Fixture(u"three.po"_s, ThreeMessages);
+    const auto window = ShowMainWindow();
+    {
+        TFileDialogAnswer answer(source);
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(answer.Shown, 1);
+    }
+    Activate(window.get());
+    QCOMPARE(EditorText(window->seSource).toUtf8(), ThreeMessages);
+    QVERIFY(window->actTranslate->isEnabled());
+    QVERIFY(window->actSaveSource->isEnabled());
+    QVERIFY(!window->actSaveDestination->isEnabled());
+
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    QCOMPARE(server.RequestCount(), 3);
+    QVERIFY(server.Requests().at(0).contains("langpair=en|af"));
+    const QStringList lines = window->seDestination->Lines().Lines();
+    QCOMPARE(lines.value(2), u"msgstr \"Die Datei öffnen.\""_s);
+    QCOMPARE(lines.value(5), u"msgstr \"Die Datei speichern.\""_s);
+    QCOMPARE(lines.value(8), u"msgstr \"Das Fenster schließen.\""_s);
+    QVERIFY(window->actSaveDestination->isEnabled());
+    QVERIFY(window->actTranslate->isEnabled());
+    QVERIFY(!window->actStop->isEnabled());
+    QCOMPARE(window->pbTranslate->value(), 0);
+    QVERIFY(window->sbStatusPanel2->text().isEmpty());
+
+    // Ctrl+S in the destination asks for a name and writes UTF-8 with CR LF.
+    const QString saved = FDir.filePath(u"three-de"_s);
+    const QString destinationText = window->seDestination->text();
+    {
+        TFileDialogAnswer answer(saved);
+        window->seDestination->setFocus();
+        QTest::keyClick(window->seDestination, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(answer.Shown, 1);
+    }
+    QVERIFY(!window->actSaveDestination->isEnabled());
+    const QByteArray written = ReadFile(saved + u".po"_s);
+    QVERIFY(written.startsWith("#: main.c:10\r\nmsgid \"Open the file.\"\r\n"));
+    QVERIFY(written.contains(u"msgstr \"Die Datei öffnen.\"\r\n"_s.toUtf8()));
+    QCOMPARE(window->seDestination->text(), destinationText);
+}
+
+void TWindowTest::ctrlSByFocus_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("sourceEnabled");
+    QTest::addColumn<bool>("destinationEnabled");
+    QTest::addColumn<int>("sourceSaves");
+    QTest::addColumn<int>("destinationSaves");
+
+    QTest::newRow("source editor") << u"seSource"_s << true << true << 1 << 0;
+    QTest::newRow("source editor, its save disabled") << u"seSource"_s << false << true << 0 << 0;
+    QTest::newRow("destination editor") << u"seDestination"_s << true << true << 0 << 1;
+    QTest::newRow("destination editor, its save disabled")
+        << u"seDestination"_s << true << false << 0 << 0;
+    QTest::newRow("source search box") << u"edtSourceSearch"_s << true << true << 0 << 0;
+    QTest::newRow("destination search box") << u"edtDestinationSearch"_s << true << true << 0 << 0;
+    QTest::newRow("language box") << u"cbDestinationLanguage"_s << true << true << 0 << 0;
+}
+
+void TWindowTest::ctrlSByFocus()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, sourceEnabled);
+    QFETCH(bool, destinationEnabled);
+    QFETCH(int, sourceSaves);
+    QFETCH(int, destinationSaves);
+    const auto window = ShowMainWindow();
+    window->FileOpen1Accept(Fixture(u"ctrls.po"_s, "msgid \"a\"\nmsgstr \"\"\n"));
+    window->seDestination->LoadLines([] {
+        TLineList lines;
+        lines.SetText(u"msgid \"a\"\r\nmsgstr \"b\""_s);
+        return lines;
+    }());
+    window->actSaveSource->setEnabled(sourceEnabled);
+    window->actSaveDestination->setEnabled(destinationEnabled);
+    QSignalSpy sourceSpy(window->actSaveSource, &QAction::triggered);
+    QSignalSpy destinationSpy(window->actSaveDestination, &QAction::triggered);
+    auto* target = window->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    const QString sourceBefore = window->seSource->text();
+    const QString destinationBefore = window->seDestination->text();
+    TFileDialogAnswer cancel{QString()};
+    QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(sourceSpy.count(), sourceSaves);
+    QCOMPARE(destinationSpy.count(), destinationSaves);
+    QCOMPARE(window->seSource->text(), sourceBefore);
+    QCOMPARE(window->seDestination->text(), destinationBefore);
+    if (auto* box = qobject_cast<QLineEdit*>(target))
+        QVERIFY(box->text().isEmpty());
+    if (sourceSaves)
+        QVERIFY(!window->actSaveSource->isEnabled()); // written to its file, no dialog
+}
+
+void TWindowTest::fileErrorShownWithFullStop()
+{
+    const auto window = ShowMainWindow();
+    window->seSource->setFocus();
+    QTest::keyClicks(window->seSource, u"kept"_s);
+    const QString missing = FDir.filePath(u"missing.po"_s);
+    TMessageBoxWatcher boxes;
+    // The typed text is not saved first: the question about it, then the error.
+    boxes.UnsavedAnswer = QMessageBox::Discard;
+    {
+        TFileDialogAnswer answer(missing);
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    }
+    QTRY_COMPARE(boxes.Seen.Count, 2);
+    QCOMPARE(boxes.Seen.Title, u"Quillbridge"_s);
+    QCOMPARE(boxes.Seen.Icon, QMessageBox::Critical);
+    QCOMPARE(boxes.Seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(boxes.Seen.Text.startsWith(u"Cannot open file \""_s + missing + u"\". "_s),
+             qPrintable(boxes.Seen.Text));
+    QVERIFY(boxes.Seen.Text.endsWith(u'.'));
+    QVERIFY(!boxes.Seen.Text.endsWith(u".."_s));
+    QCOMPARE(window->seSource->text(), u"kept"_s);
+    QVERIFY(window->isVisible());
+}
+
+void TWindowTest::saveErrorKeepsSaveEnabled()
+{
+    const auto window = ShowMainWindow();
+    QDir(FDir.path()).mkdir(u"gone"_s);
+    const QString path = FDir.filePath(u"gone/a.po"_s);
+    WriteFile(path, "msgid \"a\"\nmsgstr \"\"\n");
+    window->FileOpen1Accept(path);
+    QVERIFY(QDir(FDir.filePath(u"gone"_s)).removeRecursively());
+    TMessageBoxWatcher boxes;
+    window->seSource->setFocus();
+    QTest::keyClick(window->seSource, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(boxes.Seen.Count, 1);
+    QVERIFY2(boxes.Seen.Text.startsWith(u"Cannot create file \""_s + path + u"\". "_s),
+             qPrintable(boxes.Seen.Text));
+    QVERIFY(boxes.Seen.Text.endsWith(u'.'));
+    QVERIFY(window->actSaveSource->isEnabled());
+}
