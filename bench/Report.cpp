@@ -287,7 +287,7 @@ int main(int argc, char** argv)
     }
 
     // The run's own work beside the open as a user waits for it when starting the program on a
-    // file, for comparison with the target below, which holds it against the open command alone.
+    // file; the target below holds it against msgcat.
     {
         const std::optional<double> work = Get(figures, QStringLiteral("BuildAndAssemble"), middle);
         const std::optional<double> open = Get(figures, QStringLiteral("open_process_ms"), middle);
@@ -325,14 +325,25 @@ int main(int argc, char** argv)
     target(QStringLiteral("8 requests at once / 1 at a time, page answering after 20 ms"),
            inFlightRatio, QStringLiteral(">= 6"), inFlightRatio && *inFlightRatio >= 6);
     {
-        const std::optional<double> work = Get(figures, QStringLiteral("BuildAndAssemble"), middle);
-        const std::optional<double> open = Get(figures, QStringLiteral("WindowOpen"), middle);
+        // The run's own work against msgcat reading and writing the same file, at the size where
+        // it comes closest: the form that the open into the window, mostly Scintilla's own copy,
+        // could not give.
         std::optional<double> ratio;
-        if (work && open && *open > 0)
-            ratio = *work / *open;
-        target(
-            QStringLiteral("build work list + assemble / open into window, %1 lines").arg(middle),
-            ratio, QStringLiteral("< 0.1"), ratio && *ratio < 0.1);
+        int worstAt = 0;
+        for (const int lines : sizes) {
+            const std::optional<double> work =
+                Get(figures, QStringLiteral("BuildAndAssemble"), lines);
+            const std::optional<double> msgcat = Get(figures, QStringLiteral("msgcat_ms"), lines);
+            if (!work || !msgcat || *msgcat <= 0)
+                continue;
+            if (!ratio || *work / *msgcat > *ratio) {
+                ratio = *work / *msgcat;
+                worstAt = lines;
+            }
+        }
+        target(QStringLiteral("build work list + assemble / msgcat, worst size (%1 lines)")
+                   .arg(worstAt),
+               ratio, QStringLiteral("<= 0.1"), ratio && *ratio <= 0.1);
     }
     {
         std::optional<double> ratio;

@@ -3,6 +3,7 @@
 #include "session/Session.h"
 
 #include <memory>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <vector>
 
@@ -187,6 +188,9 @@ private:
     std::vector<int> FItemsBefore;
     int FProgressPosition = 0;
     int FProgressReached = 0;
+    // When the bar last showed a position, so that a fast run repaints it a few times a second
+    // rather than for every message.
+    QElapsedTimer FProgressShown;
     // A run that a file opened during it abandoned has nothing to report.
     bool FRunAbandoned = false;
     // The destination was refilled by a run and not saved since: the editor's own modified flag

@@ -15,6 +15,8 @@ namespace {
 // Scintilla's own limits of its zoom, in points added to every font.
 constexpr int SmallestZoom = -10;
 constexpr int LargestZoom = 20;
+// The shortest time between two paints of the progress bar during a run, in milliseconds.
+constexpr qint64 ProgressInterval = 50;
 
 } // namespace
 
@@ -102,6 +104,12 @@ void TfrmMain::ShowProgress(int entries)
     FProgressReached = std::max(FProgressReached, entries);
     const int total = count > 0 ? FItemsBefore[std::size_t(count)] : 0;
     const int done = count > 0 ? FItemsBefore[std::size_t(entries)] : 0;
+    // Its text changes with every message, and painting it costs more than an exchange with a
+    // near page: between the start and the end it is shown at most every 50 ms.
+    const bool between = done > 0 && done < total && done >= pbTranslate->value();
+    if (between && FProgressShown.isValid() && FProgressShown.elapsed() < ProgressInterval)
+        return;
+    FProgressShown.start();
     // A range of 0 to 0 would turn the bar into a busy indicator.
     pbTranslate->setRange(0, std::max(total, 1));
     pbTranslate->setValue(done);
