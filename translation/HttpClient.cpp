@@ -58,8 +58,6 @@ struct THttpClient::TImpl
     std::function<bool()> FStopCheck;
     bool FBusy = false;
     int FLastTicket = 0;
-    // When the wait hook last ran.
-    TClock::time_point FLastHook = TClock::now();
     // Declared after the multi handle, so freed (and detached from it) before it.
     std::deque<std::unique_ptr<TTransfer>> FTransfers;
     std::deque<TFinishedGet> FFinished;
@@ -126,6 +124,7 @@ void THttpClient::TImpl::CollectHops()
 void THttpClient::TImpl::Drive(std::optional<TClock::time_point> deadline)
 {
     CURLM* multi = FMulti.get();
+    auto lastHook = TClock::now();
     while (FFinished.empty() && !FTransfers.empty()) {
         for (const std::unique_ptr<TTransfer>& transfer : FTransfers)
             transfer->ReceivedBefore = transfer->Received;
@@ -155,9 +154,11 @@ void THttpClient::TImpl::Drive(std::optional<TClock::time_point> deadline)
             return;
         }
         const auto waited = std::chrono::duration_cast<TMilliseconds>(TClock::now() - start);
+        bool progress = false;
         for (std::size_t index = 0; index < FTransfers.size();) {
             TTransfer& transfer = *FTransfers[index];
             const bool received = transfer.Received != transfer.ReceivedBefore;
+            progress = progress || received;
             std::optional<QString> timedOut;
             transfer.Waited += waited;
             if (transfer.Waited >= FDeadline) {
@@ -178,12 +179,10 @@ void THttpClient::TImpl::Drive(std::optional<TClock::time_point> deadline)
             else
                 ++index;
         }
-        // After each step of waiting, also while data keeps trickling in, so that a slow answer
-        // cannot freeze the window. The steps run on from one exchange to the next: a page that
-        // answers in a moment is not held up by the window's events on every wake-up.
-        if (FWaitHook && TClock::now() - FLastHook >= step) {
+        // Also while data keeps trickling in, so that a slow answer cannot freeze the window.
+        if (FWaitHook && (!progress || TClock::now() - lastHook >= step)) {
             FWaitHook();
-            FLastHook = TClock::now();
+            lastHook = TClock::now();
         }
         // A stop ends the exchanges at once, also one whose answer trickles in.
         if (FStopCheck && FStopCheck()) {
