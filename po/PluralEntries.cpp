@@ -130,8 +130,8 @@ QString PluralEntriesLeftText(const std::vector<int>& lines)
 {
     if (lines.empty())
         return QString();
-    return QStringLiteral("%1 plural %2 left as %3: the number of msgstr[N] lines differs from "
-                          "the header's Plural-Forms (line %4)")
+    return QStringLiteral("%1 plural %2 left as %3: the header's Plural-Forms does not give "
+                          "the number of msgstr[N] lines (line %4)")
         .arg(lines.size())
         .arg(lines.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
         .arg(lines.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"))

@@ -221,13 +221,14 @@ void MakeItem(TWorkList& workList, int index, QString message, const TWorkListOp
         workList.EmptyLine(j);
 }
 
-// The plural forms the header gives, gettext's two when it names none; nullopt when its
-// Plural-Forms field is no rule to go by.
+// The plural forms the header gives; nullopt when it names none, or its Plural-Forms field is
+// no rule to go by. gettext falls back on two forms at run time, but msgfmt -c refuses a
+// catalogue with translated plural forms and no rule in its header, so such entries are left.
 std::optional<TPluralForms> HeaderPluralForms(const TPoHeader& header)
 {
     const std::optional<QByteArray> field = header.Field("Plural-Forms");
     if (!field)
-        return TPluralForms::Germanic();
+        return std::nullopt;
     std::optional<TPluralForms> forms = TPluralForms::Parse(*field);
     if (!forms || !forms->FitsCount())
         return std::nullopt;

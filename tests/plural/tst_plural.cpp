@@ -184,7 +184,7 @@ void TPluralTest::workList_data()
     QTest::newRow("two forms, French: form 0 serves 0 too")
         << Header(u"nplurals=2; plural=(n > 1);"_s) + twoForms << false
         << QStringList{twoForms[0], twoForms[1], u"=> %d files"_s, u"=> %d files"_s} << 0;
-    QTest::newRow("two forms, no header: gettext's rule")
+    QTest::newRow("two forms, no header: left, reported (msgfmt -c refuses them translated)")
         << twoForms << false << QStringList() << -1;
     QTest::newRow("one form, Japanese")
         << Header(Japanese) + QStringList{u"msgid \"%d file\""_s, u"msgid_plural \"%d files\""_s,
@@ -220,6 +220,12 @@ void TPluralTest::workList_data()
         << Header(Russian) + twoForms << false << twoForms << 1;
     QTest::newRow("more forms than nplurals: left, reported")
         << Header(Japanese) + twoForms << false << twoForms << 1;
+    QTest::newRow("header without Plural-Forms: left, reported")
+        << QStringList{u"msgid \"\""_s, u"msgstr \"\""_s,
+                       u"\"Content-Type: text/plain; charset=UTF-8\\n\""_s,
+                       u"\"X-Note: none\\n\""_s, QString()} +
+               twoForms
+        << false << twoForms << 1;
     QTest::newRow("malformed Plural-Forms: left, reported")
         << Header(u"nplurals=2; plural=n ! 1;"_s) + twoForms << false << twoForms << 1;
     QTest::newRow("obsolete plural entry untouched")
@@ -245,9 +251,9 @@ void TPluralTest::workList()
     TWorkList workList;
     BuildWorkList(workList, Lines(source), untranslatedOnly, false);
     QCOMPARE(workList.Count(), source.size());
-    if (left < 0) { // no header: compare the whole list
-        QCOMPARE(Describe(workList),
-                 (QStringList{source[0], source[1], u"=> %d file"_s, u"=> %d files"_s}));
+    if (left < 0) { // no header: the whole list, unchanged
+        QCOMPARE(Describe(workList), source);
+        QCOMPARE(int(workList.PluralEntriesLeft().size()), 1);
         return;
     }
     QCOMPARE(Describe(workList).mid(Header(German).size()), entries);

@@ -28,12 +28,12 @@ void TestPo::workList_data()
     QTest::newRow("prefix ignores case")
         << QStringList{u"msgid \"Hello\""_s, u"MSGSTR \"\""_s} << false
         << QStringList{u"msgid \"Hello\""_s, u"=> Hello"_s};
-    QTest::newRow("plural forms, gettext's rule without a header")
+    QTest::newRow("plural forms without a header's rule are left")
         << QStringList{u"msgid \"file\""_s, u"msgid_plural \"files\""_s, u"msgstr[0] \"\""_s,
                        u"msgstr[1] \"\""_s}
         << false
-        << QStringList{u"msgid \"file\""_s, u"msgid_plural \"files\""_s, u"=> file"_s,
-                       u"=> files"_s};
+        << QStringList{u"msgid \"file\""_s, u"msgid_plural \"files\""_s, u"msgstr[0] \"\""_s,
+                       u"msgstr[1] \"\""_s};
     QTest::newRow("indented line passes through")
         << QStringList{u"msgid \"Hello\""_s, u"  msgstr \"\""_s} << false
         << QStringList{u"msgid \"Hello\""_s, u"  msgstr \"\""_s};
