@@ -283,11 +283,6 @@ QByteArrayView Trimmed(QByteArrayView text)
 
 } // namespace
 
-TPluralForms TPluralForms::Germanic()
-{
-    return {2, *TPluralExpression::Parse("n != 1")};
-}
-
 std::optional<TPluralForms> TPluralForms::Parse(QByteArrayView value)
 {
     std::optional<int> count;

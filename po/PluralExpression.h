@@ -60,8 +60,6 @@ struct TPluralForms
     int Count = 2;
     TPluralExpression Expression;
 
-    // gettext's rule when a catalogue names none: two forms, the first for 1 alone.
-    static TPluralForms Germanic();
     // The forms of a Plural-Forms value such as "nplurals=3; plural=(n==1 ? 0 : n==2 ? 1 : 2);",
     // or nullopt when it does not give both well-formed.
     static std::optional<TPluralForms> Parse(QByteArrayView value);
