@@ -75,20 +75,23 @@ bool EndsWord(const QString& text, qsizetype index)
 // end, and when it holds a marker swap its first occurrence for the next token and start again.
 void ReferenceProtection(QString& text, QStringList& placeholders)
 {
-    QString word;
+    // The word collected so far is text[start, p): kept as a position, not copied character by
+    // character, as this runs on every input.
+    qsizetype start = 0;
     for (qsizetype p = 0; p < text.size();) {
-        word += text[p++];
+        ++p;
         const bool last = p == text.size();
         if (!last && !EndsWord(text, p - 1))
             continue;
+        const QStringView word = QStringView(text).sliced(start, p - start);
         if (std::any_of(word.cbegin(), word.cend(), IsMarker)) {
             const QString token = u'[' + QString::number(placeholders.size() + 1) + u']';
-            const QString span = last ? word : word.chopped(1);
+            const QString span = (last ? word : word.chopped(1)).toString();
             placeholders << token + u'=' + span;
             text.replace(text.indexOf(span), span.size(), token);
             p = 0;
         }
-        word.clear();
+        start = p;
     }
 }
 

@@ -59,6 +59,22 @@ bool EchoEveryItem(TWorkList& workList)
     return tokenLike;
 }
 
+// The form of a line that starts with `msgstr "` (-1) or `msgstr[N] "` (N, written with any
+// leading zeros, as msgfmt reads it), the keyword in either case; -2 for any other line.
+int MsgstrForm(QStringView line)
+{
+    if (!line.startsWith(u"msgstr", Qt::CaseInsensitive))
+        return -2;
+    if (line.sliced(6).startsWith(u" \""))
+        return -1;
+    const qsizetype close = line.indexOf(u"] \"");
+    if (line.size() < 7 || line[6] != u'[' || close < 8)
+        return -2;
+    bool number = false;
+    const int form = line.sliced(7, close - 7).toInt(&number);
+    return number && line[7] != u'+' && line[7] != u'-' && line[7] != u' ' ? form : -2;
+}
+
 // A continuation line starts with a quote after any characters of code 32 or less.
 bool IsContinuation(QStringView line)
 {
@@ -167,10 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             const int form = workList.Place(i).Form;
             const QString keyword =
                 form < 0 ? u"msgstr \""_s : u"msgstr["_s + QString::number(form) + u"] \""_s;
-            FUZZ_CHECK(source.Get(i)
-                               .left(keyword.size() - 1)
-                               .compare(keyword.chopped(1), Qt::CaseInsensitive) == 0,
-                       "an item stands on a msgstr line");
+            FUZZ_CHECK(MsgstrForm(source.Get(i)) == form,
+                       "an item stands on a msgstr line of its form");
             FUZZ_CHECK(line.startsWith(keyword) && line.endsWith(u'"') &&
                            line.size() >= keyword.size() + 1,
                        "an item writes a msgstr line");

@@ -186,6 +186,10 @@ void TPluralTest::workList_data()
         << QStringList{twoForms[0], twoForms[1], u"=> %d files"_s, u"=> %d files"_s} << 0;
     QTest::newRow("two forms, no header: left, reported (msgfmt -c refuses them translated)")
         << twoForms << false << QStringList() << -1;
+    QTest::newRow("form numbers with leading zeros, written without them")
+        << Header(German) +
+               QStringList{twoForms[0], twoForms[1], u"msgstr[00] \"\""_s, u"msgstr[001] \"\""_s}
+        << false << QStringList{twoForms[0], twoForms[1], u"=> %d file"_s, u"=> %d files"_s} << 0;
     QTest::newRow("one form, Japanese")
         << Header(Japanese) + QStringList{u"msgid \"%d file\""_s, u"msgid_plural \"%d files\""_s,
                                           u"msgstr[0] \"\""_s}
