@@ -19,6 +19,10 @@ namespace {
 // Poll steps of the waits: the window's events are processed after each.
 constexpr TMilliseconds ConnectStep{125};
 constexpr TMilliseconds DataStep{250};
+// The shortest gap between two runs of the wait hook. Exchanges with a page on the same machine
+// end within a millisecond, and a pass over the window's events for each of them would cost
+// more than their own work; a hundred passes a second keep the window fluid.
+constexpr TMilliseconds HookGap{10};
 
 bool InitialiseCurl()
 {
@@ -57,7 +61,11 @@ struct THttpClient::TImpl
     std::function<void()> FWaitHook;
     std::function<bool()> FStopCheck;
     bool FBusy = false;
+    // The last run of the wait hook, over every wait.
+    TClock::time_point FLastHook{};
     int FLastTicket = 0;
+    // Declared before the transfers, which give their handles back when they are freed.
+    TEasyPool FEasyPool;
     // Declared after the multi handle, so freed (and detached from it) before it.
     std::deque<std::unique_ptr<TTransfer>> FTransfers;
     std::deque<TFinishedGet> FFinished;
@@ -124,7 +132,6 @@ void THttpClient::TImpl::CollectHops()
 void THttpClient::TImpl::Drive(std::optional<TClock::time_point> deadline)
 {
     CURLM* multi = FMulti.get();
-    auto lastHook = TClock::now();
     while (FFinished.empty() && !FTransfers.empty()) {
         for (const std::unique_ptr<TTransfer>& transfer : FTransfers)
             transfer->ReceivedBefore = transfer->Received;
@@ -180,9 +187,10 @@ void THttpClient::TImpl::Drive(std::optional<TClock::time_point> deadline)
                 ++index;
         }
         // Also while data keeps trickling in, so that a slow answer cannot freeze the window.
-        if (FWaitHook && (!progress || TClock::now() - lastHook >= step)) {
+        const auto sinceHook = TClock::now() - FLastHook;
+        if (FWaitHook && ((!progress && sinceHook >= HookGap) || sinceHook >= step)) {
             FWaitHook();
-            lastHook = TClock::now();
+            FLastHook = TClock::now();
         }
         // A stop ends the exchanges at once, also one whose answer trickles in.
         if (FStopCheck && FStopCheck()) {
@@ -249,8 +257,8 @@ int THttpClient::StartGet(const QByteArray& url)
     TImpl& impl = *FImpl;
     impl.CheckNotWaiting();
     const int ticket = ++impl.FLastTicket;
-    impl.FTransfers.push_back(
-        std::make_unique<TTransfer>(ticket, impl.FCookies, impl.FAnswerLimit, &impl.FStopCheck));
+    impl.FTransfers.push_back(std::make_unique<TTransfer>(ticket, impl.FCookies, impl.FAnswerLimit,
+                                                          &impl.FStopCheck, impl.FEasyPool));
     TTransfer& transfer = *impl.FTransfers.back();
     try {
         StartHop(transfer, url, impl.FMulti.get());

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <vector>
 
 namespace HttpTransfer {
 
@@ -37,33 +38,75 @@ using TShareHandle = std::unique_ptr<CURLSH, TFreeWith<&curl_share_cleanup>>;
 using THeaderList = std::unique_ptr<curl_slist, TFreeWith<&curl_slist_free_all>>;
 using TCurlText = std::unique_ptr<char, TFreeWith<&curl_free>>;
 
+// Easy handles of GETs that have ended, reset and kept for the next ones: making a handle costs
+// as much as a twentieth of an exchange with a page on the same machine. A kept handle holds no
+// connection and no share, and every option is set again before it is used.
+class TEasyPool
+{
+public:
+    TEasyHandle Take()
+    {
+        if (FSpare.empty()) {
+            TEasyHandle easy(curl_easy_init());
+            if (!easy)
+                FailOutOfMemory();
+            return easy;
+        }
+        TEasyHandle easy = std::move(FSpare.back());
+        FSpare.pop_back();
+        return easy;
+    }
+
+    // Takes back a handle that is in no multi handle.
+    void Give(TEasyHandle easy)
+    {
+        // Without its share, so that the share can be freed and close its connections.
+        curl_easy_setopt(easy.get(), CURLOPT_SHARE, nullptr);
+        curl_easy_reset(easy.get());
+        if (FSpare.size() < Kept)
+            FSpare.push_back(std::move(easy));
+    }
+
+private:
+    // As many as a run keeps in flight at the most.
+    static constexpr std::size_t Kept = 8;
+    std::vector<TEasyHandle> FSpare;
+};
+
 // One GET and its redirects, with the curl handles it owns. Its share object holds a connection
 // cache of its own: a redirect may go on over the connection its GET opened, but never over one
 // that another GET opened or left behind, and its connections close when the share is freed,
-// so every GET starts on a new connection. Each hop gets an easy handle of its own: curl counts
+// so every GET starts on a new connection. Each hop starts from a reset easy handle: curl counts
 // the retries of a request on a connection that died under it per easy handle, and a count left
 // over from the hops before would end a long redirect chain early.
 struct TTransfer
 {
     TTransfer(int ticket, TCookieJar& cookies, qint64 answerLimit,
-              const std::function<bool()>* stopCheck)
-        : Ticket(ticket), Cookies(cookies), AnswerLimit(answerLimit), StopCheck(stopCheck)
+              const std::function<bool()>* stopCheck, TEasyPool& pool)
+        : Ticket(ticket), Cookies(cookies), AnswerLimit(answerLimit), StopCheck(stopCheck),
+          Pool(pool)
     {
         Share.reset(curl_share_init());
         if (!Share ||
             curl_share_setopt(Share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK)
             FailOutOfMemory();
     }
-    ~TTransfer() { Detach(); }
+    ~TTransfer()
+    {
+        Detach();
+        if (Easy)
+            Pool.Give(std::move(Easy));
+    }
     TTransfer(const TTransfer&) = delete;
     TTransfer& operator=(const TTransfer&) = delete;
 
     void RenewEasy()
     {
         Detach();
-        Easy.reset(curl_easy_init());
-        if (!Easy)
-            FailOutOfMemory();
+        if (Easy)
+            curl_easy_reset(Easy.get());
+        else
+            Easy = Pool.Take();
         Error[0] = '\0';
     }
 
@@ -106,6 +149,7 @@ struct TTransfer
     const qint64 AnswerLimit;
     bool TooLarge = false;
     const std::function<bool()>* StopCheck;
+    TEasyPool& Pool;
     // Time spent waiting on this GET over all its hops, for the exchange's deadline.
     TMilliseconds Waited{0};
 

@@ -61,6 +61,7 @@ private slots:
     void unverifiedCertificateFails();
     void waitHookRunsWhileServerHoldsAnswer();
     void timeInWaitHookDoesNotCount();
+    void waitHookIsSparseForQuickExchanges();
     void nestedGetFails();
 
     // Answers without a translation, Retry-After, the bounds of an exchange

@@ -116,6 +116,25 @@ void TExchangeTest::waitHookRunsWhileServerHoldsAnswer()
     QVERIFY2(longest < 800, QByteArray::number(longest).constData());
 }
 
+// Exchanges that end at once, one after the other, run the hook at most every 10 ms in all:
+// a page on the same machine does not pay for a pass over the window's events each time.
+void TExchangeTest::waitHookIsSparseForQuickExchanges()
+{
+    TScriptedHttpServer server([](const QByteArray&, int) {
+        return TScriptedReply::Bytes(TScriptedHttpServer::TranslationPage(u"Hallo"_s));
+    });
+    TExchange exchange;
+    qint64 hooks = 0;
+    exchange.client.SetWaitHook([&] { ++hooks; });
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 200; ++i)
+        QCOMPARE(exchange.Translate(server.HostAndPort()), u"Hallo"_s);
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(hooks <= elapsed / 10 + 1,
+             qPrintable(u"%1 hook runs in %2 ms"_s.arg(hooks).arg(elapsed)));
+}
+
 // A nested command that runs for a long time (a message box, say) uses up no time-out.
 void TExchangeTest::timeInWaitHookDoesNotCount()
 {
