@@ -1,8 +1,11 @@
 // Turns the figures of one bench/run into its table and its target lines:
 //
-//   qb-bench-report BENCH.json EXCHANGE.json PROCESS.tsv
+//   qb-bench-report BENCH.json EXCHANGE.json[,EXCHANGE.json...] PROCESS.tsv
 //
 // BENCH.json and EXCHANGE.json are Google Benchmark's JSON output (medians of repetitions);
+// with several EXCHANGE.json files, one a process, the exchange against the bare libcurl loop
+// is the pair of the process whose ratio is the median, as the ratio moves from one process to
+// the next more than within one;
 // PROCESS.tsv holds "name<TAB>lines<TAB>value" lines written by bench/run (whole-process
 // timings, msgcat's, file sizes and peak memory). Exits 0 when every figure a target needs was
 // measured, met or not; 2 when one is missing.
@@ -97,6 +100,26 @@ QString Number(std::optional<double> value, int precision = 3)
     return QString::number(*value, 'g', precision);
 }
 
+// The exchange's rate beside the bare loop's, measured in one process.
+struct TExchangePair
+{
+    double Ours = 0;
+    double Bare = 0;
+    double Ratio() const { return Ours / Bare; }
+};
+
+std::optional<TExchangePair> ReadExchangePair(const QString& path)
+{
+    TFigures figures;
+    if (!ReadBenchmarks(path, figures))
+        return std::nullopt;
+    const std::optional<double> ours = Get(figures, QStringLiteral("Exchange_rate"), 0);
+    const std::optional<double> bare = Get(figures, QStringLiteral("BareCurl_rate"), 0);
+    if (!ours || !bare || *bare <= 0)
+        return std::nullopt;
+    return TExchangePair{*ours, *bare};
+}
+
 struct TRow
 {
     QString Label;
@@ -126,14 +149,22 @@ const QList<TRow> CatalogueRows = {
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: qb-bench-report BENCH.json EXCHANGE.json PROCESS.tsv\n");
+        std::fprintf(stderr, "usage: qb-bench-report BENCH.json EXCHANGE.json[,EXCHANGE.json...] "
+                             "PROCESS.tsv\n");
         return 2;
     }
     TFigures figures;
     QTextStream out(stdout);
+    const QStringList exchangeFiles = QString::fromLocal8Bit(argv[2]).split(u',');
     bool missing = !ReadBenchmarks(QString::fromLocal8Bit(argv[1]), figures);
-    missing |= !ReadBenchmarks(QString::fromLocal8Bit(argv[2]), figures);
+    missing |= !ReadBenchmarks(exchangeFiles.constFirst(), figures);
     missing |= !ReadProcess(QString::fromLocal8Bit(argv[3]), figures);
+    QList<TExchangePair> exchangePairs;
+    for (const QString& path : exchangeFiles)
+        if (const std::optional<TExchangePair> pair = ReadExchangePair(path))
+            exchangePairs.append(*pair);
+    std::sort(exchangePairs.begin(), exchangePairs.end(),
+              [](const TExchangePair& a, const TExchangePair& b) { return a.Ratio() < b.Ratio(); });
 
     QList<int> sizes = figures.value(QStringLiteral("file_bytes")).keys();
     std::sort(sizes.begin(), sizes.end());
@@ -206,9 +237,21 @@ int main(int argc, char** argv)
         }
     }
 
-    const std::optional<double> exchange = Get(figures, QStringLiteral("Exchange_rate"), 0);
-    const std::optional<double> bare = Get(figures, QStringLiteral("BareCurl_rate"), 0);
-    out << "\nExchange against an instant loopback page, a new connection per exchange\n";
+    std::optional<double> exchange;
+    std::optional<double> bare;
+    if (!exchangePairs.isEmpty()) {
+        const TExchangePair& median = exchangePairs[(exchangePairs.size() - 1) / 2];
+        exchange = median.Ours;
+        bare = median.Bare;
+    }
+    out << "\nExchange against an instant loopback page, a new connection per exchange";
+    if (exchangePairs.size() > 1) {
+        out << " (the process of the median ratio; ratio in each process:";
+        for (const TExchangePair& pair : exchangePairs)
+            out << ' ' << Number(pair.Ratio());
+        out << ')';
+    }
+    out << '\n';
     out << QStringLiteral("%1 %2 %3 %4\n")
                .arg(u"figure"_s, -32)
                .arg(u"ours /s"_s, 11)
