@@ -3,7 +3,9 @@
 #include "translation/ExchangeError.h"
 
 #include <algorithm>
+#include <optional>
 #include <QStringDecoder>
+#include <string_view>
 
 namespace {
 
@@ -61,6 +63,29 @@ qint64 ReferenceNumber(QByteArrayView text)
     return negative && i == text.size() ? -value : value;
 }
 
+// Where the page's first marker starts, or -1. A plain search: the marker's first letter is rare
+// in a page, and QByteArray's own search builds a table of skips at every call, which costs more
+// than the search itself on a page of a few kilobytes.
+qsizetype MarkerAt(const QByteArray& answer)
+{
+    const std::string_view page(answer.constData(), std::size_t(answer.size()));
+    const std::size_t at = page.find(std::string_view(Marker.data(), std::size_t(Marker.size())));
+    return at == std::string_view::npos ? -1 : qsizetype(at);
+}
+
+// The script string after the marker at marker: past the quote that opens it, whatever quote it
+// is, up to the first apostrophe; nullopt when no apostrophe closes it.
+std::optional<QByteArrayView> ScriptString(const QByteArray& answer, qsizetype marker)
+{
+    const qsizetype start = marker + Marker.size() + 1;
+    if (start >= answer.size())
+        return std::nullopt;
+    const qsizetype apostrophe = answer.indexOf('\'', start);
+    if (apostrophe < 0)
+        return std::nullopt;
+    return QByteArrayView(answer).sliced(start, apostrophe - start);
+}
+
 } // namespace
 
 QString TranslationFromUtf8(const QByteArray& bytes)
@@ -91,15 +116,13 @@ QByteArray TranslationUrl(const QString& host, const QString& text, const QByteA
 
 QByteArray ExtractTranslation(const QByteArray& answer)
 {
-    const qsizetype marker = answer.indexOf(Marker);
+    const qsizetype marker = MarkerAt(answer);
     // Every page of the service carries the marker. Without it there is no translation to
     // take: an empty one, rather than whatever text follows the page's 17th character.
     if (marker < 0)
         return {};
-    // Past the marker and the quote that opens the script string, whatever quote it is.
-    const QByteArray rest = answer.mid(marker + Marker.size() + 1);
-    const qsizetype apostrophe = rest.indexOf('\'');
-    return apostrophe < 0 ? QByteArray() : rest.left(apostrophe);
+    const std::optional<QByteArrayView> string = ScriptString(answer, marker);
+    return string ? string->toByteArray() : QByteArray();
 }
 
 QByteArray DecodeEscapes(const QByteArray& escaped)
@@ -237,15 +260,16 @@ QString TranslationOfAnswer(const QByteArray& answer)
     // translation that the run would count as done.
     if (answer.isEmpty())
         throw EExchangeError(TExchangeFailure::EmptyAnswer, QStringLiteral("Empty answer"));
-    const qsizetype marker = answer.indexOf(Marker);
+    const qsizetype marker = MarkerAt(answer);
     if (marker < 0)
         throw EExchangeError(TExchangeFailure::NoTranslation,
                              QStringLiteral("The page carries no translation"));
-    if (answer.indexOf('\'', marker + Marker.size() + 1) < 0)
+    const std::optional<QByteArrayView> string = ScriptString(answer, marker);
+    if (!string)
         throw EExchangeError(TExchangeFailure::UnclosedTranslation,
                              QStringLiteral("The translation's string does not close"));
     const QByteArray decoded =
-        WithZeroEscaped(DecodeEntities(DecodeEscapes(ExtractTranslation(answer))));
+        WithZeroEscaped(DecodeEntities(DecodeEscapes(string->toByteArray())));
     const QString translation = TranslationFromUtf8(decoded);
     if (translation.isEmpty() && !decoded.isEmpty())
         throw EExchangeError(TExchangeFailure::BadEncoding,
