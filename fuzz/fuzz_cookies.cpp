@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "translation/CookieJar.h"
 
+#include <array>
 #include <cstring>
 #include <QDateTime>
 #include <QLocale>
@@ -29,10 +30,14 @@ void CheckDateRoundTrip(std::uint64_t bits)
     }
 }
 
-QByteArray Field(const QByteArray& line, qsizetype index)
+// The four fields of a line, split once; a missing one is empty.
+std::array<QByteArray, 4> Fields(const QByteArray& line)
 {
-    const QList<QByteArray> fields = line.split('\t');
-    return index < fields.size() ? fields[index] : QByteArray();
+    std::array<QByteArray, 4> fields;
+    const QList<QByteArray> parts = line.split('\t');
+    for (std::size_t i = 0; i < fields.size() && qsizetype(i) < parts.size(); ++i)
+        fields[i] = parts[qsizetype(i)];
+    return fields;
 }
 } // namespace
 
@@ -44,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::time_t now = 1700000000; // a clock that the input does not set
     TCookieJar jar;
     for (const QByteArray& line : input.split('\n')) {
-        const QByteArray value = Field(line, 0);
-        TCookieAddress address{Field(line, 3).toLower(), Field(line, 1).toLower(), Field(line, 2)};
+        const std::array<QByteArray, 4> fields = Fields(line);
+        const QByteArray& value = fields[0];
+        TCookieAddress address{fields[3].toLower(), fields[1].toLower(), fields[2]};
         if (address.host.isEmpty())
             address.host = "www.example.com";
         if (!address.path.startsWith('/'))
