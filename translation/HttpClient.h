@@ -12,9 +12,9 @@
 // blocks the calling thread, but while it waits it calls the wait hook often (at least every 125 ms
 // while connecting and every 250 ms while waiting for data, and at most every 10 ms over GETs
 // that end at once), so that the window can process its pending events; commands may therefore
-// run nested inside Get. Cookies are kept in memory for the
-// client's lifetime and never saved. Every Get starts on a new connection of its own, which no
-// other Get uses, and keeps it for its redirects. No proxy, no credentials. Failures raise
+// run nested inside Get. Cookies are kept in memory for the client's lifetime and never saved.
+// Every Get starts on a new connection of its own, which no other Get uses, and keeps it for its
+// redirects. No proxy, no credentials. Failures raise
 // EExchangeError with the kind of failure (and the status code for a failing HTTP status).
 //
 // Several GETs can be on the wire at once on the same thread: StartGet puts one on its way and
