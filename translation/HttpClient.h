@@ -14,8 +14,8 @@
 // that end at once), so that the window can process its pending events; commands may therefore
 // run nested inside Get. Cookies are kept in memory for the client's lifetime and never saved.
 // Every Get starts on a new connection of its own, which no other Get uses, and keeps it for its
-// redirects. No proxy, no credentials. Failures raise
-// EExchangeError with the kind of failure (and the status code for a failing HTTP status).
+// redirects. No proxy, no credentials. Failures raise EExchangeError with the kind of failure
+// (and the status code for a failing HTTP status).
 //
 // Several GETs can be on the wire at once on the same thread: StartGet puts one on its way and
 // WaitForGet drives all of them, calling the wait hook as Get does, until one of them has ended.
