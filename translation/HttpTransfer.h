@@ -40,7 +40,8 @@ using TCurlText = std::unique_ptr<char, TFreeWith<&curl_free>>;
 
 // Easy handles of GETs that have ended, reset and kept for the next ones: making a handle costs
 // as much as a twentieth of an exchange with a page on the same machine. A kept handle holds no
-// connection and no share, and every option is set again before it is used.
+// connection and no share, and every option is set again before it is used. Each GET holds one
+// handle at a time, so the store never keeps more than the most GETs that were in flight at once.
 class TEasyPool
 {
 public:
@@ -63,13 +64,10 @@ public:
         // Without its share, so that the share can be freed and close its connections.
         curl_easy_setopt(easy.get(), CURLOPT_SHARE, nullptr);
         curl_easy_reset(easy.get());
-        if (FSpare.size() < Kept)
-            FSpare.push_back(std::move(easy));
+        FSpare.push_back(std::move(easy));
     }
 
 private:
-    // As many as a run keeps in flight at the most.
-    static constexpr std::size_t Kept = 8;
     std::vector<TEasyHandle> FSpare;
 };
 
