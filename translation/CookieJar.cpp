@@ -197,6 +197,7 @@ QByteArray TCookieJar::Header(const TCookieAddress& address, std::time_t now)
 {
     FCookies.removeIf([now](const TCookie& c) { return c.expires && *c.expires <= now; });
     QList<const TCookie*> matching;
+    matching.reserve(FCookies.size());
     for (const TCookie& cookie : FCookies) {
         const bool domain = cookie.hostOnly ? address.host == cookie.domain
                                             : DomainMatches(address.host, cookie.domain);
@@ -207,8 +208,15 @@ QByteArray TCookieJar::Header(const TCookieAddress& address, std::time_t now)
     std::stable_sort(matching.begin(), matching.end(), [](const TCookie* a, const TCookie* b) {
         return a->path.size() > b->path.size();
     });
+    // Appended piece by piece: a page that sets many cookies would otherwise cost three
+    // temporary copies per cookie on every request.
     QByteArray header;
-    for (const TCookie* cookie : matching)
-        header += (header.isEmpty() ? "" : "; ") + cookie->name + '=' + cookie->value;
+    for (const TCookie* cookie : matching) {
+        if (!header.isEmpty())
+            header += "; ";
+        header += cookie->name;
+        header += '=';
+        header += cookie->value;
+    }
     return header;
 }
