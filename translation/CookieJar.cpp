@@ -205,12 +205,18 @@ QByteArray TCookieJar::Header(const TCookieAddress& address, std::time_t now)
             (!cookie.secure || address.scheme == "https"))
             matching.append(&cookie);
     }
-    std::stable_sort(matching.begin(), matching.end(), [](const TCookie* a, const TCookie* b) {
-        return a->path.size() > b->path.size();
+    // The store holds the cookies in the order they came, so their addresses keep that order
+    // among cookies of one path length, without the buffer a stable sort would take.
+    std::sort(matching.begin(), matching.end(), [](const TCookie* a, const TCookie* b) {
+        return a->path.size() != b->path.size() ? a->path.size() > b->path.size() : a < b;
     });
-    // Appended piece by piece: a page that sets many cookies would otherwise cost three
-    // temporary copies per cookie on every request.
+    // Sized once: a page that sets many cookies would otherwise make every request grow the
+    // header many times.
+    qsizetype size = 0;
+    for (const TCookie* cookie : matching)
+        size += cookie->name.size() + cookie->value.size() + 3;
     QByteArray header;
+    header.reserve(size);
     for (const TCookie* cookie : matching) {
         if (!header.isEmpty())
             header += "; ";
