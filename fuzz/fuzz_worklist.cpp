@@ -85,10 +85,15 @@ bool IsContinuation(QStringView line)
 }
 
 // The lines msgfmt reads are the lines the program reads: no U+2028 and no CR but before LF,
-// which the program takes for breaks and msgfmt for characters of a string.
+// which the program takes for breaks and msgfmt for characters of a string, and no backslash
+// before LF, which msgfmt takes for no break at all.
 bool SameLinesForMsgfmt(const QByteArray& bytes)
 {
     if (bytes.contains("\xE2\x80\xA8"))
+        return false;
+    // Even between strings. The destination, written with CR LF, puts a CR after that
+    // backslash, and msgfmt skips none there.
+    if (bytes.contains("\\\n"))
         return false;
     for (qsizetype cr = bytes.indexOf('\r'); cr >= 0; cr = bytes.indexOf('\r', cr + 1))
         if (cr + 1 == bytes.size() || bytes[cr + 1] != '\n')

@@ -66,6 +66,14 @@ void TestPo::headerSaysUtf8_data()
     QTest::newRow("no header: a later empty msgid is left alone") << noHeader << noHeader;
     const QStringList wrapped{header, u"\"Content-Type: charset=CP1252\""_s, u"msgstr \"\""_s};
     QTest::newRow("wrapped msgid is no header") << wrapped << wrapped;
+    // A line that ends in a backslash, which msgfmt joins to the next one, has its value made
+    // UTF-8 up to the quote like any other.
+    const QString transfer = u"\"Content-Transfer-Encoding: 8bit\\n\""_s;
+    QTest::newRow("continued by a backslash")
+        << QStringList{header, fields, u"\"Content-Type: text/plain; charset=UTF-8n\"\\"_s,
+                       transfer}
+        << QStringList{header, fields, u"\"Content-Type: text/plain; charset=UTF-8\"\\"_s,
+                       transfer};
 }
 
 // The destination is written as UTF-8; its header must say so, or every non-ASCII character is
