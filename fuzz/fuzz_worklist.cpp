@@ -91,8 +91,8 @@ bool SameLinesForMsgfmt(const QByteArray& bytes)
 {
     if (bytes.contains("\xE2\x80\xA8"))
         return false;
-    // Even between strings. The destination, written with CR LF, puts a CR after that
-    // backslash, and msgfmt skips none there.
+    // msgfmt drops such a backslash anywhere, between strings too. In the destination, written
+    // with CR LF, a CR follows it, and there msgfmt reads a stray backslash.
     if (bytes.contains("\\\n"))
         return false;
     for (qsizetype cr = bytes.indexOf('\r'); cr >= 0; cr = bytes.indexOf('\r', cr + 1))
