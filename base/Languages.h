@@ -92,14 +92,34 @@ enum class TLanguages
 
 constexpr int LanguageCount = 80;
 
-// The service code of each language, by ordinal ("af" ... "zu"; "zh-CN", "iw", "jw", "tl").
-extern const char* const LanguageCodes[LanguageCount];
+// Every code of one language, in one row, so that the page's request, the destination's file
+// name and its header's Language field can never name a language differently.
+struct TLanguage
+{
+    // The display name: the enumeration identifier's text, e.g. "English".
+    const char* Name;
+    // The translation page's code, sent in its langpair ("af" ... "zu"; "zh-CN", "iw", "jw",
+    // "tl", "no"): the page still expects the codes that ISO 639 has since replaced.
+    const char* PageCode;
+    // The code gettext gives the language, as msginit writes it in the header's Language field
+    // and as the catalogue's file name says it ("he", "jv", "fil", "nb", "zh_CN").
+    const char* GettextCode;
+    // Apertium's name of the language in its pairs' modes: ISO 639-3, as the current pairs use
+    // ("nob" for Norwegian Bokmål, Apertium's "pes" for Persian).
+    const char* ApertiumCode;
+};
 
-// Display name by ordinal (0..79): the enumeration identifier's text, e.g. "English".
+// The languages by ordinal.
+extern const TLanguage Languages[LanguageCount];
+
+// Display name by ordinal (0..79).
 QString LanguageName(int ordinal);
-// Service code by ordinal (0..79).
+// The page's code by ordinal (0..79).
 QByteArray LanguageCode(int ordinal);
-// Ordinal of the language whose display name or code equals text, ignoring case.
+// gettext's code by ordinal (0..79).
+QByteArray LanguageGettextCode(int ordinal);
+// Ordinal of the language whose display name, page code or gettext code equals text, ignoring
+// case.
 std::optional<int> FindLanguage(const QString& text);
 
 // Start-up defaults of the two combo boxes.

@@ -1,5 +1,6 @@
 #include "po/PoHeader.h"
 
+#include "base/Languages.h"
 #include "po/PoLines.h"
 #include "po/WorkList.h"
 
@@ -52,12 +53,11 @@ TPoHeader FindPoHeader(const TUtf8Lines& lines)
 
 QByteArray GettextLanguageCode(QByteArrayView pageCode)
 {
-    // The page keeps a few codes that ISO 639 has since replaced.
-    static constexpr std::pair<const char*, const char*> Renamed[] = {
-        {"iw", "he"}, {"jw", "jv"}, {"tl", "fil"}, {"no", "nb"}};
-    for (const auto& [page, gettext] : Renamed)
-        if (pageCode.compare(page, Qt::CaseInsensitive) == 0)
-            return gettext;
+    // The language table's own row, so that the header says what the file name says.
+    for (int ordinal = 0; ordinal < LanguageCount; ++ordinal)
+        if (pageCode.compare(Languages[ordinal].PageCode, Qt::CaseInsensitive) == 0)
+            return LanguageGettextCode(ordinal);
+    // A code the table does not hold ("pt-BR"): gettext's ll_CC.
     QByteArray code = pageCode.toByteArray();
     const qsizetype dash = code.indexOf('-');
     if (dash < 0)

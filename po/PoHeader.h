@@ -25,8 +25,9 @@ struct TPoHeader
 
 TPoHeader FindPoHeader(const TUtf8Lines& lines);
 
-// The code of a language as gettext writes it in a Language field ("es", "pt_BR", "zh_CN"),
-// from the translation page's code ("es", "pt-BR", "zh-CN", "iw").
+// The code of a language as gettext writes it in a Language field ("es", "pt_BR", "zh_CN", "he"),
+// from the translation page's code ("es", "pt-BR", "zh-CN", "iw"): the language table's gettext
+// code for a language it holds.
 QByteArray GettextLanguageCode(QByteArrayView pageCode);
 
 // The destination is written as UTF-8, so the header's Content-Type says charset=UTF-8; when the

@@ -13,22 +13,11 @@
 #include <QStringDecoder>
 
 namespace {
-// Apertium's name of each language of the table, by ordinal (ISO 639-3, as the current pairs
-// use; Norwegian is Bokmål, Persian is Apertium's "pes").
-const char* const ApertiumNames[LanguageCount] = {
-    "afr", "sqi", "ara", "hye", "aze", "eus", "bel", "ben", "bos", "bul", "cat", "ceb",
-    "zho", "hrv", "ces", "dan", "nld", "eng", "epo", "est", "tgl", "fin", "fra", "glg",
-    "kat", "deu", "ell", "guj", "hat", "hau", "heb", "hin", "hmn", "hun", "isl", "ibo",
-    "ind", "gle", "ita", "jpn", "jav", "kan", "khm", "kor", "lao", "lat", "lav", "lit",
-    "mkd", "msa", "mlt", "mri", "mar", "mon", "nep", "nob", "pes", "pol", "por", "pan",
-    "ron", "rus", "srp", "slk", "slv", "som", "spa", "swa", "swe", "tam", "tel", "tha",
-    "tur", "ukr", "urd", "vie", "cym", "yid", "yor", "zul"};
-
 // The Apertium names a mode may use for the language at ordinal.
 QStringList NamesOf(int ordinal)
 {
-    QStringList names{QString::fromLatin1(ApertiumNames[ordinal]),
-                      QString::fromLatin1(LanguageCodes[ordinal]).toLower()};
+    QStringList names{QString::fromLatin1(Languages[ordinal].ApertiumCode),
+                      QString::fromLatin1(Languages[ordinal].PageCode).toLower()};
     // Serbo-Croatian: a pair into it has one mode for each standard; a pair from it reads all.
     if (ordinal == static_cast<int>(TLanguages::Croatian))
         names << QStringLiteral("hbs_HR") << QStringLiteral("hbs");
@@ -110,8 +99,8 @@ std::unique_ptr<TApertiumEngine> TApertiumEngine::Discover(int timeoutMs, int pi
             for (const QString& a : NamesOf(from))
                 for (const QString& b : NamesOf(to)) {
                     const QString mode = a + u'-' + b;
-                    const QString pair = QString::fromLatin1(LanguageCodes[from]) + u'|' +
-                                         QString::fromLatin1(LanguageCodes[to]);
+                    const QString pair = QString::fromLatin1(Languages[from].PageCode) + u'|' +
+                                         QString::fromLatin1(Languages[to].PageCode);
                     if (installed.contains(mode) && !modes.contains(pair))
                         modes.insert(pair, mode);
                 }

@@ -4,8 +4,8 @@
 
 QString CanonicalLanguageCode(const QString& code)
 {
-    for (const char* known : LanguageCodes)
-        if (code.compare(QLatin1StringView(known), Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(known);
+    for (const TLanguage& language : Languages)
+        if (code.compare(QLatin1StringView(language.PageCode), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(language.PageCode);
     return {};
 }

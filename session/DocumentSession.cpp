@@ -1,6 +1,7 @@
 #include "session/DocumentSession.h"
 
 #include "files/DocumentFile.h"
+#include "po/PoHeader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,8 +92,9 @@ QString TDocumentSession::DestinationNameFor(const QString& sourceFileName,
 {
     if (sourceFileName.isEmpty() || languageCode.isEmpty())
         return QString();
-    // gettext names languages as ll or ll_CC; the language table writes "zh-CN".
-    const QString language = QString::fromLatin1(languageCode).replace(u'-', u'_');
+    // The name gettext installs the catalogue under (ll or ll_CC), the code the header's
+    // Language field says too: "he" for the page's "iw", "zh_CN" for its "zh-CN".
+    const QString language = QString::fromLatin1(GettextLanguageCode(languageCode));
     const QFileInfo source(sourceFileName);
     QString base = source.fileName();
     for (const QLatin1StringView extension : {QLatin1StringView(".po"), QLatin1StringView(".pot")})

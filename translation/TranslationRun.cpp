@@ -6,6 +6,7 @@
 #include "po/TranslationChecks.h"
 #include "translation/EngineMark.h"
 #include "translation/ExchangeError.h"
+#include "translation/ServiceSetting.h"
 #include "translation/WebExchange.h"
 
 #include <algorithm>
@@ -38,6 +39,8 @@ bool TTranslationRun::Execute()
 {
     if (FRunning)
         return false;
+    // A malformed address fails every request alike; the run would try again for ever.
+    CheckServiceHost(FServiceHost);
     FRunning = true;
     FAbandoned = false;
     FInterrupted = false;

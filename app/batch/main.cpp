@@ -31,9 +31,12 @@ const char* const Description =
     "CR LF line breaks.\n"
     "\n"
     "LANG is a language code or display name of the language table, in any case\n"
-    "(for example \"de\" or \"German\").\n"
+    "(for example \"de\" or \"German\"); the page's code and gettext's are both\n"
+    "accepted where they differ (\"iw\" or \"he\" for Hebrew).\n"
     "The translation page is the host (and optional :port) of the QUILLBRIDGE_SERVICE\n"
-    "environment variable, or the built-in default when it is not set.\n"
+    "environment variable, or the built-in default when it is not set: host[:port], with a\n"
+    "host name, an IPv4 address or an IPv6 address in brackets, and a port from 1 to 65535.\n"
+    "Any other value (a URL, a path, a space) is a usage error.\n"
     "\n"
     "A failed request is tried again after a short pause that doubles up to 5 s, or after\n"
     "the pause a 429 or 503 answer asks for with Retry-After (in seconds or as a date; at\n"
@@ -178,10 +181,17 @@ int main(int argc, char* argv[])
     const QString& sourceFile = files[0];
     const QString& destinationFile = files[1];
 
+    const QString serviceHost = TranslationServiceHost();
+    try {
+        CheckServiceHost(serviceHost);
+    } catch (const EQuillbridgeError& error) {
+        return UsageError(error.Message());
+    }
+
     TBatchHost host({parser.isSet(skipTranslated), !parser.isSet(noIntelligent), *sourceLanguage,
                      *destinationLanguage, requestsAtOnce, parser.isSet(fuzzy),
                      !parser.isSet(noKeepCode)});
-    TQuillbridgeSession session(host, TranslationServiceHost());
+    TQuillbridgeSession session(host, serviceHost);
     try {
         session.FileOpen1Accept(sourceFile);
         if (const QString why = WhyNotPoText(host.SourceText()); !why.isEmpty())

@@ -171,4 +171,40 @@ void TBatchTest::helpExplainsTheOptions()
         QVERIFY2(help.contains(word), word);
 }
 
+void TBatchTest::malformedServiceRefused_data()
+{
+    QTest::addColumn<QString>("service");
+
+    QTest::newRow("URL") << u"http://127.0.0.1:8737"_s;
+    QTest::newRow("port out of range") << u"127.0.0.1:99999"_s;
+    QTest::newRow("host with a space") << u"my host:8737"_s;
+}
+
+// A QUILLBRIDGE_SERVICE that makes no address is a usage error at the start, naming the form it
+// should have, rather than a run that fails every request and tries again for ever.
+void TBatchTest::malformedServiceRefused()
+{
+    QFETCH(QString, service);
+
+    const QString source = FDirectory.filePath(u"service-source.po"_s);
+    const QString destination = FDirectory.filePath(u"service-destination.po"_s);
+    WriteFile(source, Catalogue);
+    WriteFile(destination, "earlier work\n");
+    QProcess batch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QUILLBRIDGE_SERVICE"_s, service);
+    batch.setProcessEnvironment(environment);
+    batch.start(Program, {source, destination});
+    QVERIFY(batch.waitForFinished(30000));
+
+    QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(batch.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(batch.readAllStandardError());
+    QVERIFY2(errors.startsWith(u"quillbridge-batch: QUILLBRIDGE_SERVICE \""_s + service +
+                               u"\" is not of the form host[:port]"_s),
+             qPrintable(errors));
+    QVERIFY2(errors.contains(u"--help"_s), qPrintable(errors));
+    QCOMPARE(ReadFile(destination), QByteArray("earlier work\n"));
+}
+
 QTEST_GUILESS_MAIN(TBatchTest)

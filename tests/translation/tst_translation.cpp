@@ -1,6 +1,13 @@
+#include "base/Errors.h"
 #include "base/Languages.h"
+#include "lines/LineList.h"
+#include "po/DestinationAssembly.h"
+#include "po/PoHeader.h"
 #include "po/TranslatableItem.h"
+#include "po/WorkList.h"
+#include "session/DocumentSession.h"
 #include "translation/EngineMark.h"
+#include "translation/ServiceSetting.h"
 
 #include <QTest>
 
@@ -16,6 +23,10 @@ private slots:
     void languageTable();
     void findLanguage_data();
     void findLanguage();
+    void fileNameAndHeaderAgree_data();
+    void fileNameAndHeaderAgree();
+    void serviceHost_data();
+    void serviceHost();
     void engineMark_data();
     void engineMark();
 };
@@ -127,6 +138,7 @@ void TestTranslation::languageTable()
     QCOMPARE(LanguageCode(static_cast<int>(TLanguages::Filipino)), "tl");
     QCOMPARE(LanguageCode(static_cast<int>(TLanguages::Cebuano)), "ceb");
     QCOMPARE(LanguageCode(static_cast<int>(TLanguages::Hmong)), "hmn");
+    QCOMPARE(LanguageCode(static_cast<int>(TLanguages::Norwegian)), "no");
     QCOMPARE(LanguageName(static_cast<int>(TLanguages::Zulu)), u"Zulu"_s);
     QCOMPARE(LanguageCode(79), "zu");
     QSet<QByteArray> codes;
@@ -135,6 +147,11 @@ void TestTranslation::languageTable()
         QVERIFY(LanguageName(ordinal).front().isUpper());
         codes.insert(LanguageCode(ordinal));
         QCOMPARE(FindLanguage(LanguageName(ordinal)), std::optional<int>(ordinal));
+        // No code names two languages, so that every code finds its own row.
+        QCOMPARE(FindLanguage(QString::fromLatin1(LanguageCode(ordinal))),
+                 std::optional<int>(ordinal));
+        QCOMPARE(FindLanguage(QString::fromLatin1(LanguageGettextCode(ordinal))),
+                 std::optional<int>(ordinal));
     }
     QCOMPARE(codes.size(), LanguageCount);
 }
@@ -149,6 +166,9 @@ void TestTranslation::findLanguage_data()
     QTest::newRow("code") << u"de"_s << 25;
     QTest::newRow("code with region, other case") << u"ZH-cn"_s << 12;
     QTest::newRow("three-letter code") << u"ceb"_s << 11;
+    QTest::newRow("gettext's code where the page's differs") << u"he"_s << 30;
+    QTest::newRow("gettext's code with its country") << u"zh_cn"_s << 12;
+    QTest::newRow("gettext's three-letter code") << u"FIL"_s << 20;
     QTest::newRow("unknown") << u"Klingon"_s << -1;
     QTest::newRow("empty") << QString() << -1;
 }
@@ -158,6 +178,112 @@ void TestTranslation::findLanguage()
     QFETCH(QString, text);
     QFETCH(int, ordinal);
     QCOMPARE(FindLanguage(text), ordinal < 0 ? std::nullopt : std::optional<int>(ordinal));
+}
+
+void TestTranslation::fileNameAndHeaderAgree_data()
+{
+    QTest::addColumn<int>("ordinal");
+    QTest::addColumn<QByteArray>("gettext");
+
+    // Where the page keeps a code that ISO 639 has replaced, the catalogue's name and Language
+    // field use the one msginit writes (msginit --locale=he_IL gives "Language: he", no_NO
+    // gives "nb"); every other language has one code for both.
+    const std::pair<TLanguages, QByteArray> renamed[] = {{TLanguages::Chinese, "zh_CN"},
+                                                         {TLanguages::Filipino, "fil"},
+                                                         {TLanguages::Hebrew, "he"},
+                                                         {TLanguages::Javanese, "jv"},
+                                                         {TLanguages::Norwegian, "nb"}};
+    for (int ordinal = 0; ordinal < LanguageCount; ++ordinal) {
+        QByteArray gettext = LanguageCode(ordinal);
+        for (const auto& [language, code] : renamed)
+            if (static_cast<int>(language) == ordinal)
+                gettext = code;
+        QTest::newRow(qPrintable(LanguageName(ordinal))) << ordinal << gettext;
+    }
+}
+
+// The name proposed for the destination and its header's Language field, each made from the
+// page's code as the session and the run make them, say the same gettext code.
+void TestTranslation::fileNameAndHeaderAgree()
+{
+    QFETCH(int, ordinal);
+    QFETCH(QByteArray, gettext);
+
+    const QByteArray pageCode = LanguageCode(ordinal);
+    QCOMPARE(LanguageGettextCode(ordinal), gettext);
+    QCOMPARE(FindLanguage(QString::fromLatin1(gettext)), std::optional<int>(ordinal));
+
+    // A source already named with the page's code of the language loses that suffix.
+    const QString name = TDocumentSession::DestinationNameFor(
+        u"/po/tar."_s + QString::fromLatin1(pageCode).replace(u'-', u'_') + u".po"_s, pageCode);
+    QCOMPARE(name, u"/po/tar."_s + QString::fromLatin1(gettext) + u".po"_s);
+
+    TLineList source;
+    source.SetText(
+        u"msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\nmsgid \"Hi\"\nmsgstr \"\"\n"_s);
+    TWorkList workList;
+    BuildWorkList(workList, ToUtf8Lines(source),
+                  TWorkListOptions{true, false, GettextLanguageCode(pageCode)});
+    TLineList destination;
+    AssembleDestination(workList, destination);
+    QCOMPARE(destination.Get(2), u"\"Language: "_s + QString::fromLatin1(gettext) + u"\\n\""_s);
+}
+
+void TestTranslation::serviceHost_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("IPv4 with port") << u"127.0.0.1:8737"_s << true;
+    QTest::newRow("host name") << u"localhost"_s << true;
+    QTest::newRow("dotted name with port") << u"mt.example.org:80"_s << true;
+    QTest::newRow("absolute name") << u"mt.example.org.:8080"_s << true;
+    QTest::newRow("name with hyphen and underscore") << u"mt-1_a:1"_s << true;
+    QTest::newRow("highest port") << u"127.0.0.1:65535"_s << true;
+    QTest::newRow("IPv6 in brackets with port") << u"[::1]:8737"_s << true;
+    QTest::newRow("IPv6 in brackets") << u"[2001:db8::4.3.2.1]"_s << true;
+    QTest::newRow("URL") << u"http://127.0.0.1:8737"_s << false;
+    QTest::newRow("port too high") << u"127.0.0.1:99999"_s << false;
+    QTest::newRow("port zero") << u"127.0.0.1:0"_s << false;
+    QTest::newRow("port not a number") << u"127.0.0.1:http"_s << false;
+    QTest::newRow("signed port") << u"127.0.0.1:+80"_s << false;
+    QTest::newRow("empty port") << u"localhost:"_s << false;
+    QTest::newRow("space in the host") << u"my host:8737"_s << false;
+    QTest::newRow("path") << u"127.0.0.1:8737/translate"_s << false;
+    QTest::newRow("user") << u"me@127.0.0.1"_s << false;
+    QTest::newRow("empty label") << u"mt..example.org"_s << false;
+    QTest::newRow("only a port") << u":8737"_s << false;
+    QTest::newRow("IPv6 without brackets") << u"::1"_s << false;
+    QTest::newRow("IPv6 bracket not closed") << u"[::1:8737"_s << false;
+    QTest::newRow("IPv6 not hexadecimal") << u"[::g]:80"_s << false;
+    QTest::newRow("text after the brackets") << u"[::1]8737"_s << false;
+    QTest::newRow("non-ASCII name") << u"\u00fcber.example"_s << false;
+}
+
+// A value of the setting that makes no address is refused before any request, with the form
+// it should have; a valid one passes as it is.
+void TestTranslation::serviceHost()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, valid);
+
+    QCOMPARE(IsServiceHost(host), valid);
+    const QByteArray saved = qgetenv("QUILLBRIDGE_SERVICE");
+    qputenv("QUILLBRIDGE_SERVICE", host.toUtf8());
+    QCOMPARE(TranslationServiceHost(), host);
+    QString message;
+    try {
+        CheckServiceHost(host);
+    } catch (const EQuillbridgeError& error) {
+        message = error.Message();
+    }
+    qputenv("QUILLBRIDGE_SERVICE", saved);
+    if (valid)
+        QCOMPARE(message, QString());
+    else
+        QVERIFY2(message.startsWith(u"QUILLBRIDGE_SERVICE \""_s + host +
+                                    u"\" is not of the form host[:port]"_s),
+                 qPrintable(message));
 }
 
 void TestTranslation::engineMark_data()

@@ -86,4 +86,7 @@ private slots:
     void requestsAtOnceFromTheMenu();
     void openDuringRunAbandonsIt();
     void closeDuringRunWaitsForIt();
+
+    // A malformed QUILLBRIDGE_SERVICE (WindowServiceTests.cpp).
+    void malformedServiceShownAtTranslate();
 };
