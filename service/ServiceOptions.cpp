@@ -42,7 +42,8 @@ Limits and answers:
     way are answered, idle connections are closed at once.
 
 On start-up it prints "listening on HOST:PORT" on standard output; with port 0
-the system picks a free port.
+the system picks a free port. A port that another program listens on is never
+shared: "cannot listen on HOST:PORT: address already in use", exit code 1.
 
 Example: quillbridge-service --listen 127.0.0.1:8737 --engine auto
          QUILLBRIDGE_SERVICE=127.0.0.1:8737 quillbridge-batch --from en --to es in.po out.po)";

@@ -1,9 +1,11 @@
+#include "base/Errors.h"
 #include "base/Version.h"
 #include "service/ApertiumEngine.h"
 #include "service/AutoEngine.h"
 #include "service/ConnectionWatch.h"
 #include "service/LibreTranslateEngine.h"
 #include "service/PseudoEngine.h"
+#include "service/ServiceListener.h"
 #include "service/ServiceLog.h"
 #include "service/ServiceOptions.h"
 #include "service/TranslationServer.h"
@@ -107,6 +109,16 @@ int main(int argc, char* argv[])
     if (options.ListPairs)
         return ListPairs(options);
 
+    // Bound before the engine starts (Apertium's discovery may take a while), so that a taken
+    // port is told at once.
+    httplib::Server server;
+    int port = 0;
+    try {
+        port = BindListener(server, options.ListenHost, options.ListenPort);
+    } catch (const EQuillbridgeError& error) {
+        Print(stderr, QStringLiteral("quillbridge-service: %1\n").arg(error.Message()));
+        return 1;
+    }
     QString problem;
     const std::unique_ptr<TEngine> engine = CreateEngine(options, problem);
     if (!engine) {
@@ -115,19 +127,6 @@ int main(int argc, char* argv[])
     }
     LogLine(QStringLiteral("engine %1: %2").arg(engine->Name(), engine->Describe()));
 
-    httplib::Server server;
-    const std::string host = options.ListenHost.toStdString();
-    int port = options.ListenPort;
-    if (port == 0)
-        port = server.bind_to_any_port(host);
-    else if (!server.bind_to_port(host, port))
-        port = -1;
-    if (port <= 0) {
-        Print(stderr, QStringLiteral("quillbridge-service: cannot listen on %1:%2\n")
-                          .arg(options.ListenHost)
-                          .arg(options.ListenPort));
-        return 1;
-    }
     TConnectionWatch watch(port, std::chrono::milliseconds(HeaderTimeoutMs));
     ConfigureTranslationServer(server, *engine, options.MaxTextBytes, watch);
     const QHostAddress address(options.ListenHost);
@@ -135,10 +134,9 @@ int main(int argc, char* argv[])
         LogLine(QStringLiteral("warning: listening on %1, which is not loopback; the service has "
                                "no authentication")
                     .arg(options.ListenHost));
-    const QString shownHost =
-        options.ListenHost.contains(u':') ? u'[' + options.ListenHost + u']' : options.ListenHost;
-    Print(stdout, QStringLiteral("listening on %1:%2\n").arg(shownHost).arg(port));
-    LogLine(QStringLiteral("listening on %1:%2").arg(shownHost).arg(port));
+    const QString shownAddress = ShownAddress(options.ListenHost, port);
+    Print(stdout, QStringLiteral("listening on %1\n").arg(shownAddress));
+    LogLine(QStringLiteral("listening on %1").arg(shownAddress));
 
     std::atomic<bool> listenEnded = false;
     std::atomic<bool> signalled = false;

@@ -1,12 +1,15 @@
 #include "ServiceProcess.h"
 
 #include <memory>
+#include <netinet/in.h>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <signal.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +23,9 @@ private slots:
     void slowHeadersHoldNoWorker();
     void stopsCleanly_data();
     void stopsCleanly();
+    void refusesTakenPort_data();
+    void refusesTakenPort();
+    void listensAgainAfterStop();
 };
 
 namespace {
@@ -47,6 +53,36 @@ bool ReadAnswer(QTcpSocket& socket, QByteArray& answer)
     }
     return false;
 }
+
+// A socket listening on a free port of 127.0.0.1, with SO_REUSEPORT or without, as another
+// program may hold one.
+class TPortHolder
+{
+public:
+    explicit TPortHolder(bool reusePort)
+    {
+        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        if (reusePort)
+            ::setsockopt(FSocket, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(FSocket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::listen(FSocket, 5) == 0 &&
+            ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            FPort = ntohs(address.sin_port);
+    }
+    ~TPortHolder() { ::close(FSocket); }
+    TPortHolder(const TPortHolder&) = delete;
+    TPortHolder& operator=(const TPortHolder&) = delete;
+    int Port() const { return FPort; }
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+};
 } // namespace
 
 // Clients that send their request a byte every two seconds, more of them than the library's
@@ -133,6 +169,72 @@ void TServerLoadTest::stopsCleanly()
         QVERIFY(client.state() != QAbstractSocket::ConnectedState ||
                 !client.waitForReadyRead(2000));
     }
+}
+
+void TServerLoadTest::refusesTakenPort_data()
+{
+    QTest::addColumn<int>("holder"); // 0 another service, 1 a socket with SO_REUSEPORT, 2 without
+    QTest::newRow("another service") << 0;
+    QTest::newRow("a listener with SO_REUSEPORT") << 1;
+    QTest::newRow("a listener without SO_REUSEPORT") << 2;
+}
+
+// Two services on one port would share its connections, each answered by its own engine.
+void TServerLoadTest::refusesTakenPort()
+{
+    QFETCH(int, holder);
+    std::unique_ptr<TServiceProcess> first;
+    std::unique_ptr<TPortHolder> socket;
+    int port = 0;
+    if (holder == 0) {
+        first = std::make_unique<TServiceProcess>(QStringList{u"--engine"_s, u"pseudo"_s});
+        QString why;
+        QVERIFY2(first->Start(why), qPrintable(why));
+        port = first->Port();
+    } else {
+        socket = std::make_unique<TPortHolder>(holder == 1);
+        port = socket->Port();
+        QVERIFY(port > 0);
+    }
+
+    TServiceProcess second(
+        {u"--listen"_s, u"127.0.0.1:%1"_s.arg(port), u"--engine"_s, u"pseudo"_s});
+    QString why;
+    QVERIFY2(!second.Start(why), "a second service listens on a port that is taken");
+    QVERIFY(second.Stop(SIGTERM, 10000));
+    QCOMPARE(second.ExitCode(), 1);
+    QCOMPARE(second.Log(),
+             u"quillbridge-service: cannot listen on 127.0.0.1:%1: address already in use\n"_s.arg(
+                 port));
+    if (first) {
+        // Every request still reaches the first service.
+        const TRawAnswer answer = SendRawGet(port, "/translate_t?text=Hi&langpair=en|af");
+        QCOMPARE(answer.Status, 200);
+        QVERIFY(first->Log().contains(u"en|af -> 200"_s));
+    }
+}
+
+// The port of a service that answered and stopped is free at once, although its closed
+// connections linger in TIME_WAIT.
+void TServerLoadTest::listensAgainAfterStop()
+{
+    int port = 0;
+    {
+        TServiceProcess first({u"--engine"_s, u"pseudo"_s});
+        QString why;
+        QVERIFY2(first.Start(why), qPrintable(why));
+        port = first.Port();
+        // "Connection: close": the service closes first, so its side lingers.
+        QCOMPARE(SendRawGet(port, "/translate_t?text=Hi&langpair=en|af").Status, 200);
+        QVERIFY(first.Stop(SIGTERM, 10000));
+        QCOMPARE(first.ExitCode(), 0);
+    }
+    TServiceProcess second(
+        {u"--listen"_s, u"127.0.0.1:%1"_s.arg(port), u"--engine"_s, u"pseudo"_s});
+    QString why;
+    QVERIFY2(second.Start(why), qPrintable(why));
+    QCOMPARE(second.Port(), port);
+    QCOMPARE(SendRawGet(port, "/translate_t?text=Hi&langpair=en|af").Status, 200);
 }
 
 int RunServerLoadTests(int argc, char** argv)
