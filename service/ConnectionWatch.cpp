@@ -1,16 +1,15 @@
 #include "service/ConnectionWatch.h"
 
 #include "service/ServiceLog.h"
+#include "service/SocketAddress.h"
 
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <dirent.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <vector>
 
 namespace {
-// "address port" of a socket's peer, as the HTTP library writes the client's address; empty
+// "address port" of a socket's peer, as the request's remote_addr carries it; empty
 // when fd is no connected TCP socket on port.
 std::string ClientOf(int fd, int port)
 {
@@ -18,30 +17,14 @@ std::string ClientOf(int fd, int port)
     socklen_t length = sizeof type;
     if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
         return {};
-    sockaddr_storage local{};
-    sockaddr_storage peer{};
-    socklen_t localLength = sizeof local;
-    socklen_t peerLength = sizeof peer;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
-        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
-        return {};
-    char text[INET6_ADDRSTRLEN] = {};
+    std::string localAddress;
     int localPort = 0;
+    std::string peerAddress;
     int peerPort = 0;
-    if (local.ss_family == AF_INET) {
-        localPort = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
-        const auto* address = reinterpret_cast<sockaddr_in*>(&peer);
-        peerPort = ntohs(address->sin_port);
-        ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
-    } else if (local.ss_family == AF_INET6) {
-        localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
-        const auto* address = reinterpret_cast<sockaddr_in6*>(&peer);
-        peerPort = ntohs(address->sin6_port);
-        ::inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text);
-    }
-    if (localPort != port)
+    if (!LocalAddress(fd, localAddress, localPort) || localPort != port ||
+        !PeerAddress(fd, peerAddress, peerPort))
         return {};
-    return std::string(text) + ' ' + std::to_string(peerPort);
+    return peerAddress + ' ' + std::to_string(peerPort);
 }
 
 std::vector<int> OpenDescriptors()

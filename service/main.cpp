@@ -5,6 +5,7 @@
 #include "service/ConnectionWatch.h"
 #include "service/LibreTranslateEngine.h"
 #include "service/PseudoEngine.h"
+#include "service/ServiceHttpServer.h"
 #include "service/ServiceListener.h"
 #include "service/ServiceLog.h"
 #include "service/ServiceOptions.h"
@@ -111,7 +112,7 @@ int main(int argc, char* argv[])
 
     // Bound before the engine starts (Apertium's discovery may take a while), so that a taken
     // port is told at once.
-    httplib::Server server;
+    TServiceHttpServer server;
     int port = 0;
     try {
         port = BindListener(server, options.ListenHost, options.ListenPort);

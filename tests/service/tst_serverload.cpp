@@ -1,3 +1,4 @@
+#include "ServiceClient.h"
 #include "ServiceProcess.h"
 
 #include <memory>
@@ -23,6 +24,8 @@ private slots:
     void slowHeadersHoldNoWorker();
     void stopsCleanly_data();
     void stopsCleanly();
+    void requestFraming_data();
+    void requestFraming();
     void refusesTakenPort_data();
     void refusesTakenPort();
     void listensAgainAfterStop();
@@ -52,6 +55,46 @@ bool ReadAnswer(QTcpSocket& socket, QByteArray& answer)
         answer += socket.readAll();
     }
     return false;
+}
+
+QByteArray TranslateRequest(const QByteArray& text, const QByteArray& headers = {})
+{
+    return "GET /translate_t?text=" + text + "&langpair=en|af HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+           headers + "\r\n";
+}
+
+// The answers that came on one connection until the service closed it (at most 15 s), each
+// as its translation, or its status when it is not 200; "no close" when it stayed open.
+QStringList AnswersUntilClose(QTcpSocket& socket)
+{
+    QByteArray raw;
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(200);
+        raw += socket.readAll();
+    }
+    raw += socket.readAll();
+    QStringList answers;
+    while (!raw.isEmpty()) {
+        const qsizetype headerEnd = raw.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return answers << u"unframed: "_s + QString::fromUtf8(raw);
+        const QByteArray head = raw.left(headerEnd).toLower();
+        const qsizetype at = head.indexOf("\r\ncontent-length:");
+        const qsizetype length =
+            at < 0 ? 0
+                   : head.mid(at + 17, head.indexOf("\r\n", at + 2) - at - 17).trimmed().toInt();
+        const QByteArray body = raw.mid(headerEnd + 4, length);
+        const QByteArray status = head.mid(9, 3);
+        QString translation;
+        answers << (status == "200" && DecodeTranslationPage(body, translation)
+                        ? translation
+                        : QString::fromLatin1(status));
+        raw.remove(0, headerEnd + 4 + length);
+    }
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        answers << u"no close"_s;
+    return answers;
 }
 
 // A socket listening on a free port of 127.0.0.1, with SO_REUSEPORT or without, as another
@@ -169,6 +212,69 @@ void TServerLoadTest::stopsCleanly()
         QVERIFY(client.state() != QAbstractSocket::ConnectedState ||
                 !client.waitForReadyRead(2000));
     }
+}
+
+// Where one request ends and the next begins on a keep-alive connection. The HTTP library reads
+// the body of no GET, so a body that held a request was answered as a second request.
+void TServerLoadTest::requestFraming_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes"); // written one after the other
+    QTest::addColumn<QStringList>("answers");
+
+    const QByteArray hidden = TranslateRequest("Second");
+    const QByteArray last = TranslateRequest("Last", "Connection: close\r\n");
+    const QString first = u"⟦Ƒîŕšţ ··⟧"_s;
+    const QString lastAnswer = u"⟦Ļåšţ ··⟧"_s;
+    const QByteArray length = "Content-Length: " + QByteArray::number(hidden.size()) + "\r\n";
+
+    QTest::newRow("GET whose body holds a request")
+        << QList<QByteArray>{TranslateRequest("First", length) + hidden + last}
+        << QStringList{first, lastAnswer};
+    QTest::newRow("GET whose body comes in a write of its own")
+        << QList<QByteArray>{TranslateRequest("First", length), hidden, last}
+        << QStringList{first, lastAnswer};
+    QTest::newRow("GET with an empty body")
+        << QList<QByteArray>{TranslateRequest("First", "Content-Length: 0\r\n") + last}
+        << QStringList{first, lastAnswer};
+    // A body of unknown length cannot be skipped: the connection ends with the answer.
+    QTest::newRow("GET with a chunked body holding a request")
+        << QList<QByteArray>{TranslateRequest("First", "Transfer-Encoding: chunked\r\n") +
+                             QByteArray::number(hidden.size(), 16) + "\r\n" + hidden +
+                             "\r\n0\r\n\r\n" + last}
+        << QStringList{first};
+    QTest::newRow("GET with a malformed Content-Length")
+        << QList<QByteArray>{TranslateRequest("First", "Content-Length: 12abc\r\n") + hidden + last}
+        << QStringList{first};
+    QTest::newRow("GET with two Content-Length fields")
+        << QList<QByteArray>{TranslateRequest("First", length + length) + hidden + last}
+        << QStringList{first};
+    // The library's own stream, made for each request, dropped what it had read ahead.
+    QTest::newRow("pipelined requests in one write")
+        << QList<QByteArray>{TranslateRequest("One") + TranslateRequest("Two") + last}
+        << QStringList{u"⟦Öñé ·⟧"_s, u"⟦Ţŵö ·⟧"_s, lastAnswer};
+}
+
+void TServerLoadTest::requestFraming()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QStringList, answers);
+    TServiceProcess service({u"--engine"_s, u"pseudo"_s});
+    QString why;
+    QVERIFY2(service.Start(why), qPrintable(why));
+    QTcpSocket client;
+    client.connectToHost(u"127.0.0.1"_s, static_cast<quint16>(service.Port()));
+    QVERIFY(client.waitForConnected(5000));
+    for (const QByteArray& bytes : writes) {
+        // A pause between writes lets the service read the headers alone, as a slow network
+        // delivers them; the answers must be the same whether it does or not.
+        if (&bytes != &writes.first())
+            QThread::msleep(300);
+        client.write(bytes);
+        QVERIFY(client.waitForBytesWritten(5000));
+    }
+    QCOMPARE(AnswersUntilClose(client), answers);
+    // Nothing else was taken for a request: one log line for each answer.
+    QCOMPARE(service.Log().count(u" GET /translate_t "_s), answers.size());
 }
 
 void TServerLoadTest::refusesTakenPort_data()
