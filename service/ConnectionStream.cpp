@@ -95,8 +95,9 @@ bool TConnectionStream::WaitForRequest(std::chrono::milliseconds timeout,
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::milliseconds::zero())
             return false;
-        if (WaitFor(POLLIN, std::min<std::chrono::microseconds>(
-                                Slice, std::chrono::duration_cast<std::chrono::microseconds>(left))))
+        if (WaitFor(POLLIN,
+                    std::min<std::chrono::microseconds>(
+                        Slice, std::chrono::duration_cast<std::chrono::microseconds>(left))))
             return true;
     }
     return false;
@@ -106,8 +107,8 @@ bool TConnectionStream::Skip(std::uint64_t bytes)
 {
     char scratch[BufferSize];
     while (bytes > 0) {
-        const ssize_t got = read(scratch, static_cast<size_t>(std::min<std::uint64_t>(
-                                              bytes, sizeof scratch)));
+        const ssize_t got =
+            read(scratch, static_cast<size_t>(std::min<std::uint64_t>(bytes, sizeof scratch)));
         if (got <= 0)
             return false;
         bytes -= static_cast<std::uint64_t>(got);

@@ -45,8 +45,9 @@ std::vector<int> OpenDescriptors()
 }
 } // namespace
 
-TConnectionWatch::TConnectionWatch(int port, std::chrono::milliseconds headerTimeout)
-    : FPort(port), FHeaderTimeout(headerTimeout), FThread([this] { Watch(); })
+TConnectionWatch::TConnectionWatch(int port, std::chrono::milliseconds headerTimeout,
+                                   std::chrono::milliseconds stopTime)
+    : FPort(port), FHeaderTimeout(headerTimeout), FStopTime(stopTime), FThread([this] { Watch(); })
 {
 }
 
@@ -80,7 +81,11 @@ void TConnectionWatch::StopAll()
     {
         const std::lock_guard lock(FLock);
         FStopping = true;
+        FStopSince = std::chrono::steady_clock::now();
     }
+    // At once, so that the connections that are not in a request are ended before the caller
+    // goes on; the watching thread then looks every 20 ms.
+    Look();
     FWake.notify_all();
 }
 
@@ -105,8 +110,12 @@ void TConnectionWatch::Look()
             sockets.emplace_back(fd, std::move(client));
     }
     std::vector<std::pair<int, std::string>> overdue;
+    bool stopping = false;
+    bool pastStopTime = false;
     {
         const std::lock_guard lock(FLock);
+        stopping = FStopping;
+        pastStopTime = FStopping && now - FStopSince > FStopTime;
         for (auto& [key, state] : FConnections)
             state.Seen = false;
         for (const auto& [fd, client] : sockets) {
@@ -114,7 +123,9 @@ void TConnectionWatch::Look()
             if (added)
                 at->second.Since = now;
             at->second.Seen = true;
-            if (FStopping || (!at->second.InRequest && now - at->second.Since > FHeaderTimeout))
+            // A request under way is answered, also during a stop, until the stop time is over.
+            const bool idle = !at->second.InRequest;
+            if ((idle && (FStopping || now - at->second.Since > FHeaderTimeout)) || pastStopTime)
                 overdue.emplace_back(fd, client);
         }
         std::erase_if(FConnections, [](const auto& item) { return !item.second.Seen; });
@@ -124,7 +135,10 @@ void TConnectionWatch::Look()
         if (ClientOf(fd, FPort) != client)
             continue;
         ::shutdown(fd, SHUT_RDWR);
-        if (!FStopping)
+        if (pastStopTime)
+            LogLine(QStringLiteral("ended a request still unanswered %1 ms after the stop")
+                        .arg(FStopTime.count()));
+        else if (!stopping)
             LogLine(QStringLiteral("closed a connection that sent no request within %1 ms")
                         .arg(FHeaderTimeout.count()));
     }

@@ -27,6 +27,8 @@ namespace {
 // How long a client may take to send a request's headers, from its connection or its last
 // answer.
 constexpr int HeaderTimeoutMs = 5000;
+// What a request under way gets beyond --timeout to be answered when the service stops.
+constexpr int StopMarginMs = 5000;
 
 std::unique_ptr<TEngine> CreateEngine(const TServiceOptions& options, QString& problem)
 {
@@ -128,7 +130,9 @@ int main(int argc, char* argv[])
     }
     LogLine(QStringLiteral("engine %1: %2").arg(engine->Name(), engine->Describe()));
 
-    TConnectionWatch watch(port, std::chrono::milliseconds(HeaderTimeoutMs));
+    // The longest an engine may take, and time to write the answer.
+    const std::chrono::milliseconds stopTime(options.EngineTimeoutMs + StopMarginMs);
+    TConnectionWatch watch(port, std::chrono::milliseconds(HeaderTimeoutMs), stopTime);
     ConfigureTranslationServer(server, *engine, options.MaxTextBytes, watch);
     const QHostAddress address(options.ListenHost);
     if (!address.isLoopback() && options.ListenHost != u"localhost")
@@ -141,12 +145,16 @@ int main(int argc, char* argv[])
 
     std::atomic<bool> listenEnded = false;
     std::atomic<bool> signalled = false;
-    std::thread watcher([&server, &watch, &stopSignals, &listenEnded, &signalled] {
+    std::thread watcher([&server, &watch, &stopSignals, &listenEnded, &signalled, stopTime] {
         int signalNumber = 0;
         sigwait(&stopSignals, &signalNumber);
         signalled = true;
-        // Requests under way finish; idle and half-sent connections end now.
+        // Requests under way are answered; idle and half-sent connections end now.
         watch.StopAll();
+        if (!listenEnded)
+            LogLine(QStringLiteral("stopping on %1: requests under way are answered within %2 ms")
+                        .arg(signalNumber == SIGINT ? u"SIGINT" : u"SIGTERM")
+                        .arg(stopTime.count()));
         // stop() does nothing until the server runs; a signal that comes right after the bind
         // waits for that moment rather than being lost.
         while (!listenEnded) {

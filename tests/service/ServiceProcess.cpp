@@ -72,6 +72,13 @@ bool TServiceProcess::Stop(int signal, int milliseconds)
     return finished && FProcess.exitStatus() == QProcess::NormalExit;
 }
 
+bool TServiceProcess::WaitForExit(int milliseconds)
+{
+    const bool finished =
+        FProcess.state() == QProcess::NotRunning || FProcess.waitForFinished(milliseconds);
+    return finished && FProcess.exitStatus() == QProcess::NormalExit;
+}
+
 QString TServiceProcess::Log()
 {
     QFile log(FLogDirectory.filePath(QStringLiteral("service.log")));

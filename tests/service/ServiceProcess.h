@@ -27,6 +27,9 @@ public:
     QString HostAndPort() const;
     // Sends signal and waits at most milliseconds for the exit; true when it exited normally.
     bool Stop(int signal, int milliseconds);
+    // Waits at most milliseconds for an exit that a signal sent with Stop(signal, 0) began;
+    // true when it exited normally.
+    bool WaitForExit(int milliseconds);
     int ExitCode() const { return FProcess.exitCode(); }
     // Everything it wrote to standard error so far.
     QString Log();

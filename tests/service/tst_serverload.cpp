@@ -1,3 +1,4 @@
+#include "FakeLibreTranslate.h"
 #include "ServiceClient.h"
 #include "ServiceProcess.h"
 
@@ -24,6 +25,8 @@ private slots:
     void slowHeadersHoldNoWorker();
     void stopsCleanly_data();
     void stopsCleanly();
+    void stopAnswersRequestsUnderWay_data();
+    void stopAnswersRequestsUnderWay();
     void requestFraming_data();
     void requestFraming();
     void refusesTakenPort_data();
@@ -216,6 +219,54 @@ void TServerLoadTest::stopsCleanly()
 
 // Where one request ends and the next begins on a keep-alive connection. The HTTP library reads
 // the body of no GET, so a body that held a request was answered as a second request.
+void TServerLoadTest::stopAnswersRequestsUnderWay_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("engineAnswers"); // false: it answers after the time-out, never
+    QTest::addColumn<int>("status");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << true << 200;
+    QTest::newRow("SIGINT") << int(SIGINT) << true << 200;
+    QTest::newRow("SIGTERM while the engine hangs") << int(SIGTERM) << false << 504;
+}
+
+// A request whose engine is still at work when the stop comes gets its answer, and the service
+// still stops by itself. The LibreTranslate stand-in holds its answer until the stop has begun.
+void TServerLoadTest::stopAnswersRequestsUnderWay()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, engineAnswers);
+    QFETCH(int, status);
+    TFakeLibreTranslate upstream;
+    upstream.Script(200, R"({"translatedText":"Hola mundo"})");
+    upstream.Hold();
+    TServiceProcess service({u"--engine"_s,
+                             u"libretranslate=http://127.0.0.1:%1"_s.arg(upstream.Port()),
+                             u"--timeout"_s, u"1000"_s});
+    QString why;
+    QVERIFY2(service.Start(why), qPrintable(why));
+    TRawAnswer answer;
+    std::thread client([&] {
+        answer = SendRawGet(service.Port(), "/translate_t?text=Hello+world&langpair=en|es");
+    });
+    const bool arrived = upstream.WaitForRequests(1, 15000);
+    service.Stop(signal, 0);
+    const bool stopping = service.WaitForLog(u"stopping"_s, 15000);
+    if (engineAnswers)
+        upstream.Release();
+    client.join();
+    QVERIFY(arrived);
+    QVERIFY2(stopping, qPrintable(service.Log()));
+    QCOMPARE(answer.Status, status);
+    if (status == 200) {
+        QString translation;
+        QVERIFY(DecodeTranslationPage(answer.Body, translation));
+        QCOMPARE(translation, u"Hola mundo"_s);
+    }
+    QVERIFY(service.WaitForExit(15000));
+    QCOMPARE(service.ExitCode(), 0);
+    QVERIFY(service.Log().contains(u"en|es -> %1"_s.arg(status)));
+}
+
 void TServerLoadTest::requestFraming_data()
 {
     QTest::addColumn<QList<QByteArray>>("writes"); // written one after the other
