@@ -16,7 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
-// The service under slow and idle clients, and its stop.
+// The service's connections: slow and idle clients, the framing of requests, the listening
+// port, and the stop.
 class TServerLoadTest : public QObject
 {
     Q_OBJECT
@@ -217,16 +218,15 @@ void TServerLoadTest::stopsCleanly()
     }
 }
 
-// Where one request ends and the next begins on a keep-alive connection. The HTTP library reads
-// the body of no GET, so a body that held a request was answered as a second request.
 void TServerLoadTest::stopAnswersRequestsUnderWay_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::addColumn<bool>("engineAnswers"); // false: it answers after the time-out, never
+    QTest::addColumn<bool>("engineAnswers"); // false: it never answers
+    QTest::addColumn<QString>("timeout");    // --timeout: beyond any wait of the test, or short
     QTest::addColumn<int>("status");
-    QTest::newRow("SIGTERM") << int(SIGTERM) << true << 200;
-    QTest::newRow("SIGINT") << int(SIGINT) << true << 200;
-    QTest::newRow("SIGTERM while the engine hangs") << int(SIGTERM) << false << 504;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << true << u"60000"_s << 200;
+    QTest::newRow("SIGINT") << int(SIGINT) << true << u"60000"_s << 200;
+    QTest::newRow("SIGTERM while the engine hangs") << int(SIGTERM) << false << u"1000"_s << 504;
 }
 
 // A request whose engine is still at work when the stop comes gets its answer, and the service
@@ -235,13 +235,14 @@ void TServerLoadTest::stopAnswersRequestsUnderWay()
 {
     QFETCH(int, signal);
     QFETCH(bool, engineAnswers);
+    QFETCH(QString, timeout);
     QFETCH(int, status);
     TFakeLibreTranslate upstream;
     upstream.Script(200, R"({"translatedText":"Hola mundo"})");
     upstream.Hold();
     TServiceProcess service({u"--engine"_s,
                              u"libretranslate=http://127.0.0.1:%1"_s.arg(upstream.Port()),
-                             u"--timeout"_s, u"1000"_s});
+                             u"--timeout"_s, timeout});
     QString why;
     QVERIFY2(service.Start(why), qPrintable(why));
     TRawAnswer answer;
@@ -267,6 +268,8 @@ void TServerLoadTest::stopAnswersRequestsUnderWay()
     QVERIFY(service.Log().contains(u"en|es -> %1"_s.arg(status)));
 }
 
+// Where one request ends and the next begins on a keep-alive connection. The HTTP library reads
+// the body of no GET, so a body that held a request was answered as a second request.
 void TServerLoadTest::requestFraming_data()
 {
     QTest::addColumn<QList<QByteArray>>("writes"); // written one after the other
