@@ -24,6 +24,14 @@ QString ResolveProblem(const std::string& host)
     return status == 0 ? QString() : QString::fromLocal8Bit(::gai_strerror(status));
 }
 
+void SetListenOptions(int socket)
+{
+    const int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    // An Apertium pipeline outliving the service must not keep the port.
+    ::fcntl(socket, F_SETFD, FD_CLOEXEC);
+}
+
 QString Lowered(QString reason)
 {
     if (!reason.isEmpty())
@@ -48,10 +56,7 @@ int BindListener(httplib::Server& server, const QString& host, int port)
     // after a failure it holds the reason of bind() or listen().
     bool socketMade = false;
     server.set_socket_options([&socketMade](int socket) {
-        const int yes = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        // An Apertium pipeline outliving the service must not keep the port.
-        ::fcntl(socket, F_SETFD, FD_CLOEXEC);
+        SetListenOptions(socket);
         socketMade = true;
         errno = 0;
     });
@@ -60,6 +65,8 @@ int BindListener(httplib::Server& server, const QString& host, int port)
     const int bound = port == 0 ? server.bind_to_any_port(hostBytes)
                                 : (server.bind_to_port(hostBytes, port) ? port : -1);
     const int error = errno;
+    // The server keeps its hook; this one must not outlive socketMade.
+    server.set_socket_options(SetListenOptions);
     if (bound > 0)
         return bound;
     QString reason;
