@@ -1,16 +1,15 @@
 #include "service/ConnectionWatch.h"
 
 #include "service/ServiceLog.h"
+#include "service/SocketAddress.h"
 
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <dirent.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <vector>
 
 namespace {
-// "address port" of a socket's peer, as the HTTP library writes the client's address; empty
+// "address port" of a socket's peer, as the request's remote_addr carries it; empty
 // when fd is no connected TCP socket on port.
 std::string ClientOf(int fd, int port)
 {
@@ -18,30 +17,14 @@ std::string ClientOf(int fd, int port)
     socklen_t length = sizeof type;
     if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
         return {};
-    sockaddr_storage local{};
-    sockaddr_storage peer{};
-    socklen_t localLength = sizeof local;
-    socklen_t peerLength = sizeof peer;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
-        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
-        return {};
-    char text[INET6_ADDRSTRLEN] = {};
+    std::string localAddress;
     int localPort = 0;
+    std::string peerAddress;
     int peerPort = 0;
-    if (local.ss_family == AF_INET) {
-        localPort = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
-        const auto* address = reinterpret_cast<sockaddr_in*>(&peer);
-        peerPort = ntohs(address->sin_port);
-        ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
-    } else if (local.ss_family == AF_INET6) {
-        localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
-        const auto* address = reinterpret_cast<sockaddr_in6*>(&peer);
-        peerPort = ntohs(address->sin6_port);
-        ::inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text);
-    }
-    if (localPort != port)
+    if (!LocalAddress(fd, localAddress, localPort) || localPort != port ||
+        !PeerAddress(fd, peerAddress, peerPort))
         return {};
-    return std::string(text) + ' ' + std::to_string(peerPort);
+    return peerAddress + ' ' + std::to_string(peerPort);
 }
 
 std::vector<int> OpenDescriptors()
@@ -62,8 +45,9 @@ std::vector<int> OpenDescriptors()
 }
 } // namespace
 
-TConnectionWatch::TConnectionWatch(int port, std::chrono::milliseconds headerTimeout)
-    : FPort(port), FHeaderTimeout(headerTimeout), FThread([this] { Watch(); })
+TConnectionWatch::TConnectionWatch(int port, std::chrono::milliseconds headerTimeout,
+                                   std::chrono::milliseconds stopTime)
+    : FPort(port), FHeaderTimeout(headerTimeout), FStopTime(stopTime), FThread([this] { Watch(); })
 {
 }
 
@@ -97,7 +81,11 @@ void TConnectionWatch::StopAll()
     {
         const std::lock_guard lock(FLock);
         FStopping = true;
+        FStopSince = std::chrono::steady_clock::now();
     }
+    // At once, so that the connections that are not in a request are ended before the caller
+    // goes on; the watching thread then looks every 20 ms.
+    Look();
     FWake.notify_all();
 }
 
@@ -122,8 +110,12 @@ void TConnectionWatch::Look()
             sockets.emplace_back(fd, std::move(client));
     }
     std::vector<std::pair<int, std::string>> overdue;
+    bool stopping = false;
+    bool pastStopTime = false;
     {
         const std::lock_guard lock(FLock);
+        stopping = FStopping;
+        pastStopTime = FStopping && now - FStopSince > FStopTime;
         for (auto& [key, state] : FConnections)
             state.Seen = false;
         for (const auto& [fd, client] : sockets) {
@@ -131,7 +123,9 @@ void TConnectionWatch::Look()
             if (added)
                 at->second.Since = now;
             at->second.Seen = true;
-            if (FStopping || (!at->second.InRequest && now - at->second.Since > FHeaderTimeout))
+            // A request under way is answered, also during a stop, until the stop time is over.
+            const bool idle = !at->second.InRequest;
+            if ((idle && (FStopping || now - at->second.Since > FHeaderTimeout)) || pastStopTime)
                 overdue.emplace_back(fd, client);
         }
         std::erase_if(FConnections, [](const auto& item) { return !item.second.Seen; });
@@ -141,7 +135,10 @@ void TConnectionWatch::Look()
         if (ClientOf(fd, FPort) != client)
             continue;
         ::shutdown(fd, SHUT_RDWR);
-        if (!FStopping)
+        if (pastStopTime)
+            LogLine(QStringLiteral("ended a request still unanswered %1 ms after the stop")
+                        .arg(FStopTime.count()));
+        else if (!stopping)
             LogLine(QStringLiteral("closed a connection that sent no request within %1 ms")
                         .arg(FHeaderTimeout.count()));
     }

@@ -10,15 +10,17 @@
 
 // Bounds the time a client connection may take to send a request's headers, which the HTTP
 // library's own read time-out does not (it bounds each read, so a byte every two seconds holds
-// a worker for ever), and ends every connection at once when the service stops, so that an
-// idle keep-alive client does not hold the stop back. A thread looks at the service's sockets
-// a few times a second; a connection counts from its accept, or from its last answer, until
-// its next request's headers are in. An overdue one is shut down (not closed: the library
-// still owns the descriptor), which ends its worker's read.
+// a worker for ever), and, when the service stops, ends at once every connection that is not
+// in a request, so that an idle keep-alive client does not hold the stop back; a request under
+// way is left to be answered within the stop time. A thread looks at the service's sockets a
+// few times a second; a connection counts from its accept, or from its last answer, until its
+// next request's headers are in. An overdue one is shut down (not closed: the library still
+// owns the descriptor), which ends its worker's read.
 class TConnectionWatch
 {
 public:
-    TConnectionWatch(int port, std::chrono::milliseconds headerTimeout);
+    TConnectionWatch(int port, std::chrono::milliseconds headerTimeout,
+                     std::chrono::milliseconds stopTime);
     ~TConnectionWatch();
     TConnectionWatch(const TConnectionWatch&) = delete;
     TConnectionWatch& operator=(const TConnectionWatch&) = delete;
@@ -27,7 +29,8 @@ public:
     // answer has been written.
     void RequestStarted(const std::string& address, int port);
     void RequestEnded(const std::string& address, int port);
-    // From now on every connection is shut down.
+    // From now on every connection is shut down once it is not in a request (at once for
+    // those that are not now), and every one when stopTime has passed.
     void StopAll();
 
 private:
@@ -42,10 +45,12 @@ private:
 
     const int FPort;
     const std::chrono::milliseconds FHeaderTimeout;
+    const std::chrono::milliseconds FStopTime;
     std::mutex FLock;
     std::condition_variable FWake;
     std::map<std::string, TState> FConnections; // by "address port" of the client
     bool FStopping = false;
+    std::chrono::steady_clock::time_point FStopSince;
     bool FEnding = false;
     std::thread FThread;
 };

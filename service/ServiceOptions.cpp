@@ -39,10 +39,12 @@ Limits and answers:
     keep-alive connection is closed after 3 s; one line per request goes to
     standard error (the text itself is never logged);
   - SIGINT or SIGTERM stops the service cleanly (exit code 0): requests under
-    way are answered, idle connections are closed at once.
+    way are answered (within --timeout and 5 s more), idle connections are
+    closed at once.
 
 On start-up it prints "listening on HOST:PORT" on standard output; with port 0
-the system picks a free port.
+the system picks a free port. A port that another program listens on is never
+shared: "cannot listen on HOST:PORT: address already in use", exit code 1.
 
 Example: quillbridge-service --listen 127.0.0.1:8737 --engine auto
          QUILLBRIDGE_SERVICE=127.0.0.1:8737 quillbridge-batch --from en --to es in.po out.po)";

@@ -1,9 +1,12 @@
+#include "base/Errors.h"
 #include "base/Version.h"
 #include "service/ApertiumEngine.h"
 #include "service/AutoEngine.h"
 #include "service/ConnectionWatch.h"
 #include "service/LibreTranslateEngine.h"
 #include "service/PseudoEngine.h"
+#include "service/ServiceHttpServer.h"
+#include "service/ServiceListener.h"
 #include "service/ServiceLog.h"
 #include "service/ServiceOptions.h"
 #include "service/TranslationServer.h"
@@ -24,6 +27,8 @@ namespace {
 // How long a client may take to send a request's headers, from its connection or its last
 // answer.
 constexpr int HeaderTimeoutMs = 5000;
+// What a request under way gets beyond --timeout to be answered when the service stops.
+constexpr int StopMarginMs = 5000;
 
 std::unique_ptr<TEngine> CreateEngine(const TServiceOptions& options, QString& problem)
 {
@@ -107,6 +112,16 @@ int main(int argc, char* argv[])
     if (options.ListPairs)
         return ListPairs(options);
 
+    // Bound before the engine starts (Apertium's discovery may take a while), so that a taken
+    // port is told at once.
+    TServiceHttpServer server;
+    int port = 0;
+    try {
+        port = BindListener(server, options.ListenHost, options.ListenPort);
+    } catch (const EQuillbridgeError& error) {
+        Print(stderr, QStringLiteral("quillbridge-service: %1\n").arg(error.Message()));
+        return 1;
+    }
     QString problem;
     const std::unique_ptr<TEngine> engine = CreateEngine(options, problem);
     if (!engine) {
@@ -115,39 +130,31 @@ int main(int argc, char* argv[])
     }
     LogLine(QStringLiteral("engine %1: %2").arg(engine->Name(), engine->Describe()));
 
-    httplib::Server server;
-    const std::string host = options.ListenHost.toStdString();
-    int port = options.ListenPort;
-    if (port == 0)
-        port = server.bind_to_any_port(host);
-    else if (!server.bind_to_port(host, port))
-        port = -1;
-    if (port <= 0) {
-        Print(stderr, QStringLiteral("quillbridge-service: cannot listen on %1:%2\n")
-                          .arg(options.ListenHost)
-                          .arg(options.ListenPort));
-        return 1;
-    }
-    TConnectionWatch watch(port, std::chrono::milliseconds(HeaderTimeoutMs));
+    // The longest an engine may take, and time to write the answer.
+    const std::chrono::milliseconds stopTime(options.EngineTimeoutMs + StopMarginMs);
+    TConnectionWatch watch(port, std::chrono::milliseconds(HeaderTimeoutMs), stopTime);
     ConfigureTranslationServer(server, *engine, options.MaxTextBytes, watch);
     const QHostAddress address(options.ListenHost);
     if (!address.isLoopback() && options.ListenHost != u"localhost")
         LogLine(QStringLiteral("warning: listening on %1, which is not loopback; the service has "
                                "no authentication")
                     .arg(options.ListenHost));
-    const QString shownHost =
-        options.ListenHost.contains(u':') ? u'[' + options.ListenHost + u']' : options.ListenHost;
-    Print(stdout, QStringLiteral("listening on %1:%2\n").arg(shownHost).arg(port));
-    LogLine(QStringLiteral("listening on %1:%2").arg(shownHost).arg(port));
+    const QString shownAddress = ShownAddress(options.ListenHost, port);
+    Print(stdout, QStringLiteral("listening on %1\n").arg(shownAddress));
+    LogLine(QStringLiteral("listening on %1").arg(shownAddress));
 
     std::atomic<bool> listenEnded = false;
     std::atomic<bool> signalled = false;
-    std::thread watcher([&server, &watch, &stopSignals, &listenEnded, &signalled] {
+    std::thread watcher([&server, &watch, &stopSignals, &listenEnded, &signalled, stopTime] {
         int signalNumber = 0;
         sigwait(&stopSignals, &signalNumber);
         signalled = true;
-        // Requests under way finish; idle and half-sent connections end now.
+        // Requests under way are answered; idle and half-sent connections end now.
         watch.StopAll();
+        if (!listenEnded)
+            LogLine(QStringLiteral("stopping on %1: requests under way are answered within %2 ms")
+                        .arg(signalNumber == SIGINT ? u"SIGINT" : u"SIGTERM")
+                        .arg(stopTime.count()));
         // stop() does nothing until the server runs; a signal that comes right after the bind
         // waits for that moment rather than being lost.
         while (!listenEnded) {

@@ -6,8 +6,10 @@ TFakeLibreTranslate::TFakeLibreTranslate() : FServer(std::make_unique<httplib::S
 {
     FServer->Post("/translate",
                   [this](const httplib::Request& request, httplib::Response& response) {
-                      const std::lock_guard guard(FLock);
+                      std::unique_lock guard(FLock);
                       FRequests.append(QByteArray::fromStdString(request.body));
+                      FChanged.notify_all();
+                      FChanged.wait(guard, [this] { return !FHeld; });
                       response.status = FStatus;
                       response.set_content(FBody.toStdString(), "application/json");
                   });
@@ -20,6 +22,7 @@ TFakeLibreTranslate::TFakeLibreTranslate() : FServer(std::make_unique<httplib::S
 
 TFakeLibreTranslate::~TFakeLibreTranslate()
 {
+    Release();
     FServer->stop();
     FThread.join();
 }
@@ -35,4 +38,26 @@ QList<QByteArray> TFakeLibreTranslate::Requests() const
 {
     const std::lock_guard guard(FLock);
     return FRequests;
+}
+
+void TFakeLibreTranslate::Hold()
+{
+    const std::lock_guard guard(FLock);
+    FHeld = true;
+}
+
+void TFakeLibreTranslate::Release()
+{
+    {
+        const std::lock_guard guard(FLock);
+        FHeld = false;
+    }
+    FChanged.notify_all();
+}
+
+bool TFakeLibreTranslate::WaitForRequests(int count, int milliseconds) const
+{
+    std::unique_lock guard(FLock);
+    return FChanged.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                             [this, count] { return FRequests.size() >= count; });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <QByteArray>
@@ -11,8 +12,8 @@ class Server;
 }
 
 // A small LibreTranslate stand-in on 127.0.0.1 (ephemeral port): every POST /translate is
-// recorded and answered with the scripted status and JSON body. Runs on its own thread and
-// stops in the destructor.
+// recorded and answered with the scripted status and JSON body, or, after Hold(), kept waiting
+// until Release(). Runs on its own thread and stops in the destructor.
 class TFakeLibreTranslate
 {
 public:
@@ -24,11 +25,17 @@ public:
     void Script(int status, const QByteArray& body);
     int Port() const { return FPort; }
     QList<QByteArray> Requests() const;
+    void Hold();
+    void Release();
+    // Waits at most milliseconds until count requests have come; false when they have not.
+    bool WaitForRequests(int count, int milliseconds) const;
 
 private:
     std::unique_ptr<httplib::Server> FServer;
     std::thread FThread;
     mutable std::mutex FLock;
+    mutable std::condition_variable FChanged;
+    bool FHeld = false;
     int FStatus = 200;
     QByteArray FBody;
     QList<QByteArray> FRequests;

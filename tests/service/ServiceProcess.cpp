@@ -11,8 +11,10 @@
 TServiceProcess::TServiceProcess(QStringList arguments, QProcessEnvironment environment)
 {
     FProcess.setProgram(QStringLiteral(QB_BIN_DIR "/quillbridge-service"));
-    FProcess.setArguments(QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} +
-                          arguments);
+    if (!arguments.contains(QStringLiteral("--listen")))
+        arguments =
+            QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + arguments;
+    FProcess.setArguments(arguments);
     FProcess.setProcessEnvironment(environment);
     FProcess.setStandardErrorFile(FLogDirectory.filePath(QStringLiteral("service.log")));
     // A test that aborts (a fatal time-out) must not leave a service behind.
@@ -67,6 +69,13 @@ bool TServiceProcess::Stop(int signal, int milliseconds)
     ::kill(static_cast<pid_t>(FProcess.processId()), signal);
     const bool finished = FProcess.waitForFinished(milliseconds);
     Log();
+    return finished && FProcess.exitStatus() == QProcess::NormalExit;
+}
+
+bool TServiceProcess::WaitForExit(int milliseconds)
+{
+    const bool finished =
+        FProcess.state() == QProcess::NotRunning || FProcess.waitForFinished(milliseconds);
     return finished && FProcess.exitStatus() == QProcess::NormalExit;
 }
 

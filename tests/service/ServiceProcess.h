@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 
 // The real quillbridge-service binary, started on a free loopback port ("--listen
-// 127.0.0.1:0"); the port is read from its "listening on" line. Its log goes to a file, not a
-// pipe: a pipe that nobody reads while the test waits on another process would fill up and
-// stall the service. Every wait is bounded; the destructor stops it with SIGTERM and kills it
-// when it does not stop within 10 s.
+// 127.0.0.1:0") unless the arguments name one; the port is read from its "listening on" line. Its
+// log goes to a file, not a pipe: a pipe that nobody reads while the test waits on another process
+// would fill up and stall the service. Every wait is bounded; the destructor stops it with SIGTERM
+// and kills it when it does not stop within 10 s.
 class TServiceProcess
 {
 public:
@@ -27,6 +27,9 @@ public:
     QString HostAndPort() const;
     // Sends signal and waits at most milliseconds for the exit; true when it exited normally.
     bool Stop(int signal, int milliseconds);
+    // Waits at most milliseconds for an exit that a signal sent with Stop(signal, 0) began;
+    // true when it exited normally.
+    bool WaitForExit(int milliseconds);
     int ExitCode() const { return FProcess.exitCode(); }
     // Everything it wrote to standard error so far.
     QString Log();
