@@ -326,7 +326,8 @@ void TestDocuments::failedWriteKeepsOldFile()
         QVERIFY(sizeLimit.Applied());
         message = MessageOf<EWriteError>([&] { session.actSaveDestinationExecute(); });
     }
-    QCOMPARE(message, u"Stream write error"_s);
+    // The file and the system's reason, not a bare "Stream write error".
+    QCOMPARE(message, u"Cannot write file \"%1\". File too large"_s.arg(FullPath(file)));
     QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(true));
     QCOMPARE(ReadBytes(file), old);
     QCOMPARE(FolderContents(folder), QStringList{u"destination.po"_s});
