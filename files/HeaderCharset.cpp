@@ -9,8 +9,8 @@ bool IsSpace(char c)
 
 bool IsKeywordChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '[' || c == ']';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '[' || c == ']';
 }
 
 // The tokens of the PO grammar that the header needs: keywords and strings, with comments and
@@ -102,7 +102,8 @@ std::optional<QByteArray> HeaderCharset(QByteArrayView bytes, bool whole)
     THeaderLexer lexer(bytes);
     // What the bytes hold when they end early: the whole file has said no header, a part of it
     // has not said yet.
-    const std::optional<QByteArray> cut = whole ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    const std::optional<QByteArray> cut =
+        whole ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
 
     TToken token = lexer.Next();
     if (token == TToken::End)

@@ -118,6 +118,8 @@ private slots:
     void errorsLeaveDestinationAlone_data();
     void errorsLeaveDestinationAlone();
     void helpExplainsTheOptions();
+    void catalogueInItsHeaderCharset_data();
+    void catalogueInItsHeaderCharset();
 
     // Failures, checks, engine and exit status as printed (BatchReportTests.cpp).
     void attemptLimitGivesUpMessages();
