@@ -7,6 +7,8 @@
 #include "text/TextCodec.h"
 
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,10 +89,45 @@ QString WriteAll(QFileDevice& file, QByteArrayView mark, QByteArrayView bytes)
     return {};
 }
 
+// A FIFO whose reader has gone answers a write with EPIPE and SIGPIPE, which would end the
+// program: while this object lives the signal is held back, and one that the writes raised is
+// taken off again, so that the failure is reported as any other.
+class TBrokenPipeHeld
+{
+public:
+    TBrokenPipeHeld()
+    {
+        sigemptyset(&FPipe);
+        sigaddset(&FPipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        FPendingBefore = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &FPipe, &FSaved);
+    }
+    ~TBrokenPipeHeld()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!FPendingBefore && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{};
+            sigtimedwait(&FPipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &FSaved, nullptr);
+    }
+    TBrokenPipeHeld(const TBrokenPipeHeld&) = delete;
+    TBrokenPipeHeld& operator=(const TBrokenPipeHeld&) = delete;
+
+private:
+    sigset_t FPipe{};
+    sigset_t FSaved{};
+    bool FPendingBefore = false;
+};
+
 // Writes straight into what stands at the name: there is no former text to keep, and a
 // temporary file renamed over it would put a regular file in place of the device.
 void WriteInPlace(const QString& fileName, const QByteArray& mark, const QByteArray& bytes)
 {
+    const TBrokenPipeHeld held;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         RaiseCreateError(fileName, file);
