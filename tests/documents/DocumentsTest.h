@@ -86,6 +86,7 @@ private slots:
     void failedWriteKeepsOldFile();
     void specialFileWrittenInto_data();
     void specialFileWrittenInto();
+    void fifoWhoseReaderLeaves();
     void sourceInHeaderCharsetGivesUtf8Destination();
 
 private:

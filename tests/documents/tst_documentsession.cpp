@@ -5,6 +5,7 @@
 #include <QDir>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -414,6 +415,41 @@ void TestDocuments::specialFileWrittenInto()
         received.truncate(std::max<ssize_t>(got, 0));
         QCOMPARE(received, QByteArray("msgid \"a\"\r\nmsgstr \"\xC3\xA9\""));
     }
+}
+
+// A reader that leaves before the end: the save reports the broken pipe, and the program, which
+// SIGPIPE would end, goes on.
+void TestDocuments::fifoWhoseReaderLeaves()
+{
+    const QString fifo = Path(u"leaving"_s);
+    const QByteArray native = QFile::encodeName(fifo);
+    QCOMPARE(mkfifo(native.constData(), 0600), 0);
+    // More than a pipe holds: the save still has bytes to write when the reader has gone.
+    TTestHost host;
+    for (int i = 0; i < 20000; ++i)
+        host.Destination.Add(u"msgstr \"a line that the reader will never see\""_s);
+    TDocumentSession session(host);
+    session.FDestinationFileName = fifo;
+    std::thread reader([&native] {
+        const int descriptor = open(native.constData(), O_RDONLY);
+        char start[10];
+        if (descriptor >= 0) {
+            [[maybe_unused]] const ssize_t got = read(descriptor, start, sizeof start);
+            close(descriptor);
+        }
+    });
+
+    const QString message = MessageOf<EWriteError>([&] { session.actSaveDestinationExecute(); });
+    if (!QFileInfo(fifo).isFile())
+        reader.join();
+    else
+        reader.detach(); // replaced: the reader waits on a FIFO that no one opens any more
+    QCOMPARE(message, u"Cannot write file \"%1\". Broken pipe"_s.arg(FullPath(fifo)));
+    struct stat status
+    {
+    };
+    QCOMPARE(lstat(native.constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
 }
 
 // The batch and the window read through the session: a source in its header's charset gives
