@@ -102,12 +102,11 @@ std::optional<QByteArray> HeaderCharset(QByteArrayView bytes, bool whole)
     THeaderLexer lexer(bytes);
     // What the bytes hold when they end early: the whole file has said no header, a part of it
     // has not said yet.
-    const std::optional<QByteArray> cut =
-        whole ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    auto cut = [whole] { return whole ? std::optional<QByteArray>(QByteArray()) : std::nullopt; };
 
     TToken token = lexer.Next();
     if (token == TToken::End)
-        return cut;
+        return cut();
     if (token != TToken::Keyword || lexer.Text != QByteArrayView("msgid"))
         return QByteArray();
     // The msgid: strings that are all empty.
@@ -118,7 +117,7 @@ std::optional<QByteArray> HeaderCharset(QByteArrayView bytes, bool whole)
         strings = true;
     }
     if (token == TToken::End)
-        return cut;
+        return cut();
     if (!strings || token != TToken::Keyword || lexer.Text != QByteArrayView("msgstr"))
         return QByteArray();
     QByteArray header;
