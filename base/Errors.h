@@ -52,7 +52,7 @@ public:
     using EQuillbridgeError::EQuillbridgeError;
 };
 
-// "Stream write error"
+// "Cannot write file "%s". %s", with the system's reason
 class EWriteError : public EQuillbridgeError
 {
 public:

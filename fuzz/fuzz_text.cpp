@@ -1,5 +1,6 @@
-// Arbitrary bytes as a document: the UTF-8 test, decoding in each encoding, and the two ways of
-// splitting a text into lines.
+// Arbitrary bytes as a document: the UTF-8 test, the header's charset, decoding in each encoding,
+// and the two ways of splitting a text into lines.
+#include "files/HeaderCharset.h"
 #include "FuzzSupport.h"
 #include "lines/LineList.h"
 #include "lines/QuotedString.h"
@@ -59,6 +60,19 @@ void CheckUtf16AndAnsi(const QByteArray& bytes)
     const QString ansi = DecodeText(bytes, TextEncoding::Ansi);
     FUZZ_CHECK(DecodeText(EncodeText(ansi, TextEncoding::Ansi), TextEncoding::Ansi) == ansi,
                "the code page is stable after one pass");
+}
+
+// The header's charset read from the first part of a file is what the whole file gives: a
+// verdict taken before the end of the bytes read is never undone by the bytes after them.
+void CheckHeaderCharset(const QByteArray& bytes)
+{
+    const std::optional<QByteArray> whole = HeaderCharset(bytes, true);
+    FUZZ_CHECK(whole.has_value(), "the whole file always gives a verdict");
+    for (qsizetype cut = 0; cut <= bytes.size(); cut += std::max<qsizetype>(1, bytes.size() / 8)) {
+        const std::optional<QByteArray> part =
+            HeaderCharset(QByteArrayView(bytes).first(cut), false);
+        FUZZ_CHECK(!part || part == whole, "a part's verdict stands for the whole");
+    }
 }
 
 bool HasOneBreakForm(const QString& text)
@@ -131,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     CheckUtf8Test(bytes);
     CheckUtf8(bytes);
     CheckUtf16AndAnsi(bytes);
+    CheckHeaderCharset(bytes);
     CheckLines(bytes);
     return 0;
 }

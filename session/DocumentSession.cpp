@@ -12,12 +12,13 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName)
     // Detection and loading go into locals first: a file that cannot be read leaves the
     // name, the encoding and both editors as they were, so a later save cannot write the
     // former text under the new name or in the new encoding.
-    const TextEncoding encoding = DetectEncoding(fileName).Encoding;
+    const TDetectedEncoding detected = DetectEncoding(fileName);
     TLineList lines;
-    const bool withBom = LoadDocument(lines, fileName, encoding);
+    const bool withBom = LoadDocument(lines, fileName, detected.Encoding, detected.Charset);
 
     FSourceFileName = fileName;
-    FSourceEncoding = encoding;
+    FSourceEncoding = detected.Encoding;
+    FSourceCharset = detected.Charset;
     FSourceWithBom = withBom;
     FHost.LoadSourceLines(std::move(lines));
     FHost.ClearDestination();
@@ -31,6 +32,7 @@ void TDocumentSession::actSaveSourceExecute()
 {
     TextEncoding encoding = FSourceEncoding;
     bool withBom = FSourceWithBom;
+    QByteArray charset = FSourceCharset;
     if (FSourceFileName.isEmpty()) {
         const std::optional<QString> chosen = FHost.AskSaveFileName(QString());
         if (!chosen || chosen->isEmpty())
@@ -40,8 +42,10 @@ void TDocumentSession::actSaveSourceExecute()
         FSourceFileName = *chosen;
         encoding = TextEncoding::UTF8;
         withBom = false;
+        charset.clear();
     }
-    SaveDocument(FHost.SourceLines(), FSourceFileName, encoding, withBom);
+    SaveDocument(FHost.SourceLines(), FSourceFileName, encoding, withBom, TEscapedBytes::Restore,
+                 charset);
     FHost.SetSaveSourceEnabled(false);
 }
 

@@ -4,6 +4,7 @@
 #include "text/TextEncoding.h"
 
 #include <optional>
+#include <QByteArray>
 #include <QString>
 
 // What the document commands need from the main window. The window implements it over its two
@@ -70,6 +71,9 @@ public:
     QString FSourceFileName;
     QString FDestinationFileName;
     TextEncoding FSourceEncoding = TextEncoding::UTF8;
+    // For Ansi, the charset the source's header named, which its saves write again; empty for
+    // the ANSI code page.
+    QByteArray FSourceCharset;
     // Whether the source was read with a byte-order mark, which its saves then write again: a
     // UTF-16 file is known by its mark alone.
     bool FSourceWithBom = false;

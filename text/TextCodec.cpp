@@ -2,6 +2,7 @@
 
 #include "base/HugePages.h"
 #include "text/AnsiCodec.h"
+#include "text/CharsetCodec.h"
 
 #include <cstring>
 #include <QtEndian>
@@ -278,7 +279,7 @@ QByteArray ByteOrderMark(TextEncoding encoding)
     return {};
 }
 
-QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
+QString DecodeText(QByteArrayView bytes, TextEncoding encoding, QByteArrayView charset)
 {
     switch (encoding) {
     case TextEncoding::UTF8:
@@ -289,7 +290,7 @@ QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
     case TextEncoding::Ansi:
         break;
     }
-    return TAnsiCodec::Decode(bytes);
+    return charset.isEmpty() ? TAnsiCodec::Decode(bytes) : TCharsetCodec::Decode(bytes, charset);
 }
 
 qsizetype DecodeUtf8Units(QByteArrayView bytes, char16_t* out)
@@ -319,7 +320,8 @@ void AppendUtf8Encoded(QByteArray& out, QStringView text, TEscapedBytes escaped)
     out.truncate(used + EncodeUtf8Into(text, escaped, out.data() + used));
 }
 
-QByteArray EncodeText(QStringView text, TextEncoding encoding, TEscapedBytes escaped)
+QByteArray EncodeText(QStringView text, TextEncoding encoding, TEscapedBytes escaped,
+                      QByteArrayView charset)
 {
     switch (encoding) {
     case TextEncoding::UTF8:
@@ -330,7 +332,7 @@ QByteArray EncodeText(QStringView text, TextEncoding encoding, TEscapedBytes esc
     case TextEncoding::Ansi:
         break;
     }
-    return TAnsiCodec::Encode(text);
+    return charset.isEmpty() ? TAnsiCodec::Encode(text) : TCharsetCodec::Encode(text, charset);
 }
 
 bool LooksLikeUtf8(QByteArrayView bytes, bool& withBom)

@@ -9,7 +9,7 @@
 #include <vector>
 
 // The encodings of documents: UTF-8 (ill-formed bytes kept as lone surrogates), UTF-16 in
-// either byte order, and the ANSI code page.
+// either byte order, and the ANSI code page or the byte charset that a catalogue's header names.
 
 // What a UTF-8 writer does with U+DC80..U+DCFF, the lone surrogates that stand for bytes which
 // were not well-formed UTF-8 when a file was read as UTF-8.
@@ -22,13 +22,14 @@ enum class TEscapedBytes
 // The mark of an encoding (empty for Ansi).
 QByteArray ByteOrderMark(TextEncoding encoding);
 // Decodes file bytes that follow the mark. UTF-8 bytes that are not well-formed become one
-// U+DC80..U+DCFF each; a final odd byte of UTF-16 is dropped.
-QString DecodeText(QByteArrayView bytes, TextEncoding encoding);
+// U+DC80..U+DCFF each; a final odd byte of UTF-16 is dropped. For Ansi, charset is the ICU name
+// of the charset (TCharsetCodec), the ANSI code page when empty; it is ignored otherwise.
+QString DecodeText(QByteArrayView bytes, TextEncoding encoding, QByteArrayView charset = {});
 // Encodes text for a file, without mark. UTF-16 writes every unit as it is; UTF-8 treats the
 // escaped bytes as escaped says and writes U+FFFD for any other lone surrogate; Ansi writes
-// the code page's substitute for what it cannot hold.
+// the charset's (or the code page's) substitute for what it cannot hold.
 QByteArray EncodeText(QStringView text, TextEncoding encoding,
-                      TEscapedBytes escaped = TEscapedBytes::Restore);
+                      TEscapedBytes escaped = TEscapedBytes::Restore, QByteArrayView charset = {});
 
 // The UTF-8 forms without a whole text's copy: bytes decoded as DecodeText does onto the end
 // of out, and text encoded as EncodeText does onto the end of out.

@@ -26,9 +26,10 @@ enum TExitStatus
 const char* const Description =
     "Translates every message of SOURCE.po that needs a translation through the translation\n"
     "page and writes the result to DEST.po, as the window's Translate command and its\n"
-    "destination Save do: SOURCE is read in its own encoding (UTF-8 with or without mark,\n"
+    "destination Save do: SOURCE is read in the charset its header names (any that ICU\n"
+    "knows, as msgconv reads it), or else in its own encoding (UTF-8 with or without mark,\n"
     "UTF-16 with mark, or the system code page); DEST is written as UTF-8 without mark, with\n"
-    "CR LF line breaks.\n"
+    "CR LF line breaks (into a device or a FIFO as it stands, never replacing it).\n"
     "\n"
     "LANG is a language code or display name of the language table, in any case\n"
     "(for example \"de\" or \"German\"); the page's code and gettext's are both\n"

@@ -120,6 +120,8 @@ private slots:
     void helpExplainsTheOptions();
     void malformedServiceRefused_data();
     void malformedServiceRefused();
+    void catalogueInItsHeaderCharset_data();
+    void catalogueInItsHeaderCharset();
 
     // Failures, checks, engine and exit status as printed (BatchReportTests.cpp).
     void attemptLimitGivesUpMessages();

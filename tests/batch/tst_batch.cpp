@@ -30,6 +30,16 @@ void TBatchTest::writesTheTranslatedCatalogue_data()
         << QStringList{u"--skip-translated"_s} << Utf16LeWithMark(Catalogue)
         << QStringList{u"Hello [1]."_s, u"caf\u00e9"_s} << QByteArray("en|af")
         << Translated("HELLO %s", "Offen", "CAF\xC3\x89");
+    // Read in the charset its header names (ISO-8859-2: B3 F3 64 BC is "łódź", where
+    // Windows-1252 has "³ód¼"), written as UTF-8 with the header saying so.
+    QByteArray latin2 = Catalogue;
+    latin2.replace("charset=UTF-8", "charset=ISO-8859-2")
+        .replace("caf\xC3\xA9", "\xB3\xF3\x64\xBC");
+    QTest::newRow("ISO-8859-2 source")
+        << QStringList{u"--skip-translated"_s} << latin2 << QStringList{u"Hello [1]."_s, u"łódź"_s}
+        << QByteArray("en|af")
+        << Translated("HELLO %s", "Offen", "\xC5\x81\xC3\x93\x44\xC5\xB9")
+               .replace("msgid \"caf\xC3\xA9\"", "msgid \"\xC5\x82\xC3\xB3\x64\xC5\xBA\"");
     QTest::newRow("every option") << QStringList{u"--from"_s,
                                                  u"GERMAN"_s,
                                                  u"--to"_s,
@@ -89,6 +99,46 @@ void TBatchTest::writesTheTranslatedCatalogue()
         sent.sort();
     }
     QCOMPARE(texts, sent);
+}
+
+void TBatchTest::catalogueInItsHeaderCharset_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("lines"); // UTF-8 lines the destination must hold
+
+    QTest::newRow("ISO-8859-2") << u"charset.iso-8859-2.po"_s
+                                << QStringList{u"# Zażółć gęślą jaźń."_s, u"msgstr \"Zakończ\""_s,
+                                               u"msgstr[2] \"Usunięto %d plików\""_s};
+    QTest::newRow("KOI8-R") << u"charset.koi8-r.po"_s
+                            << QStringList{u"# Съешь же ещё этих мягких французских булок."_s,
+                                           u"msgstr \"Выход\""_s};
+    QTest::newRow("EUC-JP") << u"charset.euc-jp.po"_s
+                            << QStringList{u"# いろはにほへと　ちりぬるを。"_s,
+                                           u"msgstr \"終了\""_s,
+                                           u"msgstr[0] \"%d 個のファイルを削除しました\""_s};
+}
+
+// Catalogues in the charset their header names keep their text in the UTF-8 destination, whose
+// header then says UTF-8.
+void TBatchTest::catalogueInItsHeaderCharset()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, lines);
+
+    const QString sourceFile = QStringLiteral(QB_TEST_DATA_DIR "/") + fixture;
+    const QString destinationFile = FDirectory.filePath(u"charset-translated.po"_s);
+    QFile::remove(destinationFile);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    TBatch batch(server, {u"--skip-translated"_s, sourceFile, destinationFile});
+    QVERIFY(batch.Finish());
+    QCOMPARE(batch.Process.exitCode(), 0);
+
+    const QStringList written = QString::fromUtf8(ReadFile(destinationFile)).split(u"\r\n"_s);
+    lines << u"\"Content-Type: text/plain; charset=UTF-8\\n\""_s
+          << u"msgstr \"OPEN THE FILE AGAIN\""_s;
+    for (const QString& line : lines)
+        QVERIFY2(written.contains(line), qPrintable(line));
 }
 
 void TBatchTest::errorsLeaveDestinationAlone_data()

@@ -6,6 +6,7 @@
 #include "session/DocumentSession.h"
 #include "TestSupport.h"
 #include "text/AnsiCodec.h"
+#include "text/CharsetCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,6 +68,8 @@ private slots:
     void catalogueInEveryUnicodeEncoding_data();
     void catalogueInEveryUnicodeEncoding();
     void encodingOfAwkwardText();
+    void headerCharset_data();
+    void headerCharset();
 
     void openSetsTheState();
     void openFailureKeepsTheState_data();
@@ -81,6 +84,10 @@ private slots:
     void saveFailureKeepsCommandEnabled();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
+    void specialFileWrittenInto_data();
+    void specialFileWrittenInto();
+    void fifoWhoseReaderLeaves();
+    void sourceInHeaderCharsetGivesUtf8Destination();
 
 private:
     QTemporaryDir FDir;

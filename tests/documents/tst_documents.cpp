@@ -359,4 +359,132 @@ void TestDocuments::encodingOfAwkwardText()
     QCOMPARE(EncodeText(u"\U0001F600"_s, TextEncoding::UTF8), QByteArray::fromHex("f09f9880"));
 }
 
+void TestDocuments::headerCharset_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<bool>("withBom");
+    QTest::addColumn<QStringList>("lines");     // lines the source editor must hold
+    QTest::addColumn<QString>("added");         // put in place of the last, empty, line
+    QTest::addColumn<QByteArray>("addedBytes"); // what the saved file then ends with
+    using enum TextEncoding;
+
+    auto fixture = [](const char* name) {
+        return ReadBytes(QStringLiteral(QB_TEST_DATA_DIR "/") + QLatin1StringView(name));
+    };
+    auto header = [](const QByteArray& charset) -> QByteArray {
+        return "# A comment before the header.\n"
+               "msgid \"\"\n"
+               "msgstr \"\"\n"
+               "\"Project-Id-Version: sample 1.0\\n\"\n"
+               "\"Content-Type: text/plain; charset=" +
+               charset + "\\n\"\n\n";
+    };
+
+    QTest::newRow("ISO-8859-2") << fixture("charset.iso-8859-2.po") << Ansi
+                                << QByteArray("ISO-8859-2") << false
+                                << QStringList{u"# Zażółć gęślą jaźń."_s, u"msgstr \"Zakończ\""_s,
+                                               u"msgstr[2] \"Usunięto %d plików\""_s}
+                                << u"# Łódź"_s << QByteArray::fromHex("2320 a3f364bc");
+    QTest::newRow("KOI8-R") << fixture("charset.koi8-r.po") << Ansi << QByteArray("KOI8-R") << false
+                            << QStringList{u"# Съешь же ещё этих мягких французских булок."_s,
+                                           u"msgstr \"Выход\""_s}
+                            << u"# Ёжик"_s << QByteArray::fromHex("2320 b3d6c9cb");
+    QTest::newRow("EUC-JP") << fixture("charset.euc-jp.po") << Ansi << QByteArray("EUC-JP") << false
+                            << QStringList{u"# いろはにほへと　ちりぬるを。"_s,
+                                           u"msgstr \"終了\""_s}
+                            << u"# 日本語"_s << QByteArray::fromHex("2320 c6fccbdcb8ec");
+    // The UTF-8 test looks at the first 16 KB only; the header speaks for the whole file.
+    QTest::newRow("UTF-8, first non-ASCII beyond the window")
+        << header("UTF-8") + "# " + QByteArray(Utf8TestWindow, 'a') + "\n# caf\xC3\xA9\n"
+        << UTF8 << QByteArray() << false << QStringList{u"# café"_s} << u"# ü"_s
+        << QByteArray::fromHex("2320 c3bc");
+    // ISO-8859-1 has C1 controls where Windows-1252 has the euro sign and quotes.
+    QTest::newRow("ISO-8859-1 by another name")
+        << header("latin1") + "# caf\xE9 \x80\n"
+        << Ansi << QByteArray("latin1") << false << QStringList{u"# café \u0080"_s} << u"# ü"_s
+        << QByteArray::fromHex("2320 fc");
+    QTest::newRow("header strings split, CR LF breaks")
+        << QByteArray("msgid \"\"\r\nmsgstr \"\"\r\n\"Content-Type: text/plain; \"\r\n"
+                      "\"charset=KOI8-R\\n\"\r\n\r\n# \xB3\xD6\r\n")
+        << Ansi << QByteArray("KOI8-R") << false << QStringList{u"# Ёж"_s} << u"# Ёжик"_s
+        << QByteArray::fromHex("2320 b3d6c9cb");
+    QTest::newRow("header after 20 KB of comments")
+        << "# " + QByteArray(20000, 'x') + '\n' + header("KOI8-R") + "# \xB3\xD6\n"
+        << Ansi << QByteArray("KOI8-R") << false << QStringList{u"# Ёж"_s} << u"# Ёжик"_s
+        << QByteArray::fromHex("2320 b3d6c9cb");
+    // Bytes that the charset does not map are kept, as ill-formed UTF-8 is.
+    QTest::newRow("bytes not of the charset kept")
+        << header("EUC-JP") + "# \xFF\xA4\xA2\n"
+        << Ansi << QByteArray("EUC-JP") << false << QStringList{u"# "_s + Escaped(0xFF) + u"あ"_s}
+        << u"# 日本語"_s << QByteArray::fromHex("2320 c6fccbdcb8ec");
+
+    // Where the header names no charset that tells more, the mark and the UTF-8 test decide.
+    QTest::newRow("template placeholder, UTF-8 text")
+        << header("CHARSET") + "# caf\xC3\xA9\n"
+        << UTF8 << QByteArray() << false << QStringList{u"# café"_s} << u"# €"_s
+        << QByteArray::fromHex("2320 e282ac");
+    QTest::newRow("template placeholder, Windows-1252 text")
+        << header("CHARSET") + "# caf\xE9\n"
+        << Ansi << QByteArray() << false << QStringList{u"# café"_s} << u"# €"_s
+        << QByteArray::fromHex("2320 80");
+    QTest::newRow("US-ASCII named, UTF-8 text")
+        << header("ASCII") + "# caf\xC3\xA9\n"
+        << UTF8 << QByteArray() << false << QStringList{u"# café"_s} << u"# €"_s
+        << QByteArray::fromHex("2320 e282ac");
+    QTest::newRow("charset that is no superset of ASCII named")
+        << header("UTF-16") + "# caf\xE9\n"
+        << Ansi << QByteArray() << false << QStringList{u"# café"_s} << u"# €"_s
+        << QByteArray::fromHex("2320 80");
+    QTest::newRow("no header: the first entry has a context")
+        << QByteArray("msgctxt \"c\"\nmsgid \"\"\nmsgstr \"Content-Type: text/plain; "
+                      "charset=KOI8-R\\n\"\n# caf\xE9\n")
+        << Ansi << QByteArray() << false << QStringList{u"# café"_s} << u"# €"_s
+        << QByteArray::fromHex("2320 80");
+    QTest::newRow("mark before a header that names another charset")
+        << "\xEF\xBB\xBF" + header("ISO-8859-2") + "# \xC5\x82\n"
+        << UTF8 << QByteArray() << true << QStringList{u"# ł"_s} << u"# €"_s
+        << QByteArray::fromHex("2320 e282ac");
+}
+
+// A catalogue is read in the charset its header names, as gettext reads it, and saved back in
+// it: byte for byte when nothing changed, and an edit in that charset.
+void TestDocuments::headerCharset()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QByteArray, charset);
+    QFETCH(bool, withBom);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, added);
+    QFETCH(QByteArray, addedBytes);
+
+    const QString file = Path(u"charset.po"_s);
+    WriteBytes(file, bytes);
+    const TDetectedEncoding detected = DetectEncoding(file);
+    QCOMPARE(detected.Encoding, encoding);
+    QCOMPARE(detected.Charset, charset);
+    QCOMPARE(detected.WithBOM, withBom);
+
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(file);
+    QCOMPARE(session.FSourceEncoding, encoding);
+    QCOMPARE(session.FSourceCharset, charset);
+    const QStringList read = host.Source.Lines();
+    for (const QString& line : lines)
+        QVERIFY2(read.contains(line), qPrintable(line));
+
+    session.actSaveSourceExecute();
+    QCOMPARE(ReadBytes(file).toHex(' '), bytes.toHex(' '));
+
+    QVERIFY(read.last().isEmpty());
+    host.Source.Put(host.Source.Count() - 1, added);
+    session.actSaveSourceExecute();
+    QCOMPARE(ReadBytes(file).toHex(' '), (bytes + addedBytes).toHex(' '));
+    session.FileOpen1Accept(file);
+    QCOMPARE(host.Source.Lines().last(), added);
+}
+
 QTEST_GUILESS_MAIN(TestDocuments)

@@ -1,6 +1,11 @@
 #include "DocumentsTest.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <QDir>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -326,7 +331,8 @@ void TestDocuments::failedWriteKeepsOldFile()
         QVERIFY(sizeLimit.Applied());
         message = MessageOf<EWriteError>([&] { session.actSaveDestinationExecute(); });
     }
-    QCOMPARE(message, u"Stream write error"_s);
+    // The file and the system's reason, not a bare "Stream write error".
+    QCOMPARE(message, u"Cannot write file \"%1\". File too large"_s.arg(FullPath(file)));
     QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(true));
     QCOMPARE(ReadBytes(file), old);
     QCOMPARE(FolderContents(folder), QStringList{u"destination.po"_s});
@@ -334,6 +340,137 @@ void TestDocuments::failedWriteKeepsOldFile()
     session.actSaveDestinationExecute();
     QCOMPARE(ReadBytes(file).size(), host.Destination.GetText().size());
     QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(false));
+}
+
+void TestDocuments::specialFileWrittenInto_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // of the failed write; empty when it succeeds
+    QTest::newRow("null device") << u"null"_s << QString();
+    QTest::newRow("FIFO with a reader") << u"fifo"_s << QString();
+    QTest::newRow("full device") << u"full"_s << u"No space left on device"_s;
+}
+
+// A device or a FIFO at the destination's name is written into, as a shell's redirection does:
+// a temporary file renamed over it would put a regular file in its place.
+void TestDocuments::specialFileWrittenInto()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    // The devices are made in the test's folder where the system allows it, so that a fault
+    // cannot replace the machine's own.
+    QString file = Path(kind);
+    QFile::remove(file);
+    const QByteArray native = QFile::encodeName(file);
+    int reader = -1;
+    mode_t type = S_IFCHR;
+    if (kind == u"fifo"_s) {
+        type = S_IFIFO;
+        QCOMPARE(mkfifo(native.constData(), 0600), 0);
+        // Opened first without waiting, the reader lets the save's open go through at once.
+        reader = open(native.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+    } else {
+        const unsigned minor = kind == u"null"_s ? 3 : 7;
+        const bool made = mknod(native.constData(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+        const int probe = made ? open(native.constData(), O_WRONLY) : -1;
+        if (probe >= 0)
+            close(probe);
+        else
+            file = u"/dev/"_s + kind;
+    }
+    auto typeOf = [&file] {
+        struct stat status
+        {
+        };
+        return lstat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_mode & S_IFMT
+                                                                        : mode_t(0);
+    };
+    QCOMPARE(typeOf(), type);
+
+    TTestHost host;
+    host.Destination = Lines({u"msgid \"a\""_s, u"msgstr \"é\""_s});
+    host.SaveDestinationEnabled = true;
+    TDocumentSession session(host);
+    session.FDestinationFileName = file;
+    // The batch's check before a run neither opens nor replaces it.
+    CheckCreatable(file);
+    QCOMPARE(typeOf(), type);
+
+    const QString message = MessageOf<EWriteError>([&] { session.actSaveDestinationExecute(); });
+    QCOMPARE(typeOf(), type);
+    QCOMPARE(FolderContents(FDir.path()).filter(kind + u'.'), QStringList());
+    if (reason.isEmpty()) {
+        QCOMPARE(message, QString());
+        QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(false));
+    } else {
+        QCOMPARE(message, u"Cannot write file \"%1\". %2"_s.arg(FullPath(file), reason));
+        QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(true));
+    }
+    if (reader >= 0) {
+        QByteArray received(64, '\0');
+        const ssize_t got = read(reader, received.data(), received.size());
+        close(reader);
+        received.truncate(std::max<ssize_t>(got, 0));
+        QCOMPARE(received, QByteArray("msgid \"a\"\r\nmsgstr \"\xC3\xA9\""));
+    }
+}
+
+// A reader that leaves before the end: the save reports the broken pipe, and the program, which
+// SIGPIPE would end, goes on.
+void TestDocuments::fifoWhoseReaderLeaves()
+{
+    const QString fifo = Path(u"leaving"_s);
+    const QByteArray native = QFile::encodeName(fifo);
+    QCOMPARE(mkfifo(native.constData(), 0600), 0);
+    // More than a pipe holds: the save still has bytes to write when the reader has gone.
+    TTestHost host;
+    for (int i = 0; i < 20000; ++i)
+        host.Destination.Add(u"msgstr \"a line that the reader will never see\""_s);
+    TDocumentSession session(host);
+    session.FDestinationFileName = fifo;
+    std::thread reader([&native] {
+        const int descriptor = open(native.constData(), O_RDONLY);
+        char start[10];
+        if (descriptor >= 0) {
+            [[maybe_unused]] const ssize_t got = read(descriptor, start, sizeof start);
+            close(descriptor);
+        }
+    });
+
+    const QString message = MessageOf<EWriteError>([&] { session.actSaveDestinationExecute(); });
+    if (!QFileInfo(fifo).isFile())
+        reader.join();
+    else
+        reader.detach(); // replaced: the reader waits on a FIFO that no one opens any more
+    QCOMPARE(message, u"Cannot write file \"%1\". Broken pipe"_s.arg(FullPath(fifo)));
+    struct stat status
+    {
+    };
+    QCOMPARE(lstat(native.constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+}
+
+// The batch and the window read through the session: a source in its header's charset gives
+// its text to the destination, which is UTF-8.
+void TestDocuments::sourceInHeaderCharsetGivesUtf8Destination()
+{
+    const QString source = Path(u"tar.ru.po"_s);
+    QVERIFY(QFile::copy(QStringLiteral(QB_TEST_DATA_DIR "/charset.koi8-r.po"), source));
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(source);
+    host.Destination = host.Source;
+    host.ChosenName = Path(u"tar.uk.po"_s);
+    session.actSaveDestinationExecute();
+
+    QByteArray expected = ReadBytes(QStringLiteral(QB_TEST_DATA_DIR "/charset.koi8-r.po"));
+    expected = EncodeText(TCharsetCodec::Decode(expected, "KOI8-R"), TextEncoding::UTF8)
+                   .replace('\n', "\r\n");
+    QCOMPARE(ReadBytes(*host.ChosenName), expected);
+    QVERIFY(ReadBytes(*host.ChosenName)
+                .contains("msgstr \"\xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4\""));
 }
 
 void TestDocuments::destinationNameFor_data()
