@@ -51,7 +51,8 @@ std::vector<int> LeaveIncompletePluralEntries(TWorkList& workList)
 void MarkTranslatedItemsFuzzy(TWorkList& workList)
 {
     for (int i = 0; i < workList.Count(); ++i)
-        if (TTranslatableItem* item = workList.Item(i); item && !item->GetTranslatedText().isEmpty())
+        if (TTranslatableItem* item = workList.Item(i);
+            item && !item->GetTranslatedText().isEmpty())
             workList.SetFuzzy(i, true);
 }
 
