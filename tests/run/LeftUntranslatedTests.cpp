@@ -57,8 +57,7 @@ std::pair<int, QString> MsgfmtStatistics(const QStringList& lines)
 // translation"), 0 when it names none.
 int Counted(const QString& statistics, const QString& what)
 {
-    const QRegularExpressionMatch match =
-        QRegularExpression(u"(\\d+) "_s + what).match(statistics);
+    const QRegularExpressionMatch match = QRegularExpression(u"(\\d+) "_s + what).match(statistics);
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
