@@ -17,8 +17,12 @@ public:
 
     // The text to send.
     const QString& GetSourceText() const { return FText; }
-    // Written by the web exchange with the decoded answer.
-    void SetTranslation(const QString& translation) { FTranslation = translation; }
+    // Written by the web exchange with the decoded answer, to be restored.
+    void SetTranslation(const QString& translation)
+    {
+        FTranslation = translation;
+        FRestored = false;
+    }
     // The translation as it stands (as received until GetTranslatedText has run).
     const QString& Translation() const { return FTranslation; }
     // Restores the translation (brackets or full stop off, tokens back), stores the result in
