@@ -25,6 +25,13 @@ void CheckAnswer(const QByteArray& answer)
                        error.Kind() == TExchangeFailure::BadEntity,
                    "only an escape or an entity fails");
     }
+    // What the run is given is a translation a PO string can carry, or a failed attempt.
+    try {
+        const QString translation = TranslationOfAnswer(answer);
+        FUZZ_CHECK(!translation.isEmpty(), "a translation is never empty");
+        FUZZ_CHECK(!translation.contains(QChar(0)), "a translation never holds a NUL");
+    } catch (const EExchangeError&) {
+    }
 }
 
 // Any bytes, written with escapes and entities as a page may write them, come back.

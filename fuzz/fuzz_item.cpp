@@ -107,7 +107,11 @@ void CheckKeptCode(const QString& message)
     FUZZ_CHECK(tokens.removeDuplicates() == 0, "code tokens are all different");
     item.SetTranslation(item.GetSourceText());
     const QString restored = item.GetTranslatedText();
-    if (!message.contains(u'['))
+    // A message of nothing but ampersands and kept escapes is sent as "[]": the echo leaves
+    // nothing of a translation, and the escapes alone are none.
+    if (item.GetSourceText() == u"[]"_s)
+        FUZZ_CHECK(restored.isEmpty(), "nothing left is no translation");
+    else if (!message.contains(u'['))
         FUZZ_CHECK(QString(restored).remove(u'&') == QString(message).remove(u'&'),
                    "the echo restores to the message but for ampersands");
 }

@@ -1,17 +1,31 @@
-// Arbitrary text as a source catalogue: the work list, an echoing translation of every item and
-// the destination's assembly.
+// Arbitrary text as a source catalogue: the work list, the page's answer for every item, what
+// the run keeps of it, and the destination's assembly.
+//
+// The first byte holds option bits: 1 only untranslated messages, 2 intelligent translation, 4
+// the input is a list of messages rather than a catalogue, 8 a run script follows, 16 mark
+// translations fuzzy (refused guesses written), 32 keep code and markup. A run script is a stop
+// byte (0: the run ends; n: it stops before the n-th item, which and all after it get no
+// answer), a count byte and that many answer bytes, one per item in order (TAnswer); an item
+// beyond them, or every item without a script, gets an echo of what it sent.
 //
 // With QUILLBRIDGE_FUZZ_MSGFMT set, an input that GNU msgfmt -c accepts must give a destination
-// it accepts too. That costs two msgfmt runs an input, a few hundred times slower than the rest,
-// so the fuzz script runs this mode once over the corpus the fast mode has grown.
+// it accepts too, whatever the page answered and wherever the run stopped. That costs two
+// msgfmt runs an input, a few hundred times slower than the rest, so the fuzz script runs this
+// mode once over the corpus the fast mode has grown.
 #include "FuzzSupport.h"
 #include "lines/LineList.h"
 #include "lines/Utf8Lines.h"
 #include "po/DestinationAssembly.h"
+#include "po/KeptTranslations.h"
+#include "po/PoLines.h"
 #include "po/WorkList.h"
 #include "text/TextCodec.h"
+#include "translation/ExchangeError.h"
+#include "translation/WebExchange.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,18 +58,165 @@ qsizetype TokenLikeTexts(QStringView text)
     return count;
 }
 
-// Every item answered with the very text it sends; true when some message holds a token's text
-// of its own, which the restoration replaces as it replaces the tokens (as the rules say).
-bool EchoEveryItem(TWorkList& workList)
+// What the page does with an item's text (the answer byte modulo 8).
+enum class TAnswer
+{
+    Echo,
+    // In capitals, escapes and tokens aside, as a translation changes every letter.
+    Capitals,
+    // No answer at all: the page is down, the item given up.
+    None,
+    // The echo with a NUL ("\x00") in the page.
+    WithNul,
+    // The echo with its tokens dropped: the checks refuse it.
+    TokensDropped,
+    // The echo without the full stop the item added, as a page may leave it out.
+    WithoutFullStop,
+    // Nothing but a full stop.
+    FullStopOnly,
+    // The echo with a backslash and a zero as text, the PO escape of a NUL.
+    WithEscapedNul,
+};
+
+struct TRunScript
+{
+    // The index of the first item the run does not reach, or -1.
+    int StopBefore = -1;
+    QByteArray Answers;
+
+    TAnswer AnswerFor(int item) const
+    {
+        return item < Answers.size() ? TAnswer(static_cast<unsigned char>(Answers[item]) % 8)
+                                     : TAnswer::Echo;
+    }
+};
+
+// Takes a run script off the front of the input.
+TRunScript TakeRunScript(const unsigned char*& data, std::size_t& size)
+{
+    TRunScript script;
+    const unsigned stop = TakeFlags(data, size);
+    script.StopBefore = stop == 0 ? -1 : int(stop) - 1;
+    const std::size_t count = std::min<std::size_t>(TakeFlags(data, size), size);
+    script.Answers = QByteArray(reinterpret_cast<const char*>(data), qsizetype(count));
+    data += count;
+    size -= count;
+    return script;
+}
+
+QString Capitals(const QString& text)
+{
+    QString capitals = text;
+    for (qsizetype i = 0; i < capitals.size(); ++i) {
+        if (capitals[i] == u'\\')
+            ++i;
+        else if (capitals[i] == u'[')
+            while (i + 1 < capitals.size() && capitals[i] != u']')
+                ++i;
+        else
+            capitals[i] = capitals[i].toUpper();
+    }
+    return capitals;
+}
+
+// The text with every "[n]" and "[#n]" taken out.
+QString WithoutTokens(QString text)
+{
+    for (qsizetype i = text.indexOf(u'['); i >= 0; i = text.indexOf(u'[', i)) {
+        qsizetype j = i + 1;
+        if (j < text.size() && text[j] == u'#')
+            ++j;
+        const qsizetype digits = j;
+        while (j < text.size() && text[j] >= u'0' && text[j] <= u'9')
+            ++j;
+        if (j > digits && j < text.size() && text[j] == u']')
+            text.remove(i, j + 1 - i);
+        else
+            ++i;
+    }
+    return text;
+}
+
+// The page that carries translation, escaped as the service escapes it.
+QByteArray TranslationPage(const QString& translation)
+{
+    QByteArray escaped;
+    for (const char byte : translation.toUtf8()) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (byte == '&')
+            escaped += "&amp;";
+        else if (byte == '<')
+            escaped += "&lt;";
+        else if (byte == '>')
+            escaped += "&gt;";
+        else if (byte == '"')
+            escaped += "&quot;";
+        else if (byte == '\'' || value < 0x20 || value == 0x7F)
+            escaped += "\\x" + QByteArray::number(value, 16).rightJustified(2, '0');
+        else if (byte == '\\')
+            escaped += "\\\\";
+        else
+            escaped += byte;
+    }
+    return "<html><script>var TRANSLATED_TEXT='" + escaped + "';</script></html>";
+}
+
+// The page's answer to item as the script says, or nullopt when none comes.
+std::optional<QByteArray> PageAnswer(const TTranslatableItem& item, TAnswer answer)
+{
+    const QString& sent = item.GetSourceText();
+    switch (answer) {
+    case TAnswer::Echo:
+        return TranslationPage(sent);
+    case TAnswer::Capitals:
+        return TranslationPage(Capitals(sent));
+    case TAnswer::None:
+        return std::nullopt;
+    case TAnswer::WithNul:
+        return TranslationPage(sent + QChar(0) + u"X"_s);
+    case TAnswer::TokensDropped:
+        return TranslationPage(WithoutTokens(sent));
+    case TAnswer::WithoutFullStop:
+        return TranslationPage(sent.endsWith(u'.') ? sent.chopped(1) : sent);
+    case TAnswer::FullStopOnly:
+        return TranslationPage(u"."_s);
+    case TAnswer::WithEscapedNul:
+        return TranslationPage(sent + u"\\0"_s);
+    }
+    return std::nullopt;
+}
+
+// The run as the script says, over every item: each answer that comes goes through the
+// exchange's decoding and the run's checks, then the plural entries are completed or left and,
+// when asked, the filled items marked fuzzy. True when some message holds a token's text of its
+// own, which the restoration replaces as it replaces the tokens (as the rules say).
+bool RunScript(TWorkList& workList, const TRunScript& script, bool markFuzzy)
 {
     bool tokenLike = false;
+    int itemIndex = 0;
     for (int i = 0; i < workList.Count(); ++i) {
-        if (TTranslatableItem* item = workList.Item(i)) {
-            item->SetTranslation(item->GetSourceText());
-            tokenLike =
-                tokenLike || TokenLikeTexts(item->GetSourceText()) > item->Placeholders().size();
+        TTranslatableItem* item = workList.Item(i);
+        if (!item)
+            continue;
+        tokenLike =
+            tokenLike || TokenLikeTexts(item->GetSourceText()) > item->Placeholders().size();
+        const int index = itemIndex++;
+        if (script.StopBefore >= 0 && index >= script.StopBefore)
+            continue;
+        const std::optional<QByteArray> page = PageAnswer(*item, script.AnswerFor(index));
+        if (!page)
+            continue;
+        try {
+            item->SetTranslation(TranslationOfAnswer(*page));
+        } catch (const EExchangeError&) {
+            // A failed attempt, given up: the item has no translation.
+            continue;
         }
+        KeepTranslation(workList, i, markFuzzy);
     }
+    LeaveIncompletePluralEntries(workList);
+    if (markFuzzy)
+        MarkTranslatedItemsFuzzy(workList);
     return tokenLike;
 }
 
@@ -89,6 +250,11 @@ bool IsContinuation(QStringView line)
 // before LF, which msgfmt takes for no break at all.
 bool SameLinesForMsgfmt(const QByteArray& bytes)
 {
+    // The input is read as UTF-8, as the program reads a file that is UTF-8: a byte that is not
+    // would be kept as it is, where the program reads such a file in another encoding, and
+    // msgfmt in the charset its header names.
+    if (!QUtf8StringView(bytes).isValidUtf8())
+        return false;
     if (bytes.contains("\xE2\x80\xA8"))
         return false;
     // msgfmt drops such a backslash anywhere, between strings too. In the destination, written
@@ -159,6 +325,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const unsigned flags = TakeFlags(data, size);
     const bool untranslatedOnly = flags & 1;
     const bool intelligent = flags & 2;
+    const bool markFuzzy = flags & 16;
+    const bool keepCode = intelligent && (flags & 32);
+    const TRunScript script = flags & 8 ? TakeRunScript(data, size) : TRunScript();
     // The input as a catalogue's bytes, or as the messages of a catalogue made from it.
     const QByteArray bytes =
         flags & 4 ? CatalogueOfMessages(FuzzBytes(data, size)) : FuzzBytes(data, size);
@@ -167,40 +336,63 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     TLineList source;
     source.SetText(DecodeText(bytes, TextEncoding::UTF8));
     TWorkList workList;
-    BuildWorkList(workList, source, untranslatedOnly, intelligent);
+    BuildWorkList(workList, source, untranslatedOnly, intelligent, keepCode);
     TUtf8Lines editorLines;
     editorLines.SetText(QByteArray(bytes.constData(), bytes.size()));
     TWorkList fromEditor;
-    BuildWorkList(fromEditor, std::move(editorLines), untranslatedOnly, intelligent);
+    BuildWorkList(fromEditor, std::move(editorLines), untranslatedOnly, intelligent, keepCode);
     FUZZ_CHECK(workList.Count() == source.Count(), "an entry for every source line");
     FUZZ_CHECK(Describe(fromEditor) == Describe(workList), "the editor's lines give the same list");
 
-    const bool tokenLike = EchoEveryItem(workList);
-    EchoEveryItem(fromEditor);
+    const bool tokenLike = RunScript(workList, script, markFuzzy);
+    RunScript(fromEditor, script, markFuzzy);
     TLineList destination;
-    const bool savable = AssembleDestination(workList, destination);
+    TLineMap map;
+    const bool savable = AssembleDestination(workList, destination, &map);
     FUZZ_CHECK(savable == !destination.IsEmpty(), "Save is enabled exactly for a text");
-    FUZZ_CHECK(destination.Count() == source.Count(), "a destination line for every source line");
+    FUZZ_CHECK(destination.Count() == source.Count() + map.AddedCount(),
+               "a destination line for every source line, and the flag lines added");
     for (int i = 0; i < source.Count(); ++i) {
-        const QStringView line = destination.Get(i);
-        if (workList.Item(i)) {
-            // A msgstr line, or a msgstr[N] line of a plural entry, written as it was.
+        const QStringView line = destination.Get(map.Destination(i));
+        if (TTranslatableItem* item = workList.Item(i)) {
             const int form = workList.Place(i).Form;
-            const QString keyword =
-                form < 0 ? u"msgstr \""_s : u"msgstr["_s + QString::number(form) + u"] \""_s;
             FUZZ_CHECK(MsgstrForm(source.Get(i)) == form,
                        "an item stands on a msgstr line of its form");
+            if (item->GetTranslatedText().isEmpty()) {
+                FUZZ_CHECK(line == source.Get(i), "an item without a translation is the source's");
+                continue;
+            }
+            // A msgstr line, or a msgstr[N] line of a plural entry, written as it was.
+            const QString keyword =
+                form < 0 ? u"msgstr \""_s : u"msgstr["_s + QString::number(form) + u"] \""_s;
             FUZZ_CHECK(line.startsWith(keyword) && line.endsWith(u'"') &&
-                           line.size() >= keyword.size() + 1,
-                       "an item writes a msgstr line");
+                           line.size() > keyword.size() + 1,
+                       "an item with a translation writes a msgstr line that is not empty");
         } else if (line != source.Get(i)) {
             // The header's Content-Type names the encoding the destination is written in.
             const bool charsetLine =
                 line.contains(u"Content-Type:") && line.contains(u"charset=UTF-8");
-            FUZZ_CHECK((line == u"\"\"" && IsContinuation(source.Get(i))) || charsetLine,
-                       "a pass-through line is unchanged, an old continuation emptied, or the "
-                       "header's charset made UTF-8");
+            const bool fuzzyLine = line.startsWith(u"#, fuzzy") && source.Get(i).startsWith(u"#,");
+            FUZZ_CHECK((line == u"\"\"" && IsContinuation(source.Get(i))) || charsetLine ||
+                           fuzzyLine,
+                       "a pass-through line is unchanged, an old continuation emptied, the "
+                       "header's charset made UTF-8, or a flag line made fuzzy");
         }
+    }
+    // The forms of a plural entry: all of them translated, or none.
+    for (int i = 0; i < workList.Count(); ++i) {
+        if (PoLines::PluralMsgstrForm(workList.SourceLine(i)) < 0)
+            continue;
+        int translated = 0;
+        int untranslated = 0;
+        int j = i;
+        for (; j < workList.Count() && (PoLines::PluralMsgstrForm(workList.SourceLine(j)) >= 0 ||
+                                        PoLines::IsContinuation(workList.SourceLine(j)));
+             ++j)
+            if (TTranslatableItem* item = workList.Item(j))
+                ++(item->GetTranslatedText().isEmpty() ? untranslated : translated);
+        FUZZ_CHECK(translated == 0 || untranslated == 0, "a plural entry filled whole or left");
+        i = j - 1;
     }
     TLineList destinationFromEditor;
     AssembleDestination(fromEditor, destinationFromEditor);

@@ -131,10 +131,12 @@ struct TFuzzyMarks
     std::vector<int> FlagLines;
     std::vector<int> AddBefore;
 
-    explicit TFuzzyMarks(const TWorkList& workList)
+    explicit TFuzzyMarks(TWorkList& workList)
     {
         for (int i = 0; i < workList.Count(); ++i) {
-            if (!workList.Item(i) || !workList.Fuzzy(i))
+            // An item without a translation stays as the source has it, flags too.
+            TTranslatableItem* item = workList.Item(i);
+            if (!item || !workList.Fuzzy(i) || item->GetTranslatedText().isEmpty())
                 continue;
             const TItemPlace place = FlagPlace(workList.Source(), i);
             std::vector<int>& lines = place.HasFlagLine ? FlagLines : AddBefore;
@@ -192,8 +194,18 @@ bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* 
                 }
             }
             if (TTranslatableItem* item = workList.Item(i)) {
-                onItem(*item, workList.Place(i).Form);
-                ++i;
+                if (!item->GetTranslatedText().isEmpty()) {
+                    onItem(*item, workList.Place(i).Form);
+                    ++i;
+                    continue;
+                }
+                // No translation came (a stop, a failure, a check): the msgstr goes in as the
+                // source has it, with the continuation lines the list emptied for a new one.
+                int last = i;
+                while (last + 1 < workList.Count() && workList.IsEmptied(last + 1))
+                    ++last;
+                onRun(i, last);
+                i = last + 1;
                 continue;
             }
             int last = workList.LastUnchangedLine(i);

@@ -5,11 +5,12 @@
 #include "po/WorkList.h"
 
 // Empties destination and refills it from the work list: each item gives a msgstr line with its
-// restored translation (written as a valid PO string), every other entry its line unchanged.
-// An entry with an item set fuzzy gets the fuzzy flag: at the front of its "#," line, or on a
-// new "#, fuzzy" line where GNU tools put it; lineMap, when given, receives where each source
-// line went. Returns the enabled state of the destination's Save command: true when the text is
-// not empty.
+// restored translation (written as a valid PO string), every other entry its line unchanged. An
+// item without a translation gives its msgstr as the source has it, continuation lines too.
+// An entry with an item set fuzzy (and translated) gets the fuzzy flag: at the front of its "#,"
+// line, or on a new "#, fuzzy" line where GNU tools put it; lineMap, when given, receives where
+// each source line went. Returns the enabled state of the destination's Save command: true when the
+// text is not empty.
 bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* lineMap = nullptr);
 
 // The translation as the text between the quotes of a msgstr line: escapes the translation

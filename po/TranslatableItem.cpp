@@ -22,6 +22,31 @@ bool IsMarker(QChar c)
     return false;
 }
 
+// The full stops a page may end a sentence with in place of the "." it was sent: the ASCII
+// one, the ideographic, full-width and half-width ones of Chinese and Japanese, the danda of
+// the Indic scripts, the Urdu, Ethiopic, Armenian, Myanmar, Khmer and Mongolian ones. Question
+// and exclamation marks are no full stops: a page that turns the sentence into a question keeps
+// its own punctuation.
+bool IsFullStop(QChar c)
+{
+    switch (c.unicode()) {
+    case u'.':
+    case 0x3002: // 。 ideographic full stop
+    case 0xFF0E: // ． full-width full stop
+    case 0xFF61: // ｡ half-width ideographic full stop
+    case 0x0964: // । Devanagari danda (Hindi, Bengali, Marathi, Nepali...)
+    case 0x06D4: // ۔ Arabic full stop (Urdu)
+    case 0x1362: // ። Ethiopic full stop (Amharic)
+    case 0x0589: // ։ Armenian full stop
+    case 0x104B: // ။ Myanmar section mark
+    case 0x17D4: // ។ Khmer sign khan
+    case 0x1803: // ᠃ Mongolian full stop
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -198,6 +223,7 @@ QString TTranslatableItem::GetTranslatedText()
         return FTranslation;
     FTranslation = Restored(std::move(FTranslation));
     FTranslation.squeeze();
+    FRestored = true;
     return FTranslation;
 }
 
@@ -205,11 +231,20 @@ QString TTranslatableItem::Restored(QString translation) const
 {
     if (!FIntelligent)
         return translation;
-    if (FPeriodAdded)
-        translation.chop(1);
-    else if (FBracketed)
+    if (FPeriodAdded) {
+        // The page may drop the full stop, or write its own script's: only a full stop at the
+        // end is the one added, and anything else there is the translation's own last letter.
+        if (!translation.isEmpty() && IsFullStop(translation.back()))
+            translation.chop(1);
+    } else if (FBracketed) {
         translation =
             translation.size() < 3 ? QString() : translation.mid(1, translation.size() - 2);
+    }
+    // Nothing left is no translation: the escapes kept from the ends alone would make a msgstr
+    // that msgfmt -c refuses (a line break the msgid has not at its start), or one that it
+    // takes for a translation of nothing but a tab.
+    if (translation.isEmpty())
+        return translation;
     for (const QString& line : std::as_const(FPlaceholders)) {
         const qsizetype separator = line.indexOf(u'=');
         translation.replace(line.left(separator), line.mid(separator + 1));

@@ -17,15 +17,22 @@ public:
 
     // The text to send.
     const QString& GetSourceText() const { return FText; }
-    // Written by the web exchange with the decoded answer.
-    void SetTranslation(const QString& translation) { FTranslation = translation; }
+    // Written by the web exchange with the decoded answer, to be restored.
+    void SetTranslation(const QString& translation)
+    {
+        FTranslation = translation;
+        FRestored = false;
+    }
     // The translation as it stands (as received until GetTranslatedText has run).
     const QString& Translation() const { return FTranslation; }
     // Restores the translation (brackets or full stop off, tokens back), stores the result in
-    // place and returns it. Called once per item; a second call would strip again, unless the
-    // translation was set already restored.
+    // place and returns it; a later call gives the same text. Empty for an item that got no
+    // translation.
     QString GetTranslatedText();
-    // The restoration of translation, without touching the item.
+    // The restoration of translation, without touching the item: the full stop added comes off
+    // only when the answer ends in a full stop (of any script), and an answer of which nothing
+    // is left (empty, or no more than the full stop or the brackets) stays empty, without the
+    // escapes kept from the ends.
     QString Restored(QString translation) const;
     // Stores a translation that is restored (and checked) already: GetTranslatedText gives it
     // as it is.

@@ -223,9 +223,18 @@ TCheckedTranslation CheckTranslation(const TTranslatableItem& item, const QStrin
     if (item.Intelligent())
         checked.Failure = RepairTokens(item, received);
     QString restored = item.Restored(std::move(received));
+    // Matched line breaks would make a translation of nothing but "\n": the item has none.
+    if (restored.isEmpty()) {
+        checked.Failure = TCheckFailure::Empty;
+        return checked;
+    }
     MatchLineBreaks(msgid, restored);
     if (!checked.Accepted()) {
         checked.Rejected = std::move(restored);
+        return checked;
+    }
+    if (restored.contains(u'\\') && PoUnescaped(PoQuote(restored)).contains('\0')) {
+        checked.Failure = TCheckFailure::NulCharacter;
         return checked;
     }
     if (!formatFlags.isEmpty()) {
@@ -252,6 +261,10 @@ QString CheckFailureText(TCheckFailure failure)
         return QStringLiteral("placeholders repeated");
     case TCheckFailure::FormatDirectives:
         return QStringLiteral("format directives changed");
+    case TCheckFailure::NulCharacter:
+        return QStringLiteral("translation holds a NUL character");
+    case TCheckFailure::Empty:
+        return QStringLiteral("empty translation");
     case TCheckFailure::None:
         break;
     }

@@ -19,6 +19,13 @@ enum class TCheckFailure
     PlaceholdersRepeated,
     // The format directives do not match the msgid's.
     FormatDirectives,
+    // The translation, as the destination will carry it, stands for a NUL character: a
+    // backslash and a zero that the page wrote as text make that PO escape, and the compiled
+    // message would end there.
+    NulCharacter,
+    // Nothing is left of the answer once restored (it was no more than the full stop or the
+    // brackets the item added).
+    Empty,
 };
 
 struct TCheckedTranslation

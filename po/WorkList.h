@@ -83,6 +83,8 @@ public:
     void SetSingularFirst(bool singularFirst) { FSingularFirst = singularFirst; }
     // Gives pass-through entry index the string of an empty quoted string.
     void EmptyLine(int index);
+    // Whether entry index is such a line: a continuation of an item's old translation.
+    bool IsEmptied(int index) const { return FEntries[index] == Emptied; }
     // Gives pass-through entry index another line, as UTF-8.
     void ReplaceLine(int index, QByteArray line);
     void Clear();

@@ -25,6 +25,8 @@ QString ExchangeFailureText(TExchangeFailure kind, int status)
         return QStringLiteral("bad character reference in the translation");
     case TExchangeFailure::BadEncoding:
         return QStringLiteral("translation is not UTF-8");
+    case TExchangeFailure::NulCharacter:
+        return QStringLiteral("translation holds a NUL character");
     case TExchangeFailure::Refused:
         return QStringLiteral("connection refused");
     case TExchangeFailure::HostNotFound:

@@ -29,6 +29,8 @@ enum class TExchangeFailure
     BadEntity,
     // The translation's bytes are not UTF-8.
     BadEncoding,
+    // The decoded translation holds a NUL character, which no PO string can carry.
+    NulCharacter,
     // Anything else: out of memory, a library that cannot start, a nested exchange.
     Other,
     // Nothing listens at the address.

@@ -2,8 +2,8 @@
 
 #include "base/Languages.h"
 #include "po/DestinationAssembly.h"
+#include "po/KeptTranslations.h"
 #include "po/PoHeader.h"
-#include "po/TranslationChecks.h"
 #include "translation/EngineMark.h"
 #include "translation/ExchangeError.h"
 #include "translation/ServiceSetting.h"
@@ -47,6 +47,7 @@ bool TTranslationRun::Execute()
     FGivenUp = 0;
     FGivenUpReasons.clear();
     FOutcome = {};
+    FGuesses.clear();
     FFailureShown.clear();
     FEngineText.clear();
     FStopSeen.invalidate();
@@ -99,8 +100,8 @@ void TTranslationRun::RunTranslation()
     else
         RunOneAtATime(count);
 
+    MarkFilledItems();
     if (!FAbandoned) {
-        MarkFilledItems();
         FHost.RefillDestination([this](TLineSink& destination) {
             return AssembleDestination(FWorkList, destination, &FLineMap);
         });
@@ -133,7 +134,7 @@ void TTranslationRun::RunOneAtATime(int count)
                 break;
             if (!failure) {
                 ShowEngine(answerStream);
-                AcceptTranslation(i, *item);
+                AcceptTranslation(i);
                 failedAttempts = 0;
                 ++i;
                 FHost.StepProgress();
@@ -170,18 +171,17 @@ void TTranslationRun::RunOneAtATime(int count)
     FOutcome.Interrupted = FInterrupted;
 }
 
-void TTranslationRun::AcceptTranslation(int entry, TTranslatableItem& item)
+void TTranslationRun::AcceptTranslation(int entry)
 {
-    const TCheckedTranslation checked = CheckTranslation(
-        item, FWorkList.Message(entry), FWorkList.FormatFlags(entry), item.Translation());
-    // A translation that fails a check is not used: its msgstr stays empty, unless every
-    // guess is to be written marked fuzzy.
-    item.SetRestoredTranslation(checked.Accepted() || !FHost.MarkFuzzy() ? checked.Text
-                                                                         : checked.Rejected);
+    // A translation that fails a check is not used: its msgstr stays as the source has it,
+    // unless every guess is to be written marked fuzzy.
+    const TCheckedTranslation checked = KeepTranslation(FWorkList, entry, FHost.MarkFuzzy());
     if (checked.Accepted())
         ++FOutcome.Translated;
     else
         ++FOutcome.LeftUntranslated[CheckFailureText(checked.Failure)];
+    if (!checked.Accepted() && !checked.Rejected.isEmpty())
+        FGuesses.insert(entry);
     if (!FFailureShown.isEmpty()) {
         FFailureShown.clear();
         FHost.ShowFailure(QString());
@@ -211,15 +211,19 @@ int TTranslationRun::NoteFailure(const TFailedAttempt& failure)
 
 void TTranslationRun::MarkFilledItems()
 {
+    // The forms of a plural entry are written together or not at all; those taken back were
+    // counted as translated unless they were guesses written only for the fuzzy marking.
+    for (const int entry : LeaveIncompletePluralEntries(FWorkList)) {
+        if (FGuesses.contains(entry))
+            continue;
+        --FOutcome.Translated;
+        ++FOutcome.LeftUntranslated[IncompletePluralEntryText()];
+    }
     // A machine translation is a guess until someone has looked at it: with the option, every
     // msgstr this run filled is written fuzzy, so that msgfmt leaves it out until then. The
     // assembly writes what is decided here.
-    if (!FHost.MarkFuzzy())
-        return;
-    for (int i = 0; i < FWorkList.Count(); ++i)
-        if (const TTranslatableItem* item = FWorkList.Item(i);
-            item && !item->Translation().isEmpty())
-            FWorkList.SetFuzzy(i, true);
+    if (FHost.MarkFuzzy())
+        MarkTranslatedItemsFuzzy(FWorkList);
 }
 
 void TTranslationRun::ShowEngine(const QByteArray& page)

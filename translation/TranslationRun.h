@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 // What a translation run reads from and shows in its owner (the session). Every call is made
@@ -153,11 +154,12 @@ private:
     void PauseAfterFailure(int length);
     // Counts and shows a failed attempt and returns the pause before the next request.
     int NoteFailure(const TFailedAttempt& failure);
-    // Checks the translation of the item at entry and keeps it, or leaves it empty and counts
+    // Checks the translation of the item at entry and keeps it, or leaves it out and counts
     // the failed check.
-    void AcceptTranslation(int entry, TTranslatableItem& item);
+    void AcceptTranslation(int entry);
     void GiveUp(const QString& failure);
     void ShowEngine(const QByteArray& page);
+    // Leaves incomplete plural entries whole and marks the filled items fuzzy, at the end.
     void MarkFilledItems();
 
     TTranslationRunHost& FHost;
@@ -171,6 +173,8 @@ private:
     int FGivenUp = 0;
     QMap<QString, int> FGivenUpReasons;
     TRunOutcome FOutcome;
+    // The entries that hold a refused translation, written only to be marked fuzzy.
+    QSet<int> FGuesses;
     QString FFailureShown;
     QString FEngineText;
     bool FRunning = false;

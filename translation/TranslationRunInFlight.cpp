@@ -107,7 +107,7 @@ void TTranslationRun::RunInFlight(int count, int requestsAtOnce)
                 stopping = true;
             } else if (!failure) {
                 ShowEngine(done->Answer);
-                AcceptTranslation(ended.Entry, *FWorkList.Item(ended.Entry));
+                AcceptTranslation(ended.Entry);
                 failedAttempts.remove(ended.Entry);
                 endPass();
             } else {

@@ -236,24 +236,6 @@ QByteArray DecodeEntities(const QByteArray& text)
     return decoded;
 }
 
-QByteArray WithZeroEscaped(const QByteArray& text)
-{
-    if (!text.contains('\0'))
-        return text;
-    QByteArray escaped;
-    escaped.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != '\0') {
-            escaped += text[i];
-            continue;
-        }
-        // "\0" would take an octal digit after it into the escape.
-        const bool digitNext = i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7';
-        escaped += digitNext ? "\\000" : "\\0";
-    }
-    return escaped;
-}
-
 QString TranslationOfAnswer(const QByteArray& answer)
 {
     // A page that carries no translation is a failed attempt, to be tried again, never an empty
@@ -268,12 +250,17 @@ QString TranslationOfAnswer(const QByteArray& answer)
     if (!string)
         throw EExchangeError(TExchangeFailure::UnclosedTranslation,
                              QStringLiteral("The translation's string does not close"));
-    const QByteArray decoded =
-        WithZeroEscaped(DecodeEntities(DecodeEscapes(string->toByteArray())));
+    const QByteArray decoded = DecodeEntities(DecodeEscapes(string->toByteArray()));
     const QString translation = TranslationFromUtf8(decoded);
     if (translation.isEmpty() && !decoded.isEmpty())
         throw EExchangeError(TExchangeFailure::BadEncoding,
                              QStringLiteral("The translation is not UTF-8"));
+    // A NUL ("\0", "\x00", "&#0;" or the byte itself) has no place in a PO string: written as
+    // its escape, msgfmt -c accepts it and the compiled message ends there. No page translates
+    // into one, so the answer is damaged, and tried again as one that is not UTF-8.
+    if (translation.contains(QChar(0)))
+        throw EExchangeError(TExchangeFailure::NulCharacter,
+                             QStringLiteral("The translation holds a NUL character"));
     if (translation.isEmpty())
         throw EExchangeError(TExchangeFailure::EmptyTranslation,
                              QStringLiteral("The translation is empty"));

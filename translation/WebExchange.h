@@ -40,17 +40,15 @@ QByteArray ExtractTranslation(const QByteArray& answer);
 // Resolves C-style backslash escapes (\n, \\, \x41, \101...); an unknown escape stays as it
 // is. Raises EExchangeError (BadEscape) on an octal value above 255.
 QByteArray DecodeEscapes(const QByteArray& escaped);
-// Resolves &amp; &lt; &gt; &quot; and numeric references; a zero byte is kept. An
+// Resolves &amp; &lt; &gt; &quot; and numeric references; a zero byte is kept (for
+// TranslationOfAnswer to refuse). An
 // ampersand before another a, g, l or q stays as it is; before anything else (or at the end)
 // it raises EExchangeError (BadEntity).
 QByteArray DecodeEntities(const QByteArray& text);
-// A decoded zero byte written back as the PO escape it stands for ("\0"), so that nothing
-// after it is lost: the translation is a PO string's text.
-QByteArray WithZeroEscaped(const QByteArray& text);
 // The translation of a whole answer: cut out, decoded, read as UTF-8. An answer that carries
 // none raises EExchangeError: EmptyAnswer, NoTranslation (no marker), UnclosedTranslation (the
-// marker's string never closes), BadEscape, BadEntity, BadEncoding (not UTF-8) or
-// EmptyTranslation.
+// marker's string never closes), BadEscape, BadEntity, BadEncoding (not UTF-8), NulCharacter
+// or EmptyTranslation.
 QString TranslationOfAnswer(const QByteArray& answer);
 // The translation's text from its UTF-8 bytes, strictly: an empty text for malformed or
 // truncated input (a leading byte-order mark is kept as a character).

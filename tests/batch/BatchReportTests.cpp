@@ -30,6 +30,41 @@ void TBatchTest::attemptLimitGivesUpMessages()
     QVERIFY2(errors.contains("last failure: HTTP status 503 (2)."), errors.constData());
 }
 
+// Messages given up whose code shield kept an escape from an end: they are written as the
+// source has them, never with the escape alone as a msgstr that msgfmt -c refuses ("\n") or
+// counts as a translation ("\t"), and never marked fuzzy.
+void TBatchTest::givenUpMessagesKeepTheSource()
+{
+    const QByteArray source = "msgid \"\"\n"
+                              "msgstr \"\"\n"
+                              "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                              "\n"
+                              "msgid \"Hello\\n\"\n"
+                              "msgstr \"\"\n"
+                              "\n"
+                              "msgid \"\\tIndented\"\n"
+                              "msgstr \"\"\n";
+    const QString sourceFile = FDirectory.filePath(u"escapes-source.po"_s);
+    const QString destinationFile = FDirectory.filePath(u"escapes-destination.po"_s);
+    WriteFile(sourceFile, source);
+    TScriptedHttpServer server([](const QByteArray&, int) {
+        return TScriptedReply::Bytes(TScriptedHttpServer::Answer("503 Service Unavailable"));
+    });
+
+    TBatch batch(server, {u"--attempts"_s, u"1"_s, u"--fuzzy"_s, sourceFile, destinationFile});
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(batch.Process.exitCode(), 2);
+    QCOMPARE(ReadFile(destinationFile), QByteArray(source).replace("\n", "\r\n"));
+    QProcess check;
+    check.start(u"msgfmt"_s,
+                {u"-c"_s, u"--statistics"_s, u"-o"_s, u"/dev/null"_s, destinationFile});
+    QVERIFY(check.waitForFinished(30000));
+    const QByteArray said = check.readAllStandardError();
+    QVERIFY2(check.exitCode() == 0 && said.contains("0 translated messages, 2 untranslated"),
+             said.constData());
+}
+
 // Two kinds of failure, one of them twice: each is printed once, when it first happens, and the
 // count of every kind comes with the summary at the end.
 void TBatchTest::eachFailureKindPrintedOnce()

@@ -125,6 +125,7 @@ private slots:
 
     // Failures, checks, engine and exit status as printed (BatchReportTests.cpp).
     void attemptLimitGivesUpMessages();
+    void givenUpMessagesKeepTheSource();
     void eachFailureKindPrintedOnce();
     void exitStatusFollowsTheChecks_data();
     void exitStatusFollowsTheChecks();

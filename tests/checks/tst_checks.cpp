@@ -71,6 +71,18 @@ void TChecksTest::damagedTranslations_data()
         << u"%2$d elementos tiene %1$s"_s;
     QTest::newRow("no format flag, no format check")
         << u"Hello %s"_s << false << none << u"Hola %S"_s << ok << u"Hola %S"_s;
+    // Nothing left once restored: a line break matched onto nothing would be all of the msgstr.
+    QTest::newRow("nothing but the full stop")
+        << u"Done\\n"_s << true << none << u"."_s << TCheckFailure::Empty << QString();
+    // The page's text "\0" is the PO escape of a NUL in the destination, where msgfmt ends the
+    // compiled message; "\\0" is a backslash and a zero.
+    QTest::newRow("backslash and zero make a NUL")
+        << u"Hello"_s << false << none << u"Hola\\0 mundo"_s << TCheckFailure::NulCharacter
+        << QString();
+    QTest::newRow("hexadecimal escape of a NUL") << u"Hello"_s << false << none << u"Hola\\x00"_s
+                                                 << TCheckFailure::NulCharacter << QString();
+    QTest::newRow("escaped backslash before a zero is no NUL")
+        << u"Hello"_s << false << none << u"Hola\\\\0"_s << ok << u"Hola\\\\0"_s;
     QTest::newRow("python-format")
         << u"%(name)s left"_s << false << QStringList{u"python-format"_s} << u"%(nombre)s salió"_s
         << TCheckFailure::FormatDirectives << QString();

@@ -88,6 +88,14 @@ void TestCodeShield::codeIsShielded_data()
         << u"en C:[#1]new ahora"_s << u"en C:\\\\new ahora"_s;
     QTest::newRow("nothing but an escape")
         << u"\\n"_s << u"[#1]"_s << QStringList{u"[#1]=\\n"_s} << u"[#1]"_s << u"\\n"_s;
+    // No translation came (a stop, a failure): the kept escapes alone would be a msgstr that
+    // msgfmt -c refuses ("\n" for "Hello\n"), or takes for a translation ("\t").
+    QTest::newRow("kept line break without a translation")
+        << u"Hello\\n"_s << u"Hello."_s << QStringList{} << QString() << QString();
+    QTest::newRow("kept tab without a translation")
+        << u"\\tIndented"_s << u"Indented."_s << QStringList{} << QString() << QString();
+    QTest::newRow("kept escapes, nothing left of the answer")
+        << u"\\tUsage: foo\\n"_s << u"Usage: foo."_s << QStringList{} << u"."_s << QString();
 
     // Addresses, paths, markup, named placeholders.
     QTest::newRow("URL without the sentence's full stop")

@@ -64,6 +64,19 @@ void TExchangeTest::answerWithoutTranslationFails_data()
     QTest::newRow("not UTF-8") << TScriptedReply::Bytes(
                                       TScriptedHttpServer::Answer("200 OK", Page("caf\xE9")))
                                << TExchangeFailure::BadEncoding;
+    // However it comes, a NUL would cut the compiled message short.
+    QTest::newRow("NUL as an octal escape")
+        << TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", Page("ab\\0cd")))
+        << TExchangeFailure::NulCharacter;
+    QTest::newRow("NUL as a hexadecimal escape")
+        << TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", Page("\\x00")))
+        << TExchangeFailure::NulCharacter;
+    QTest::newRow("NUL as a character reference")
+        << TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", Page("ab&#0;")))
+        << TExchangeFailure::NulCharacter;
+    QTest::newRow("NUL as a raw byte") << TScriptedReply::Bytes(TScriptedHttpServer::Answer(
+                                              "200 OK", Page(QByteArray("ab\0cd", 5))))
+                                       << TExchangeFailure::NulCharacter;
     QTest::newRow("empty translation")
         << TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", Page("")))
         << TExchangeFailure::EmptyTranslation;

@@ -23,8 +23,6 @@ private slots:
     void decodeEscapesFails();
     void decodeEntities_data();
     void decodeEntities();
-    void zeroEscaped_data();
-    void zeroEscaped();
     void decodeEntitiesFails_data();
     void decodeEntitiesFails();
     void translationFromUtf8_data();

@@ -174,30 +174,6 @@ void TExchangeTest::decodeEntities()
     QCOMPARE(DecodeEntities(text), decoded);
 }
 
-void TExchangeTest::zeroEscaped_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("escaped");
-    QTest::newRow("none") << QByteArray("abc") << QByteArray("abc");
-    QTest::newRow("inside") << QByteArray("ab\0cd", 5) << QByteArray("ab\\0cd");
-    QTest::newRow("at the end") << QByteArray("ab\0", 3) << QByteArray("ab\\0");
-    QTest::newRow("before an octal digit") << QByteArray("a\0"
-                                                         "7",
-                                                         3)
-                                           << QByteArray("a\\0007");
-    QTest::newRow("before 8 or 9") << QByteArray("a\0"
-                                                 "8",
-                                                 3)
-                                   << QByteArray("a\\08");
-}
-
-void TExchangeTest::zeroEscaped()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(QByteArray, escaped);
-    QCOMPARE(WithZeroEscaped(text), escaped);
-}
-
 void TExchangeTest::decodeEntitiesFails_data()
 {
     QTest::addColumn<QByteArray>("text");
@@ -269,6 +245,8 @@ void TExchangeTest::failureText_data()
                                << u"bad character reference in the translation"_s;
     QTest::newRow("encoding") << TExchangeFailure::BadEncoding << 0
                               << u"translation is not UTF-8"_s;
+    QTest::newRow("NUL") << TExchangeFailure::NulCharacter << 0
+                         << u"translation holds a NUL character"_s;
     QTest::newRow("other ignores a code") << TExchangeFailure::Other << 500 << u"exchange failed"_s;
 }
 

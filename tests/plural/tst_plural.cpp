@@ -1,6 +1,7 @@
 #include "common/TranslationRequests.h"
 #include "common/WorkListDescription.h"
 #include "po/DestinationAssembly.h"
+#include "po/KeptTranslations.h"
 #include "po/PluralExpression.h"
 #include "po/PoHeader.h"
 #include "po/TranslationChecks.h"
@@ -53,6 +54,8 @@ private slots:
     void lineMap();
     void formsCheckedAgainstTheirText_data();
     void formsCheckedAgainstTheirText();
+    void entryFilledWholeOrLeftWhole_data();
+    void entryFilledWholeOrLeftWhole();
 };
 
 void TPluralTest::expression_data()
@@ -438,6 +441,101 @@ void TPluralTest::formsCheckedAgainstTheirText()
         ++form;
     }
     QCOMPARE(form, messages.size());
+}
+
+void TPluralTest::entryFilledWholeOrLeftWhole_data()
+{
+    QTest::addColumn<QString>("pluralForms");
+    // The msgstr[N] texts of the source, the page's answer for each form that is an item (a
+    // null text: none came, the form was given up or cut off by a stop), what is written, and
+    // how many translated forms were taken back.
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("untranslatedOnly");
+    QTest::addColumn<bool>("writeRejected");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<bool>("fuzzy");
+    QTest::addColumn<int>("takenBack");
+
+    const QString none;
+    const QStringList empty2{none, none};
+    QTest::newRow("every form translated")
+        << German << empty2 << QStringList{u"%d Datei"_s, u"%d Dateien"_s} << false << false
+        << QStringList{u"%d Datei"_s, u"%d Dateien"_s} << true << 0;
+    // msgfmt -c: "number of format specifications in 'msgid_plural' and 'msgstr[1]' does not
+    // match" for an entry written half filled.
+    QTest::newRow("a form refused: left whole")
+        << German << empty2 << QStringList{u"%d Datei"_s, u"%s Dateien"_s} << false << false
+        << empty2 << false << 1;
+    QTest::newRow("a form given up or stopped: left whole")
+        << German << empty2 << QStringList{u"%d Datei"_s, none} << false << false << empty2 << false
+        << 1;
+    QTest::newRow("first form missing: left whole")
+        << German << empty2 << QStringList{none, u"%d Dateien"_s} << false << false << empty2
+        << false << 1;
+    QTest::newRow("Russian: the last form missing")
+        << Russian << QStringList{none, none, none}
+        << QStringList{u"%d файл"_s, u"%d файла"_s, none} << false << false
+        << QStringList{none, none, none} << false << 2;
+    QTest::newRow("old translations kept when the new ones are incomplete")
+        << German << QStringList{u"%d Datei"_s, u"%d Dateien"_s} << QStringList{u"%d DATEI"_s, none}
+        << false << false << QStringList{u"%d Datei"_s, u"%d Dateien"_s} << false << 1;
+    QTest::newRow("only the missing form sent, refused: the source's form stays")
+        << German << QStringList{u"%d Datei"_s, none} << QStringList{none, u"%s Dateien"_s} << true
+        << false << QStringList{u"%d Datei"_s, none} << false << 0;
+    // Every guess written, marked fuzzy: the entry is whole, and msgfmt leaves it out.
+    QTest::newRow("a refused form written as a guess")
+        << German << empty2 << QStringList{u"%d Datei"_s, u"%s Dateien"_s} << false << true
+        << QStringList{u"%d Datei"_s, u"%s Dateien"_s} << true << 0;
+    QTest::newRow("no guess for a form without an answer")
+        << German << empty2 << QStringList{u"%d Datei"_s, none} << false << true << empty2 << false
+        << 1;
+}
+
+// A plural entry is written with every form filled, or every form as the source has it.
+void TPluralTest::entryFilledWholeOrLeftWhole()
+{
+    QFETCH(QString, pluralForms);
+    QFETCH(QStringList, source);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, untranslatedOnly);
+    QFETCH(bool, writeRejected);
+    QFETCH(QStringList, written);
+    QFETCH(bool, fuzzy);
+    QFETCH(int, takenBack);
+
+    QStringList entry = {u"#, c-format"_s, u"msgid \"%d file\""_s, u"msgid_plural \"%d files\""_s};
+    for (int form = 0; form < source.size(); ++form)
+        entry << u"msgstr[%1] \"%2\""_s.arg(form).arg(source[form]);
+    const QStringList kept = {QString(), u"msgid \"Kept\""_s, u"msgstr \"\""_s};
+    TWorkList workList;
+    BuildWorkList(workList, Lines(Header(pluralForms) + entry + kept), untranslatedOnly, false);
+    const int keptLine = workList.Count() - 1;
+    for (int i = 0; i < keptLine; ++i) {
+        if (TTranslatableItem* item = workList.Item(i)) {
+            const QString answer = answers[workList.Place(i).Form];
+            if (answer.isNull())
+                continue;
+            item->SetTranslation(answer);
+            KeepTranslation(workList, i, writeRejected);
+        }
+    }
+    // An entry without plural forms is no part of it.
+    workList.Item(keptLine)->SetTranslation(u"Behalten"_s);
+    KeepTranslation(workList, keptLine, writeRejected);
+
+    QCOMPARE(int(LeaveIncompletePluralEntries(workList).size()), takenBack);
+    MarkTranslatedItemsFuzzy(workList);
+    TLineList destination;
+    QVERIFY(AssembleDestination(workList, destination));
+
+    QStringList expected = entry;
+    for (int form = 0; form < written.size(); ++form)
+        expected[3 + form] = u"msgstr[%1] \"%2\""_s.arg(form).arg(written[form]);
+    if (fuzzy)
+        expected[0] = u"#, fuzzy, c-format"_s;
+    expected += QStringList{QString(), u"#, fuzzy"_s, kept[1], u"msgstr \"Behalten\""_s};
+    QCOMPARE(destination.Lines(), Header(pluralForms) + expected);
 }
 
 QTEST_APPLESS_MAIN(TPluralTest)

@@ -27,6 +27,41 @@ void TestPo::assembly()
                                                u"\"\""_s, u"msgid \"Never\""_s, u"msgstr \"\""_s}));
 }
 
+// An item that got no translation (a stop, a failure, a refusal) is written as the source has
+// it: its old translation's continuation lines come back, the escapes the code shield kept
+// from its ends do not come alone, and the fuzzy flag set for it is not written.
+void TestPo::untranslatedItemStaysAsTheSourceHasIt()
+{
+    const QStringList source{u"msgid \"\""_s,
+                             u"msgstr \"\""_s,
+                             u"\"Content-Type: text/plain; charset=UTF-8\\n\""_s,
+                             QString(),
+                             u"msgid \"Hello\\n\""_s,
+                             u"msgstr \"\""_s,
+                             u"\"Bonjour\\n\""_s,
+                             QString(),
+                             u"msgid \"\\tIndented\""_s,
+                             u"msgstr \"\""_s,
+                             QString(),
+                             u"#, c-format"_s,
+                             u"msgid \"Bye %s\""_s,
+                             u"msgstr \"\""_s};
+    TWorkList workList;
+    BuildWorkList(workList, Lines(source), false, true, true);
+    QCOMPARE(workList.ItemCount(), 3);
+    for (const int item : {5, 9, 13})
+        workList.SetFuzzy(item, true);
+    workList.Item(13)->SetTranslation(u"Adiós [1]."_s);
+
+    TLineList destination;
+    QVERIFY(AssembleDestination(workList, destination));
+    QStringList expected = source;
+    expected[11] = u"#, fuzzy, c-format"_s;
+    expected[13] = u"msgstr \"Adiós %s\""_s;
+    QCOMPARE(destination.Lines(), expected);
+    QCOMPARE(MsgfmtComplaint(destination), QString());
+}
+
 void TestPo::assemblyWithoutItems()
 {
     const QStringList lines{u"msgid \"Hello\""_s, u"msgstr \"Bonjour\""_s, QString()};

@@ -68,6 +68,7 @@ private slots:
 
     // The destination assembled (AssemblyTests.cpp).
     void assembly();
+    void untranslatedItemStaysAsTheSourceHasIt();
     void assemblyWithoutItems();
     void headerSaysUtf8_data();
     void headerSaysUtf8();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -136,4 +137,112 @@ void TRunTest::realPluralCatalogues()
         QVERIFY2(filled == marked, qPrintable(entry.join(u'\n')));
     }
     QCOMPARE(destination.size(), host.Source.Count() + session.Run().LineMap().AddedCount());
+}
+
+namespace {
+
+enum TFormFault
+{
+    // The checks refuse the answer: its tokens are gone, or nothing is left but the full stop.
+    FormRefused,
+    // A 503 every time: given up at the attempt limit.
+    FormGivenUp,
+    // The answer stalls, and the run is stopped while it waits.
+    FormCutOffByStop,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TFormFault)
+
+void TRunTest::pluralEntriesFilledWholeOrLeftWhole_data()
+{
+    QTest::addColumn<TFormFault>("fault");
+    QTest::addColumn<bool>("fuzzy");
+
+    for (const bool fuzzy : {false, true}) {
+        const char* marked = fuzzy ? ", fuzzy" : "";
+        QTest::addRow("a form refused%s", marked) << FormRefused << fuzzy;
+        QTest::addRow("a form given up%s", marked) << FormGivenUp << fuzzy;
+        QTest::addRow("a form cut off by a stop%s", marked) << FormCutOffByStop << fuzzy;
+    }
+}
+
+// A real catalogue whose plural entries lose their msgstr[1] to the page or to a stop: each
+// entry is written with every form filled or every form as the source has it, and msgfmt -c,
+// which holds an empty msgstr[1] against the msgid_plural's directives, accepts the result.
+void TRunTest::pluralEntriesFilledWholeOrLeftWhole()
+{
+    QFETCH(TFormFault, fault);
+    QFETCH(bool, fuzzy);
+
+    const QStringList source = FlaggedCatalogue(u"apt.untranslated.po"_s);
+    // The texts sent for msgstr[1], translated from the msgid_plural.
+    TWorkList sent;
+    BuildWorkList(sent, Lines(source), false, true, true);
+    QSet<QString> secondForms;
+    for (int i = 0; i < sent.Count(); ++i)
+        if (sent.Item(i) && sent.Place(i).Form == 1)
+            secondForms.insert(sent.Item(i)->GetSourceText());
+    QCOMPARE(secondForms.size(), 7);
+
+    TScriptedHttpServer server([fault, secondForms](const QByteArray& request, int) {
+        QString text = RequestedText(request);
+        if (!secondForms.contains(text))
+            return CapitalsKeepingEscapes(request);
+        switch (fault) {
+        case FormRefused:
+            text.remove(QRegularExpression(u"\\[#?\\d+\\]"_s));
+            return TScriptedReply::Bytes(TScriptedHttpServer::TranslationPage(
+                text == RequestedText(request) ? u"."_s : text));
+        case FormGivenUp:
+            return TScriptedReply::Bytes(TScriptedHttpServer::Answer("503 Service Unavailable"));
+        case FormCutOffByStop:
+            return Delayed(CapitalsKeepingEscapes(request), 3000);
+        }
+        return CapitalsKeepingEscapes(request);
+    });
+    TTestHost host;
+    host.Source = Lines(source);
+    host.MarkFuzzyOption = fuzzy;
+    TQuillbridgeSession session(host, server.HostAndPort());
+    TTranslationRun& run = session.Run();
+    UseShortTimeouts(run, 10000);
+    run.SetAttemptLimit(1);
+    run.SetStopGrace(200);
+    host.OnProcessEvents = [&] {
+        if (fault != FormCutOffByStop || host.ExternalStop)
+            return;
+        for (const QString& text : RequestedTexts(server))
+            host.ExternalStop = host.ExternalStop || secondForms.contains(text);
+    };
+    QVERIFY(session.actTranslateExecute());
+
+    const TRunOutcome& outcome = run.Outcome();
+    QCOMPARE(outcome.Interrupted, fault == FormCutOffByStop);
+    // With fuzzy marking the refused forms are written as guesses, and their entries are
+    // whole, but for the one whose msgid_plural has no token: it was answered with nothing but
+    // the full stop, and nothing is left to guess.
+    const bool guessesWritten = fault == FormRefused && fuzzy;
+    const int takenBack = outcome.LeftUntranslated.value(u"plural entry incomplete"_s);
+    QCOMPARE(takenBack, guessesWritten || fault == FormCutOffByStop ? 1 : 7);
+
+    static const QRegularExpression form(u"^msgstr\\[\\d+\\] \"(.*)\"$"_s);
+    int filled = 0;
+    int left = 0;
+    for (const QStringList& entry : Entries(host.Destination)) {
+        QStringList forms;
+        for (const QString& line : entry)
+            if (const QRegularExpressionMatch match = form.match(line); match.hasMatch())
+                forms << match.captured(1);
+        if (forms.isEmpty())
+            continue;
+        const qsizetype empty = forms.count(QString());
+        QVERIFY2(empty == 0 || empty == forms.size(), qPrintable(entry.join(u'\n')));
+        ++(empty == 0 ? filled : left);
+        QCOMPARE(!entry.filter(QRegularExpression(u"^#, fuzzy"_s)).isEmpty(), fuzzy && empty == 0);
+    }
+    QCOMPARE(filled + left, 7);
+    QCOMPARE(left, guessesWritten ? 1 : 7);
+    QCOMPARE(MsgfmtComplaint(host.Destination, {u"-c"_s}), QString());
 }

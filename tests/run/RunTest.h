@@ -11,6 +11,10 @@ private slots:
     void damagedAnswersNeverReachTheCatalogue_data();
     void damagedAnswersNeverReachTheCatalogue();
 
+    // A real catalogue whose run leaves messages untranslated (LeftUntranslatedTests.cpp).
+    void untranslatedItemsStayAsTheSourceHasThem_data();
+    void untranslatedItemsStayAsTheSourceHasThem();
+
     // Every entry translated, retries, languages, engine, command states (tst_run.cpp).
     void translatesEveryEntry_data();
     void translatesEveryEntry();
@@ -58,4 +62,6 @@ private slots:
     // Plural entries and fuzzy marking on real catalogues (PluralRunTests.cpp).
     void realPluralCatalogues_data();
     void realPluralCatalogues();
+    void pluralEntriesFilledWholeOrLeftWhole_data();
+    void pluralEntriesFilledWholeOrLeftWhole();
 };

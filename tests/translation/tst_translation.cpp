@@ -100,6 +100,33 @@ void TestTranslation::protection_data()
     QTest::newRow("dropped token stays dropped")
         << u"Hello %s"_s << true << u"Hello [1]."_s << QStringList{u"[1]=%s"_s} << true << false
         << u"Bonjour."_s << u"Bonjour"_s;
+    // The page may leave the full stop out, or end in its own script's: only a full stop comes
+    // off, never the translation's last letter.
+    QTest::newRow("page leaves the full stop out")
+        << u"Save file"_s << true << u"Save file."_s << QStringList{} << true << false
+        << u"SAVE FILE"_s << u"SAVE FILE"_s;
+    QTest::newRow("page asks a question instead")
+        << u"Save file"_s << true << u"Save file."_s << QStringList{} << true << false
+        << u"SAVE FILE?"_s << u"SAVE FILE?"_s;
+    QTest::newRow("ideographic full stop")
+        << u"Save file"_s << true << u"Save file."_s << QStringList{} << true << false
+        << u"保存文件。"_s << u"保存文件"_s;
+    QTest::newRow("full-width full stop")
+        << u"Save file"_s << true << u"Save file."_s << QStringList{} << true << false
+        << u"保存文件．"_s << u"保存文件"_s;
+    QTest::newRow("half-width ideographic full stop")
+        << u"Save file"_s << true << u"Save file."_s << QStringList{} << true << false
+        << u"ファイル｡"_s << u"ファイル"_s;
+    QTest::newRow("Devanagari danda") << u"Save file"_s << true << u"Save file."_s << QStringList{}
+                                      << true << false << u"फ़ाइल सहेजें।"_s << u"फ़ाइल सहेजें"_s;
+    QTest::newRow("Urdu full stop")
+        << u"Save file"_s << true << u"Save file."_s << QStringList{} << true << false
+        << u"فائل محفوظ کریں۔"_s << u"فائل محفوظ کریں"_s;
+    QTest::newRow("Ethiopic full stop")
+        << u"Save file"_s << true << u"Save file."_s << QStringList{} << true << false
+        << u"ፋይል አስቀምጥ።"_s << u"ፋይል አስቀምጥ"_s;
+    QTest::newRow("answer of nothing but the full stop")
+        << u"OK"_s << true << u"OK."_s << QStringList{} << true << false << u"."_s << QString();
     QTest::newRow("empty answer stays empty")
         << u"Hello %s"_s << true << u"Hello [1]."_s << QStringList{u"[1]=%s"_s} << true << false
         << QString() << QString();
