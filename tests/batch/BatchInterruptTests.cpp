@@ -40,7 +40,8 @@ void TBatchTest::interruptWritesTheTranslatedPart()
     QCOMPARE(batch.Process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(batch.Process.exitCode(), 2);
     QCOMPARE(server.RequestCount(), 1);
-    QCOMPARE(ReadFile(destinationFile), Translated("HELLO %s", "", ""));
+    // The translation the source had is kept.
+    QCOMPARE(ReadFile(destinationFile), Translated("HELLO %s", "Offen", ""));
     QVERIFY(batch.Process.readAllStandardError().contains("Operation aborted"));
 }
 
