@@ -8,8 +8,8 @@
 #include <gettext-po.h>
 #include <QTemporaryFile>
 #include <sys/mman.h>
-#include <unistd.h>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -127,8 +127,15 @@ template <typename View> bool ParseString(View text, View& content)
             if (++at == text.size())
                 return false;
             switch (Unit(text, at)) {
-            case u'n': case u't': case u'r': case u'a': case u'b': case u'f': case u'v':
-            case u'\\': case u'"':
+            case u'n':
+            case u't':
+            case u'r':
+            case u'a':
+            case u'b':
+            case u'f':
+            case u'v':
+            case u'\\':
+            case u'"':
                 break;
             default:
                 return false;
@@ -508,9 +515,9 @@ void OnError(int severity, po_message_t, const char* filename, size_t line, size
     Add(severity, filename, line, column, text);
 }
 
-void OnError2(int severity, po_message_t, const char* filename1, size_t line1, size_t column1,
-              int, const char* text1, po_message_t, const char* filename2, size_t line2,
-              size_t column2, int, const char*)
+void OnError2(int severity, po_message_t, const char* filename1, size_t line1, size_t column1, int,
+              const char* text1, po_message_t, const char* filename2, size_t line2, size_t column2,
+              int, const char*)
 {
     // A duplicate: libgettextpo places the message read second, not the first definition.
     if (filename1)
@@ -589,7 +596,8 @@ public:
         if (FDescriptor >= 0)
             close(FDescriptor);
         FDescriptor = -1;
-        if (!FFallback.open() || FFallback.write(header.constData(), header.size()) != header.size() ||
+        if (!FFallback.open() ||
+            FFallback.write(header.constData(), header.size()) != header.size() ||
             FFallback.write(rest.data(), rest.size()) != rest.size() || !FFallback.flush())
             throw EQuillbridgeError(QStringLiteral("Cannot check the catalogue's syntax: %1")
                                         .arg(FFallback.errorString()));

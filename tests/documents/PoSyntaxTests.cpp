@@ -62,7 +62,8 @@ void TestDocuments::syntaxErrorsAsMsgfmtReportsThem_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<int>("count");
 
-    QTest::newRow("missing quote") << u"missing-quote.po"_s << u"7: end-of-line within string"_s << 1;
+    QTest::newRow("missing quote")
+        << u"missing-quote.po"_s << u"7: end-of-line within string"_s << 1;
     QTest::newRow("msgstr without msgid")
         << u"msgstr-without-msgid.po"_s << u"7:7: syntax error"_s << 1;
     QTest::newRow("duplicate entry")
@@ -71,15 +72,15 @@ void TestDocuments::syntaxErrorsAsMsgfmtReportsThem_data()
         << u"obsolete-duplicate.po"_s << u"9: duplicate message definition"_s << 1;
     QTest::newRow("unterminated string")
         << u"unterminated.po"_s << u"7: end-of-file within string"_s << 1;
-    QTest::newRow("unknown escape") << u"bad-escape.po"_s << u"6:12: invalid control sequence"_s
-                                    << 1;
+    QTest::newRow("unknown escape")
+        << u"bad-escape.po"_s << u"6:12: invalid control sequence"_s << 1;
     QTest::newRow("plural without forms")
         << u"plural-without-forms.po"_s << u"6: missing 'msgstr[]' section"_s << 1;
     QTest::newRow("plural form skipped")
         << u"plural-form-skipped.po"_s << u"9: plural form has wrong index"_s << 1;
     // Twelve errors, the first ten named.
-    QTest::newRow("twelve errors") << u"twelve-errors.po"_s << u"7: end-of-line within string"_s
-                                   << 10;
+    QTest::newRow("twelve errors")
+        << u"twelve-errors.po"_s << u"7: end-of-line within string"_s << 10;
     // msgctxt, previous strings, a blank line inside an entry, every simple escape, octal and
     // hex escapes, indented keywords, plural forms, obsolete entries, a header naming another
     // charset: all read without error.
@@ -155,8 +156,8 @@ void TestDocuments::quickReadingNeverHidesAnError()
             QCOMPARE(PoSyntaxProvedSound(read), PoSyntaxProvedSound(text));
         if (PoSyntaxProvedSound(text)) {
             ++proved;
-            QVERIFY2(errors.isEmpty(), qPrintable(QString::fromUtf8(piece.join('\n')) + u"\n--\n"_s +
-                                                  errors.join(u'\n')));
+            QVERIFY2(errors.isEmpty(), qPrintable(QString::fromUtf8(piece.join('\n')) +
+                                                  u"\n--\n"_s + errors.join(u'\n')));
         } else if (!errors.isEmpty()) {
             ++refused;
         }
