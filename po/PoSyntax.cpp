@@ -77,9 +77,6 @@ bool WellEncoded(QByteArrayView text, qsizetype&)
     return text.isValidUtf8();
 }
 
-// A quoted PO string and nothing but blanks after it: its content between the quotes, as
-// written. Only the escapes every PO tool writes; no control characters. A string of these is
-// the same message exactly when its written form is the same, so written forms can be compared.
 qsizetype IndexOfQuote(QStringView text, qsizetype from)
 {
     return text.indexOf(u'"', from);
@@ -102,6 +99,9 @@ template <typename View> bool AllPlain(View text)
     return special == 0;
 }
 
+// A quoted PO string and nothing but blanks after it: its content between the quotes, as
+// written. Only the escapes every PO tool writes; no control characters. A string of these is
+// the same message exactly when its written form is the same, so written forms can be compared.
 template <typename View> bool ParseString(View text, View& content)
 {
     if (text.isEmpty() || Unit(text, 0) != u'"')
@@ -253,7 +253,7 @@ public:
     void Clear()
     {
         FPieces = 0;
-        FJoined.clear();
+        FJoined.resize(0);
     }
     void Add(View piece)
     {

@@ -92,6 +92,7 @@ private slots:
     void syntaxErrorsAsMsgfmtReportsThem();
     void quickReadingNeverHidesAnError();
     void quickReadingProvesRealCatalogues();
+    void headerCharsetReadAsUtf8();
     void shortReadKeepsTheState();
     void saveSourceToItsFile();
     void saveSourceWithoutFileAsksOnce();

@@ -178,3 +178,20 @@ void TestDocuments::quickReadingProvesRealCatalogues()
         QVERIFY2(PoSyntaxProvedSound(lines), qPrintable(file));
     }
 }
+
+// The text is checked as the editor holds it, in UTF-8, whatever the header's charset says: read
+// as EUC-JP, its Japanese would be seven invalid multibyte sequences. The lines stay where they
+// were. (The octal escape sends the text past the quick reading to libgettextpo.)
+void TestDocuments::headerCharsetReadAsUtf8()
+{
+    const QByteArray text = "msgid \"\"\n"
+                            "msgstr \"\"\n"
+                            "\"Content-Type: text/plain; charset=EUC-JP\\n\"\n"
+                            "\n"
+                            "msgid \"Open \\101\"\n"
+                            "msgstr \"\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\"\n";
+    QVERIFY(!PoSyntaxProvedSound(Utf8Text(text)));
+    QCOMPARE(PoSyntaxErrors(Utf8Text(text), u"ja.po"_s), QStringList());
+    QCOMPARE(PoSyntaxErrors(Utf8Text(text + "\nmsgid \"b\nmsgstr \"\"\n"), u"ja.po"_s),
+             QStringList{u"ja.po:9: end-of-line within string"_s});
+}
