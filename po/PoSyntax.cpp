@@ -253,6 +253,7 @@ public:
     void Clear()
     {
         FPieces = 0;
+        FFirst = View();
         FJoined.resize(0);
     }
     void Add(View piece)

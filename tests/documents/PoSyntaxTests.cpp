@@ -68,6 +68,9 @@ void TestDocuments::syntaxErrorsAsMsgfmtReportsThem_data()
         << u"msgstr-without-msgid.po"_s << u"7:7: syntax error"_s << 1;
     QTest::newRow("duplicate entry")
         << u"duplicate.po"_s << u"12: duplicate message definition"_s << 1;
+    // The context of the entry between them is not the context of the third.
+    QTest::newRow("duplicate after an entry with a context")
+        << u"duplicate-after-context.po"_s << u"12: duplicate message definition"_s << 1;
     QTest::newRow("obsolete entry repeating a message")
         << u"obsolete-duplicate.po"_s << u"9: duplicate message definition"_s << 1;
     QTest::newRow("unterminated string")
@@ -122,7 +125,7 @@ void TestDocuments::quickReadingNeverHidesAnError()
         for (int change = random.bounded(1, 3); change > 0 && !piece.isEmpty(); --change) {
             const int at = random.bounded(int(piece.size()));
             QByteArray& line = piece[at];
-            switch (random.bounded(6)) {
+            switch (random.bounded(7)) {
             case 0:
                 if (!line.isEmpty())
                     line.remove(random.bounded(int(line.size())), 1);
@@ -141,8 +144,16 @@ void TestDocuments::quickReadingNeverHidesAnError()
                 if (at + 1 < piece.size())
                     piece.swapItemsAt(at, at + 1);
                 break;
-            default:
+            case 5:
                 line.prepend(Prefixes[random.bounded(int(std::size(Prefixes)))]);
+                break;
+            default: {
+                // A few lines copied elsewhere: whole entries repeated too.
+                const QList<QByteArray> copied = piece.mid(at, random.bounded(2, 5));
+                const int to = random.bounded(int(piece.size()) + 1);
+                for (qsizetype i = copied.size() - 1; i >= 0; --i)
+                    piece.insert(to, copied[i]);
+            }
             }
         }
         const TUtf8Lines text = Utf8Text(piece.join('\n'));
