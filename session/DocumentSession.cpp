@@ -2,7 +2,10 @@
 
 #include "files/DocumentFile.h"
 #include "po/PoHeader.h"
+#include "po/PoSyntax.h"
+#include "po/PoText.h"
 
+#include <future>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -15,6 +18,16 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName)
     const TDetectedEncoding detected = DetectEncoding(fileName);
     TLineList lines;
     const bool withBom = LoadDocument(lines, fileName, detected.Encoding, detected.Charset);
+    // A picture, a program or an empty file would be shown as text and offered for saving: the
+    // window refuses it as the batch does.
+    if (const QString why = WhyNotPoText(lines); !why.isEmpty())
+        throw EQuillbridgeError(QStringLiteral("\"%1\" is no PO catalogue: %2")
+                                    .arg(QFileInfo(fileName).absoluteFilePath(), why));
+    // The quick syntax check reads the lines while the editor is filled with them (the copy
+    // shares their text); only a text it cannot prove sound waits for libgettextpo.
+    const TLineList checked = lines;
+    std::future<bool> provedSound = std::async(std::launch::async | std::launch::deferred,
+                                               [&checked] { return PoSyntaxProvedSound(checked); });
 
     FSourceFileName = fileName;
     FSourceEncoding = detected.Encoding;
@@ -26,6 +39,18 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName)
     FDestinationFileName.clear();
     FHost.SetSaveSourceEnabled(true);
     FHost.SetTranslateEnabled(true);
+    // The file stays open, so that its errors can be mended in the source editor.
+    if (!provedSound.get())
+        if (QStringList errors = GettextSyntaxErrors(ToUtf8Lines(checked), fileName);
+            !errors.isEmpty())
+            throw ECatalogueSyntaxError(std::move(errors));
+}
+
+void TDocumentSession::CheckSourceSyntax(const TUtf8Lines& text) const
+{
+    const QString name = FSourceFileName.isEmpty() ? QStringLiteral("Untitled") : FSourceFileName;
+    if (QStringList errors = PoSyntaxErrors(text, name); !errors.isEmpty())
+        throw ECatalogueSyntaxError(std::move(errors));
 }
 
 void TDocumentSession::actSaveSourceExecute()

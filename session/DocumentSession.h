@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lines/LineList.h"
+#include "lines/Utf8Lines.h"
 #include "text/TextEncoding.h"
 
 #include <optional>
@@ -48,8 +49,13 @@ public:
 
     // The user confirmed fileName in the open dialog: detects its encoding, loads it into the
     // source editor, empties the destination and forgets the destination name. When the file
-    // cannot be read, the editors, names, encoding and commands keep their former state.
+    // cannot be read, or is no PO text (WhyNotPoText), the editors, names, encoding and
+    // commands keep their former state. A catalogue with syntax errors is opened, then
+    // ECatalogueSyntaxError names them.
     void FileOpen1Accept(const QString& fileName);
+    // Throws ECatalogueSyntaxError when text, the source as it stands, has errors that msgfmt
+    // reports while reading; they are named with the source's file name.
+    void CheckSourceSyntax(const TUtf8Lines& text) const;
     // Saves the source editor to its file in its encoding and with the mark it was read with,
     // asking for a name (saved as UTF-8 without mark) when it has none yet. Disables actSaveSource
     // once the file is written.

@@ -54,6 +54,8 @@ bool TQuillbridgeSession::actTranslateExecute()
     // the exchange that is about to fill one of its items.
     if (FRun.IsRunning())
         return false;
+    // msgfmt would refuse the destination of a source it cannot read.
+    FDocuments.CheckSourceSyntax(FHost.SourceText());
     TCommandStates running = FCommands;
     running.Translate = false;
     running.Stop = true;

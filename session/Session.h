@@ -128,7 +128,8 @@ public:
     void actSaveDestinationAsExecute();
     // Saves the destination as the destination Save does, to fileName from now on.
     void SaveDestinationAs(const QString& fileName);
-    // Returns false, doing nothing, when a run is already in progress.
+    // Returns false, doing nothing, when a run is already in progress. A source with syntax
+    // errors is refused with ECatalogueSyntaxError, until they are mended.
     bool actTranslateExecute();
     void actStopExecute();
 

@@ -5,14 +5,13 @@
 #include "base/Languages.h"
 #include "BatchHost.h"
 #include "files/DocumentFile.h"
-#include "po/PoText.h"
+#include "po/PoSyntax.h"
 #include "translation/ServiceSetting.h"
 
 #include <cstdio>
 #include <optional>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 
@@ -30,6 +29,12 @@ const char* const Description =
     "knows, as msgconv reads it), or else in its own encoding (UTF-8 with or without mark,\n"
     "UTF-16 with mark, or the system code page); DEST is written as UTF-8 without mark, with\n"
     "CR LF line breaks (into a device or a FIFO as it stands, never replacing it).\n"
+    "A SOURCE that is no PO text, or that msgfmt would refuse for its syntax\n"
+    "(each error is printed as FILE:LINE: message, the first ten), is refused.\n"
+    "\n"
+    "Messages that SOURCE has translated already keep their msgstr (--skip-translated,\n"
+    "the default: the batch cannot ask before it replaces a translator's work);\n"
+    "--retranslate sends them too and replaces them.\n"
     "\n"
     "LANG is a language code or display name of the language table, in any case\n"
     "(for example \"de\" or \"German\"); the page's code and gettext's are both\n"
@@ -101,6 +106,7 @@ int main(int argc, char* argv[])
     const QString from = QStringLiteral("from");
     const QString to = QStringLiteral("to");
     const QString skipTranslated = QStringLiteral("skip-translated");
+    const QString retranslate = QStringLiteral("retranslate");
     const QString noIntelligent = QStringLiteral("no-intelligent");
     const QString noKeepCode = QStringLiteral("no-keep-code");
     const QString attempts = QStringLiteral("attempts");
@@ -116,7 +122,11 @@ int main(int argc, char* argv[])
              .arg(LanguageName(DefaultDestinationLanguage)),
          QStringLiteral("LANG")},
         {skipTranslated,
-         QStringLiteral("Skip already translated strings: keep every msgstr that is not empty.")},
+         QStringLiteral("Skip already translated strings: keep every msgstr that is not empty "
+                        "(the default).")},
+        {retranslate,
+         QStringLiteral("Translate the messages that SOURCE has translated already too, "
+                        "replacing their msgstr.")},
         {noIntelligent,
          QStringLiteral("Send the messages as they stand, without the intelligent translation's "
                         "protection of placeholders, accelerators and short texts.")},
@@ -176,6 +186,9 @@ int main(int argc, char* argv[])
                                   .arg(parser.value(jobs)));
     }
 
+    if (parser.isSet(skipTranslated) && parser.isSet(retranslate))
+        return UsageError(QStringLiteral("--skip-translated and --retranslate exclude each other"));
+
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2)
         return UsageError(QStringLiteral("Expected SOURCE.po and DEST.po, got %1 file name(s)")
@@ -190,18 +203,20 @@ int main(int argc, char* argv[])
         return UsageError(error.Message());
     }
 
-    TBatchHost host({parser.isSet(skipTranslated), !parser.isSet(noIntelligent), *sourceLanguage,
+    TBatchHost host({!parser.isSet(retranslate), !parser.isSet(noIntelligent), *sourceLanguage,
                      *destinationLanguage, requestsAtOnce, parser.isSet(fuzzy),
                      !parser.isSet(noKeepCode)});
     TQuillbridgeSession session(host, serviceHost);
     try {
         session.FileOpen1Accept(sourceFile);
-        if (const QString why = WhyNotPoText(host.SourceText()); !why.isEmpty())
-            throw EQuillbridgeError(QStringLiteral("\"%1\" is no PO catalogue: %2")
-                                        .arg(QFileInfo(sourceFile).absoluteFilePath(), why));
         // A run may take hours: a destination that cannot be created is reported before it
         // starts, not after, when the translations would be lost.
         CheckCreatable(destinationFile);
+    } catch (const ECatalogueSyntaxError& error) {
+        // As msgfmt prints them, each on its own line.
+        for (const QString& line : error.Errors())
+            std::fprintf(stderr, "quillbridge-batch: %s\n", line.toLocal8Bit().constData());
+        return ExitError;
     } catch (const EQuillbridgeError& error) {
         Complain(error.Message());
         return ExitError;

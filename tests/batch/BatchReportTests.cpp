@@ -19,7 +19,8 @@ void TBatchTest::attemptLimitGivesUpMessages()
                    : TScriptedReply::Bytes(TScriptedHttpServer::Answer("503 Service Unavailable"));
     });
 
-    TBatch batch(server, {u"--attempts"_s, u"2"_s, sourceFile, destinationFile});
+    TBatch batch(server,
+                 {u"--attempts"_s, u"2"_s, u"--retranslate"_s, sourceFile, destinationFile});
     QVERIFY(batch.Finish());
 
     QCOMPARE(batch.Process.exitCode(), 2);
@@ -84,7 +85,7 @@ void TBatchTest::eachFailureKindPrintedOnce()
     QVERIFY(batch.Finish());
 
     QCOMPARE(batch.Process.exitCode(), 0);
-    QCOMPARE(ReadFile(destinationFile), Translated("HELLO %s", "OPEN", "CAF\xC3\x89"));
+    QCOMPARE(ReadFile(destinationFile), Translated("HELLO %s", "Offen", "CAF\xC3\x89"));
     const QString errors = QString::fromUtf8(batch.Process.readAllStandardError());
     const QString prefix = u"quillbridge-batch: "_s + server.HostAndPort() + u": "_s;
     QCOMPARE(errors.count(prefix + u"HTTP status 503; next attempt in "_s), 1);
@@ -95,7 +96,7 @@ void TBatchTest::eachFailureKindPrintedOnce()
     QVERIFY2(lines.size() >= 2, qPrintable(errors));
     QCOMPARE(lines[lines.size() - 2],
              u"quillbridge-batch: Failed attempts: HTTP status 503 (2), empty answer (1)."_s);
-    QCOMPARE(lines.last(), u"quillbridge-batch: 3 translated."_s);
+    QCOMPARE(lines.last(), u"quillbridge-batch: 2 translated."_s);
 }
 
 void TBatchTest::exitStatusFollowsTheChecks_data()

@@ -95,8 +95,11 @@ struct TBatch
 {
     QProcess Process;
 
-    TBatch(const TScriptedHttpServer& server, const QStringList& arguments)
+    TBatch(const TScriptedHttpServer& server, const QStringList& arguments,
+           const QString& folder = QString())
     {
+        if (!folder.isEmpty())
+            Process.setWorkingDirectory(folder);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"QUILLBRIDGE_SERVICE"_s, server.HostAndPort());
         Process.setProcessEnvironment(environment);
@@ -117,6 +120,8 @@ private slots:
     void writesTheTranslatedCatalogue();
     void errorsLeaveDestinationAlone_data();
     void errorsLeaveDestinationAlone();
+    void syntaxErrorsRefuseTheSource_data();
+    void syntaxErrorsRefuseTheSource();
     void helpExplainsTheOptions();
     void malformedServiceRefused_data();
     void malformedServiceRefused();

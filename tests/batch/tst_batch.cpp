@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 void TBatchTest::initTestCase()
@@ -19,13 +20,17 @@ void TBatchTest::writesTheTranslatedCatalogue_data()
     QTest::addColumn<QByteArray>("destination");
 
     const QByteArray withMark = "\xEF\xBB\xBF" + Catalogue;
+    // The batch cannot ask before it replaces a translator's work: it keeps it by default.
     QTest::newRow("defaults") << QStringList() << Catalogue
-                              << QStringList{u"Hello [1]."_s, u"Open."_s, u"caf\u00e9"_s}
-                              << QByteArray("en|af")
-                              << Translated("HELLO %s", "OPEN", "CAF\xC3\x89");
+                              << QStringList{u"Hello [1]."_s, u"caf\u00e9"_s} << QByteArray("en|af")
+                              << Translated("HELLO %s", "Offen", "CAF\xC3\x89");
+    QTest::newRow("translations replaced with --retranslate")
+        << QStringList{u"--retranslate"_s} << Catalogue
+        << QStringList{u"Hello [1]."_s, u"Open."_s, u"caf\u00e9"_s} << QByteArray("en|af")
+        << Translated("HELLO %s", "OPEN", "CAF\xC3\x89");
     QTest::newRow("UTF-8 source with mark")
-        << QStringList() << withMark << QStringList{u"Hello [1]."_s, u"Open."_s, u"caf\u00e9"_s}
-        << QByteArray("en|af") << Translated("HELLO %s", "OPEN", "CAF\xC3\x89");
+        << QStringList() << withMark << QStringList{u"Hello [1]."_s, u"caf\u00e9"_s}
+        << QByteArray("en|af") << Translated("HELLO %s", "Offen", "CAF\xC3\x89");
     QTest::newRow("UTF-16 source")
         << QStringList{u"--skip-translated"_s} << Utf16LeWithMark(Catalogue)
         << QStringList{u"Hello [1]."_s, u"caf\u00e9"_s} << QByteArray("en|af")
@@ -61,7 +66,7 @@ void TBatchTest::writesTheTranslatedCatalogue_data()
         // The page's "\\N" is no PO escape; the message's final line break is put back.
         << CodeTranslated("USE --WIDTH=NUM\\\\N\\n");
     QTest::newRow("several requests at once")
-        << QStringList{u"--jobs"_s, u"16"_s} << Catalogue
+        << QStringList{u"--jobs"_s, u"16"_s, u"--retranslate"_s} << Catalogue
         << QStringList{u"Hello [1]."_s, u"Open."_s, u"caf\u00e9"_s} << QByteArray("en|af")
         << Translated("HELLO %s", "OPEN", "CAF\xC3\x89");
 }
@@ -166,6 +171,9 @@ void TBatchTest::errorsLeaveDestinationAlone_data()
     QTest::newRow("destination folder missing")
         << QStringList{source, FDirectory.filePath(u"no folder/out.po"_s)} << u"Cannot create"_s;
     QTest::newRow("unknown option") << QStringList{u"--fast"_s, source, destination} << u"fast"_s;
+    QTest::newRow("skip and retranslate at once")
+        << QStringList{u"--skip-translated"_s, u"--retranslate"_s, source, destination}
+        << u"--skip-translated and --retranslate exclude each other"_s;
     // No PO text: nothing to translate, and a DEST that would only hold garbage.
     auto notPo = [&](const char* name, const QByteArray& bytes, const QString& why) {
         const QString file = FDirectory.filePath(QString::fromLatin1(name) + u".po"_s);
@@ -173,6 +181,8 @@ void TBatchTest::errorsLeaveDestinationAlone_data()
         QTest::newRow(name) << QStringList{file, destination} << u"is no PO catalogue: "_s + why;
     };
     notPo("empty file", QByteArray(), u"it holds no msgid line"_s);
+    notPo("PNG picture", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"),
+          u"it holds NUL bytes"_s);
     notPo("text without msgid", "Dear translator,\nnothing here.\n", u"it holds no msgid line"_s);
     notPo("binary file",
           QByteArray("\x7f"
@@ -207,6 +217,60 @@ void TBatchTest::errorsLeaveDestinationAlone()
     QCOMPARE(server.RequestCount(), 0);
 }
 
+void TBatchTest::syntaxErrorsRefuseTheSource_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("missing quote") << u"missing-quote.po"_s << 1;
+    QTest::newRow("msgstr without msgid") << u"msgstr-without-msgid.po"_s << 1;
+    QTest::newRow("duplicate entry") << u"duplicate.po"_s << 1;
+    QTest::newRow("unterminated string") << u"unterminated.po"_s << 1;
+    QTest::newRow("unknown escape") << u"bad-escape.po"_s << 1;
+    QTest::newRow("twelve errors, ten named") << u"twelve-errors.po"_s << 10;
+}
+
+// A source that msgfmt refuses to read gives no destination: each error is printed as msgfmt
+// prints it, the first ten, and the batch ends with status 1 before any request.
+void TBatchTest::syntaxErrorsRefuseTheSource()
+{
+    QFETCH(QString, name);
+    QFETCH(int, count);
+
+    const QString msgfmt = QStandardPaths::findExecutable(u"msgfmt"_s);
+    if (msgfmt.isEmpty())
+        QSKIP("msgfmt is not installed");
+    // Named as given, as msgfmt names it.
+    const QString fixtures = QStringLiteral(QB_TEST_DATA_DIR "/syntax");
+    const QString destination = FDirectory.filePath(u"syntax-destination.po"_s);
+    WriteFile(destination, "earlier work\n");
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    TBatch batch(server, {name, destination}, fixtures);
+    QVERIFY(batch.Finish());
+    QProcess check;
+    check.setWorkingDirectory(fixtures);
+    check.start(msgfmt, {u"-c"_s, u"-o"_s, u"/dev/null"_s, name});
+    QVERIFY(check.waitForFinished(30000));
+
+    QCOMPARE(batch.Process.exitCode(), 1);
+    QCOMPARE(server.RequestCount(), 0);
+    QCOMPARE(ReadFile(destination), QByteArray("earlier work\n"));
+    QStringList expected;
+    for (QString line : QString::fromUtf8(check.readAllStandardError()).split(u'\n')) {
+        // libgettextpo names a duplicate where it is read again, not the first definition.
+        if (!line.startsWith(name + u':') || line.contains(u"this is the location"_s))
+            continue;
+        if (line.endsWith(u"..."_s))
+            line.chop(3);
+        expected << u"quillbridge-batch: "_s + line;
+    }
+    QCOMPARE(QString::fromLocal8Bit(batch.Process.readAllStandardError())
+                 .split(u'\n', Qt::SkipEmptyParts),
+             expected.mid(0, 10));
+    QCOMPARE(expected.mid(0, 10).size(), count);
+}
+
 void TBatchTest::helpExplainsTheOptions()
 {
     TScriptedHttpServer server;
@@ -216,8 +280,8 @@ void TBatchTest::helpExplainsTheOptions()
     QCOMPARE(batch.Process.exitCode(), 0);
     const QByteArray help = batch.Process.readAllStandardOutput();
     for (const char* word :
-         {"--from", "--to", "--skip-translated", "--no-intelligent", "--no-keep-code", "--attempts",
-          "--jobs", "QUILLBRIDGE_SERVICE", "Ctrl+C", "Exit status"})
+         {"--from", "--to", "--skip-translated", "--retranslate", "--no-intelligent",
+          "--no-keep-code", "--attempts", "--jobs", "QUILLBRIDGE_SERVICE", "Ctrl+C", "Exit status"})
         QVERIFY2(help.contains(word), word);
 }
 

@@ -22,6 +22,18 @@ inline QString Escaped(uchar byte)
     return QString(QChar(char16_t(0xDC00 + byte)));
 }
 
+// text in UTF-16 with its byte-order mark.
+inline QByteArray Utf16WithMark(const QString& text, bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
 inline QString FullPath(const QString& path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -74,6 +86,16 @@ private slots:
     void openSetsTheState();
     void openFailureKeepsTheState_data();
     void openFailureKeepsTheState();
+    void openRefusesWhatIsNoCatalogue_data();
+    void openRefusesWhatIsNoCatalogue();
+    void openNamesSyntaxErrors();
+
+    // The syntax check against msgfmt's judgement (PoSyntaxTests.cpp).
+    void syntaxErrorsAsMsgfmtReportsThem_data();
+    void syntaxErrorsAsMsgfmtReportsThem();
+    void quickReadingNeverHidesAnError();
+    void quickReadingProvesRealCatalogues();
+    void headerCharsetReadAsUtf8();
     void shortReadKeepsTheState();
     void saveSourceToItsFile();
     void saveSourceWithoutFileAsksOnce();

@@ -278,11 +278,12 @@ void TestDocuments::sourceSavedWithItsMark_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("UTF-16 LE") << QByteArray::fromHex("fffe 6d00 0a00 e900");
-    QTest::newRow("UTF-16 BE") << QByteArray::fromHex("feff 006d 000a 00e9");
-    QTest::newRow("UTF-8 with mark") << QByteArray::fromHex("efbbbf 6d 0a c3a9");
-    QTest::newRow("UTF-8 without mark") << QByteArray::fromHex("6d 0a c3a9");
-    QTest::newRow("Windows-1252") << QByteArray::fromHex("6d 0a e9");
+    const QString text = u"msgid \"m\"\nmsgstr \"é\""_s;
+    QTest::newRow("UTF-16 LE") << Utf16WithMark(text, false);
+    QTest::newRow("UTF-16 BE") << Utf16WithMark(text, true);
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBFmsgid \"m\"\nmsgstr \"\xC3\xA9\"");
+    QTest::newRow("UTF-8 without mark") << QByteArray("msgid \"m\"\nmsgstr \"\xC3\xA9\"");
+    QTest::newRow("Windows-1252") << QByteArray("msgid \"m\"\nmsgstr \"\xE9\"");
 }
 
 // Opened and saved unchanged, a source keeps its bytes, mark included: without it a UTF-16
@@ -302,7 +303,7 @@ void TestDocuments::sourceSavedWithItsMark()
     QCOMPARE(ReadBytes(file).toHex(' '), bytes.toHex(' '));
     session.FileOpen1Accept(file);
     QCOMPARE(session.FSourceEncoding, encoding);
-    QCOMPARE(host.Source.Lines(), (QStringList{u"m"_s, u"é"_s}));
+    QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"m\""_s, u"msgstr \"é\""_s}));
 }
 
 void TestDocuments::catalogueInEveryUnicodeEncoding_data()

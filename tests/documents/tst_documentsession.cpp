@@ -1,4 +1,5 @@
 #include "DocumentsTest.h"
+#include "po/PoSyntax.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,7 +15,7 @@ using namespace Qt::StringLiterals;
 void TestDocuments::openSetsTheState()
 {
     const QString file = Path(u"open.po"_s);
-    WriteBytes(file, QByteArray::fromHex("feff 0061 000a 0062"));
+    WriteBytes(file, Utf16WithMark(u"msgid \"a\"\nmsgstr \"b\""_s, true));
     TTestHost host;
     host.Source = Lines({u"typed"_s});
     host.Destination = Lines({u"old translation"_s});
@@ -24,22 +25,12 @@ void TestDocuments::openSetsTheState()
     session.FileOpen1Accept(file);
     QCOMPARE(session.FSourceFileName, file);
     QCOMPARE(session.FSourceEncoding, TextEncoding::UTF16BE);
-    QCOMPARE(host.Source.Lines(), (QStringList{u"a"_s, u"b"_s}));
+    QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"a\""_s, u"msgstr \"b\""_s}));
     QCOMPARE(host.Source.Style(), LineBreakStyle::LF);
     QCOMPARE(host.Destination.Count(), 0);
     QCOMPARE(session.FDestinationFileName, QString());
     QCOMPARE(host.Calls, (QStringList{u"load"_s, u"clear destination"_s, u"save destination 0"_s,
                                       u"save source 1"_s, u"translate 1"_s}));
-
-    // An empty file still makes Translate available.
-    const QString empty = Path(u"empty.po"_s);
-    WriteBytes(empty, QByteArray());
-    host.Calls.clear();
-    host.TranslateEnabled = false;
-    session.FileOpen1Accept(empty);
-    QCOMPARE(session.FSourceEncoding, TextEncoding::Ansi);
-    QVERIFY(host.Source.IsEmpty());
-    QCOMPARE(host.TranslateEnabled, std::optional<bool>(true));
 }
 
 void TestDocuments::openFailureKeepsTheState_data()
@@ -57,7 +48,7 @@ void TestDocuments::openFailureKeepsTheState()
     QFETCH(QString, reason);
 
     const QString good = Path(u"good.po"_s);
-    WriteBytes(good, QByteArray::fromHex("e9 0a 61"));
+    WriteBytes(good, "msgid \"\xE9\"\nmsgstr \"a\"");
     const QString file = Path(name);
     std::optional<TPermissionBitsApply> bitsApply;
     if (name == u"unreadable.po"_s) {
@@ -80,9 +71,84 @@ void TestDocuments::openFailureKeepsTheState()
     QCOMPARE(session.FSourceFileName, good);
     QCOMPARE(session.FSourceEncoding, TextEncoding::Ansi);
     QCOMPARE(session.FDestinationFileName, Path(u"destination.po"_s));
-    QCOMPARE(host.Source.Lines(), (QStringList{u"é"_s, u"a"_s}));
+    QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"é\""_s, u"msgstr \"a\""_s}));
     QCOMPARE(host.Destination.Lines(), QStringList{u"translation"_s});
     QCOMPARE(host.Calls, QStringList());
+}
+
+void TestDocuments::openRefusesWhatIsNoCatalogue_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("empty file") << QByteArray() << u"it holds no msgid line"_s;
+    QTest::newRow("prose") << QByteArray("Dear translator,\nnothing here.\n")
+                           << u"it holds no msgid line"_s;
+    QTest::newRow("PNG picture") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452")
+                                 << u"it holds NUL bytes: a binary file, or UTF-16 without its "
+                                    "byte-order mark"_s;
+}
+
+// Shown as text, a picture or an empty file would be offered for saving as a catalogue: it is
+// refused as the batch refuses it, and everything stays as it was.
+void TestDocuments::openRefusesWhatIsNoCatalogue()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+
+    const QString good = Path(u"kept.po"_s);
+    WriteBytes(good, "msgid \"a\"\nmsgstr \"\"\n");
+    const QString file = Path(u"no catalogue.po"_s);
+    WriteBytes(file, bytes);
+    TTestHost host;
+    TDocumentSession session(host);
+    session.FileOpen1Accept(good);
+    host.Destination = Lines({u"translation"_s});
+    host.Calls.clear();
+
+    QCOMPARE(MessageOf<EQuillbridgeError>([&] { session.FileOpen1Accept(file); }),
+             u"\"%1\" is no PO catalogue: %2"_s.arg(QFileInfo(file).absoluteFilePath(), why));
+    QCOMPARE(session.FSourceFileName, good);
+    QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"a\""_s, u"msgstr \"\""_s, QString()}));
+    QCOMPARE(host.Destination.Lines(), QStringList{u"translation"_s});
+    QCOMPARE(host.Calls, QStringList());
+}
+
+// A catalogue that msgfmt refuses is opened all the same, so that it can be mended in the
+// source editor; the errors come after it, and the check of the mended text passes.
+void TestDocuments::openNamesSyntaxErrors()
+{
+    const QString file = Path(u"broken.po"_s);
+    WriteBytes(file, "msgid \"a\"\nmsgstr \"\"\n\nmsgid \"b\nmsgstr \"\"\n");
+    TTestHost host;
+    host.Destination = Lines({u"old translation"_s});
+    TDocumentSession session(host);
+
+    QStringList errors;
+    try {
+        session.FileOpen1Accept(file);
+    } catch (const ECatalogueSyntaxError& error) {
+        errors = error.Errors();
+        QVERIFY2(error.Message().startsWith(file + u":5: end-of-line within string\n"_s),
+                 qPrintable(error.Message()));
+        QVERIFY(error.Message().endsWith(u"then translate."_s));
+    }
+    QCOMPARE(errors, QStringList{file + u":5: end-of-line within string"_s});
+    QCOMPARE(session.FSourceFileName, file);
+    QCOMPARE(host.Source.Count(), 6);
+    QCOMPARE(host.Destination.Count(), 0);
+    QCOMPARE(host.TranslateEnabled, std::optional<bool>(true));
+
+    auto check = [&] { session.CheckSourceSyntax(ToUtf8Lines(host.Source)); };
+    QCOMPARE(MessageOf<ECatalogueSyntaxError>(check),
+             MessageOf<ECatalogueSyntaxError>([&] { throw ECatalogueSyntaxError(errors); }));
+    host.Source.Put(3, u"msgid \"b\""_s);
+    check();
+    // A text typed without a file is named as the title names it.
+    session.FSourceFileName.clear();
+    host.Source.Put(3, u"msgid \"a\""_s);
+    QCOMPARE(MessageOf<ECatalogueSyntaxError>(check).section(u'\n', 0, 0),
+             u"Untitled:4: duplicate message definition"_s);
 }
 
 void TestDocuments::shortReadKeepsTheState()
@@ -93,7 +159,7 @@ void TestDocuments::shortReadKeepsTheState()
         QSKIP("No file here is shorter than its size says");
 
     const QString good = Path(u"good.po"_s);
-    WriteBytes(good, QByteArray::fromHex("c3a9"));
+    WriteBytes(good, "msgid \"\xC3\xA9\"\nmsgstr \"\"");
     TTestHost host;
     TDocumentSession session(host);
     session.FileOpen1Accept(good);
@@ -103,23 +169,23 @@ void TestDocuments::shortReadKeepsTheState()
     QCOMPARE(MessageOf<EReadError>([&] { session.FileOpen1Accept(file); }), u"Stream read error"_s);
     QCOMPARE(session.FSourceFileName, good);
     QCOMPARE(session.FSourceEncoding, TextEncoding::UTF8);
-    QCOMPARE(host.Source.Lines(), QStringList{u"é"_s});
+    QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"é\""_s, u"msgstr \"\""_s}));
     QCOMPARE(host.Calls, QStringList());
 }
 
 void TestDocuments::saveSourceToItsFile()
 {
     const QString file = Path(u"source.po"_s);
-    WriteBytes(file, QByteArray::fromHex("fffe 6100 0a00 e900"));
+    WriteBytes(file, Utf16WithMark(u"msgid \"a\"\nmsgstr \"é\""_s, false));
     TTestHost host;
     TDocumentSession session(host);
     session.FileOpen1Accept(file);
-    host.Source.Add(u"€"_s);
+    host.Source.Add(u"# €"_s);
 
     session.actSaveSourceExecute();
     // The mark it was read with comes first again.
     QCOMPARE(ReadBytes(file).toHex(' '),
-             QByteArray::fromHex("fffe 6100 0a00 e900 0a00 ac20").toHex(' '));
+             Utf16WithMark(u"msgid \"a\"\nmsgstr \"é\"\n# €"_s, false).toHex(' '));
     QCOMPARE(host.SaveSourceEnabled, std::optional<bool>(false));
     QCOMPARE(host.DialogShown, 0);
 }
@@ -155,14 +221,14 @@ void TestDocuments::namesBeyondTheCodePage()
     const QString folder = Path(u"каталоги"_s);
     QVERIFY(QDir().mkpath(folder));
     const QString source = folder + u"/中文 Łódź.po"_s;
-    WriteBytes(source, "msgid \"a\"\n");
+    WriteBytes(source, "msgid \"a\"\nmsgstr \"\"\n");
     TTestHost host;
     TDocumentSession session(host);
     session.FileOpen1Accept(source);
     QCOMPARE(session.FSourceFileName, source);
     host.Source.Put(0, u"msgid \"b\""_s);
     session.actSaveSourceExecute();
-    QCOMPARE(ReadBytes(source), QByteArray("msgid \"b\"\n"));
+    QCOMPARE(ReadBytes(source), QByteArray("msgid \"b\"\nmsgstr \"\"\n"));
 
     host.Destination = Lines({u"x"_s});
     host.ChosenName = folder + u"/назначение.po"_s;
@@ -203,7 +269,8 @@ void TestDocuments::saveDestinationAsUtf8WithCrLf()
 
 void TestDocuments::destinationOfIllFormedSourceIsWellFormed()
 {
-    const QByteArray bytes = QByteArray::fromHex("c3a9 20 e9 0a 61");
+    // No header: without a charset, msgfmt reads the stray byte as it is.
+    const QByteArray bytes = "msgid \"\xC3\xA9 \xE9\"\nmsgstr \"\"";
     const QString source = Path(u"ill-formed.po"_s);
     WriteBytes(source, bytes);
     TTestHost host;
@@ -218,7 +285,7 @@ void TestDocuments::destinationOfIllFormedSourceIsWellFormed()
     host.ChosenName = Path(u"well-formed.po"_s);
     session.actSaveDestinationExecute();
     QCOMPARE(ReadBytes(*host.ChosenName).toHex(' '),
-             QByteArray::fromHex("c3a9 20 efbfbd 0d0a 61").toHex(' '));
+             QByteArray("msgid \"\xC3\xA9 \xEF\xBF\xBD\"\r\nmsgstr \"\"").toHex(' '));
 }
 
 void TestDocuments::saveFailureKeepsCommandEnabled_data()

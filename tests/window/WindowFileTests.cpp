@@ -163,3 +163,61 @@ void TWindowTest::saveErrorKeepsSaveEnabled()
     QVERIFY(boxes.Seen.Text.endsWith(u'.'));
     QVERIFY(window->actSaveSource->isEnabled());
 }
+
+// A catalogue that msgfmt refuses is opened, to be mended in the source editor; its errors are
+// shown then and at each Translate, which sends nothing until they are gone.
+void TWindowTest::syntaxErrorsRefuseTranslate()
+{
+    TScriptedHttpServer server(GermanPage());
+    qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+    QByteArray broken = ThreeMessages;
+    broken.replace("msgid \"Save the file.\"", "msgid \"Save the file.");
+    const QString source = Fixture(u"broken.po"_s, broken);
+    const auto window = ShowMainWindow();
+    TMessageBoxWatcher boxes;
+    {
+        TFileDialogAnswer answer(source);
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    }
+    QTRY_COMPARE(boxes.Seen.Count, 1);
+    QCOMPARE(boxes.Seen.Icon, QMessageBox::Critical);
+    const QString shown = boxes.Seen.Text;
+    QVERIFY2(shown.startsWith(source + u":6: end-of-line within string\n"_s), qPrintable(shown));
+    QCOMPARE(EditorText(window->seSource).toUtf8(), broken);
+    QVERIFY(window->actTranslate->isEnabled());
+
+    Activate(window.get());
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    QTRY_COMPARE(boxes.Seen.Count, 2);
+    QCOMPARE(boxes.Seen.Text, shown);
+    QCOMPARE(server.RequestCount(), 0);
+    QVERIFY(window->seDestination->IsTextEmpty());
+    QVERIFY(window->actTranslate->isEnabled());
+
+    window->seSource->setText(QString::fromUtf8(ThreeMessages));
+    Activate(window.get());
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    QCOMPARE(server.RequestCount(), 3);
+    QCOMPARE(boxes.Seen.Count, 2);
+    QCOMPARE(window->seDestination->Lines().Lines().value(5), u"msgstr \"Die Datei speichern.\""_s);
+}
+
+// A picture is no catalogue: the window refuses it as the batch does, and keeps what it had.
+void TWindowTest::pictureRefusedAtOpen()
+{
+    const QString picture =
+        Fixture(u"picture.po"_s, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
+    const auto window = ShowMainWindow();
+    window->FileOpen1Accept(Fixture(u"kept.po"_s, ThreeMessages));
+    TMessageBoxWatcher boxes;
+    {
+        TFileDialogAnswer answer(picture);
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    }
+    QTRY_COMPARE(boxes.Seen.Count, 1);
+    QCOMPARE(boxes.Seen.Icon, QMessageBox::Critical);
+    QCOMPARE(boxes.Seen.Text, u"\"%1\" is no PO catalogue: it holds NUL bytes: a binary file, or "
+                              "UTF-16 without its byte-order mark."_s.arg(picture));
+    QCOMPARE(EditorText(window->seSource).toUtf8(), ThreeMessages);
+    QVERIFY(window->windowTitle().contains(u"kept.po"_s));
+}

@@ -79,6 +79,8 @@ private slots:
     void ctrlSByFocus();
     void fileErrorShownWithFullStop();
     void saveErrorKeepsSaveEnabled();
+    void syntaxErrorsRefuseTranslate();
+    void pictureRefusedAtOpen();
 
     // The window during a run (WindowRunTests.cpp).
     void stopDuringSlowRequest();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "base/Errors.h"
+#include "lines/LineList.h"
+#include "lines/Utf8Lines.h"
+
+#include <QString>
+#include <QStringList>
+
+// The errors msgfmt reports while it reads a catalogue (bad syntax, a string left open, an
+// unknown escape, a duplicate message definition), as libgettextpo finds them, one line each in
+// gettext's form: "FILE:LINE: message", or "FILE:LINE:COLUMN: message" where gettext names the
+// column. At most limit lines, the first ones; empty when msgfmt would read the text. Warnings
+// are not errors. The text is judged as the UTF-8 it is: the header's charset is taken as UTF-8.
+QStringList PoSyntaxErrors(const TUtf8Lines& text, const QString& fileName, int limit = 10);
+
+// The two ways PoSyntaxErrors has, for the tests of their agreement. Whether one quick pass
+// proves the text free of such errors: it knows the forms gettext's tools write, and a text in
+// any other form, sound or not, is left to libgettextpo.
+bool PoSyntaxProvedSound(const TUtf8Lines& text);
+bool PoSyntaxProvedSound(const TLineList& lines);
+// libgettextpo's reading, whatever the text.
+QStringList GettextSyntaxErrors(const TUtf8Lines& text, const QString& fileName, int limit = 10);
+
+// A catalogue that msgfmt would refuse to read. The window shows it; the batch prints each line.
+class ECatalogueSyntaxError : public EQuillbridgeError
+{
+public:
+    explicit ECatalogueSyntaxError(QStringList errors);
+    // In gettext's form, as PoSyntaxErrors gives them.
+    const QStringList& Errors() const noexcept { return FErrors; }
+
+private:
+    QStringList FErrors;
+};
