@@ -183,10 +183,12 @@ void TestDocuments::quickReadingProvesRealCatalogues()
 {
     for (const QString& file : TestCatalogues()) {
         QCOMPARE(MsgfmtErrors(file), QStringList());
-        QVERIFY2(PoSyntaxProvedSound(Utf8Text(ReadBytes(file))), qPrintable(file));
+        // Read as the session reads it: in its header's charset, then checked as UTF-8.
+        const TDetectedEncoding detected = DetectEncoding(file);
         TLineList lines;
-        LoadDocument(lines, file, TextEncoding::UTF8);
+        LoadDocument(lines, file, detected.Encoding, detected.Charset);
         QVERIFY2(PoSyntaxProvedSound(lines), qPrintable(file));
+        QVERIFY2(PoSyntaxProvedSound(ToUtf8Lines(lines)), qPrintable(file));
     }
 }
 
