@@ -1,3 +1,4 @@
+#include "session/ReplaceQuestion.h"
 #include "window/TfrmMain.h"
 #include "window/TPoEditor.h"
 #include "window/TScrollLink.h"
@@ -11,14 +12,51 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
 
 void TfrmMain::actTranslateExecute()
 {
+    // A Translate nested inside a run is refused by the session: there is nothing to ask then.
+    bool keep = false;
+    if (!FSession->Run().IsRunning() &&
+        (!ConfirmReplaceDestination() || !ConfirmReplaceTranslations(keep)))
+        return;
+    FKeepTranslations = keep;
+    const auto reset = qScopeGuard([this] { FKeepTranslations = false; });
     FRunAbandoned = false;
     const bool ran = FSession->actTranslateExecute();
     pbTranslate->setTextVisible(false);
     if (ran && !FRunAbandoned)
         ShowStatusMessage(RunSummary());
+}
+
+bool TfrmMain::ConfirmReplaceTranslations(bool& keep)
+{
+    // "Skip already translated strings" starts unchecked: without a word, a first run would
+    // put machine text in the place of every human translation of the catalogue.
+    const int count = TranslationsToReplace(seSource->Utf8Lines(), Options());
+    if (count == 0)
+        return true;
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                    ReplaceTranslationsQuestion(count),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("ReplaceQuestion"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Keep them"));
+    box.setInformativeText(
+        QStringLiteral("Keep them translates only the messages without a translation."));
+    // The answer that loses nothing is the one Enter gives.
+    box.setDefaultButton(QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return true;
+    case QMessageBox::No:
+        keep = true;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TfrmMain::actStopExecute()
@@ -34,7 +72,7 @@ void TfrmMain::CloseNow()
 TRunOptions TfrmMain::Options()
 {
     const QAction* requests = agRequestsAtOnce->checkedAction();
-    return {actUntranslatedOnly->isChecked(),
+    return {actUntranslatedOnly->isChecked() || FKeepTranslations,
             actIntelligentAction1->isChecked(),
             cbSourceLanguage->currentIndex(),
             cbDestinationLanguage->currentIndex(),

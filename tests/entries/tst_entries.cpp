@@ -1,0 +1,154 @@
+// Rules over a catalogue's entries that the window asks and pairs by: how many translations a
+// run would replace, and which lines of two versions of a catalogue stand for each other.
+
+#include "lines/LineList.h"
+#include "lines/Utf8Lines.h"
+#include "po/TranslatedCount.h"
+#include "po/WorkList.h"
+#include "session/ReplaceQuestion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TUtf8Lines Utf8(const QByteArray& text)
+{
+    TUtf8Lines lines;
+    lines.SetText(QByteArray(text).replace("\r\n", "\n"));
+    return lines;
+}
+
+const QByteArray Header = "msgid \"\"\n"
+                          "msgstr \"\"\n"
+                          "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                          "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n"
+                          "\n";
+
+// Translated and fuzzy messages as msgfmt --statistics counts them, or -1 when it cannot say.
+int MsgfmtTranslatedAndFuzzy(const QString& path)
+{
+    QProcess msgfmt;
+    msgfmt.start(u"msgfmt"_s, {u"--statistics"_s, u"-o"_s, u"/dev/null"_s, path});
+    if (!msgfmt.waitForFinished(60000) || msgfmt.exitCode() != 0)
+        return -1;
+    const QString said = QString::fromLocal8Bit(msgfmt.readAllStandardError());
+    int count = 0;
+    for (const QString& kind : {u"translated message"_s, u"fuzzy translation"_s}) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(u"(\\d+) "_s + kind).match(said);
+        if (match.hasMatch())
+            count += match.captured(1).toInt();
+    }
+    return count;
+}
+
+} // namespace
+
+class TEntriesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void translatedCount_data()
+    {
+        QTest::addColumn<QByteArray>("catalogue");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("the header is no translation") << Header << 0;
+        QTest::newRow("one of two") << Header + "msgid \"a\"\nmsgstr \"A\"\n\n"
+                                                "msgid \"b\"\nmsgstr \"\"\n"
+                                    << 1;
+        QTest::newRow("wrapped translation")
+            << Header + "msgid \"a\"\nmsgstr \"\"\n\"A\"\n\"A\"\n" << 1;
+        QTest::newRow("wrapped empty strings") << Header + "msgid \"a\"\nmsgstr \"\"\n\"\"\n" << 0;
+        QTest::newRow("fuzzy counts: a run replaces it too")
+            << Header + "#, fuzzy\nmsgid \"a\"\nmsgstr \"A\"\n" << 1;
+        QTest::newRow("with a context") << Header + "msgctxt \"c\"\nmsgid \"a\"\nmsgstr \"A\"\n"
+                                        << 1;
+        QTest::newRow("a wrapped message after an empty msgid line")
+            << Header + "msgid \"\"\n\"long\"\nmsgstr \"L\"\n" << 1;
+        QTest::newRow("obsolete entries stay as they are")
+            << Header + "#~ msgid \"a\"\n#~ msgstr \"A\"\n" << 0;
+        QTest::newRow("plural entry, one form filled, counted once")
+            << Header + "msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                        "msgstr[0] \"%d F\"\nmsgstr[1] \"\"\n"
+            << 1;
+        QTest::newRow("plural entry, both forms filled, counted once")
+            << Header + "msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                        "msgstr[0] \"%d F\"\nmsgstr[1] \"%d Fs\"\n\n"
+                        "msgid \"b\"\nmsgstr \"B\"\n"
+            << 2;
+        QTest::newRow("plural entry, forms empty")
+            << Header + "msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                        "msgstr[0] \"\"\nmsgstr[1] \"\"\n"
+            << 0;
+        QTest::newRow("plural entry whose forms are not the header's: left as it is")
+            << Header + "msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                        "msgstr[0] \"%d F\"\nmsgstr[1] \"%d Fs\"\nmsgstr[2] \"%d Fss\"\n"
+            << 0;
+        QTest::newRow("plural entry without a Plural-Forms rule: left as it is")
+            << QByteArray("msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                          "msgstr[0] \"%d F\"\nmsgstr[1] \"%d Fs\"\n")
+            << 0;
+        QTest::newRow("no header, CR LF") << QByteArray("msgid \"a\"\r\nmsgstr \"A\"\r\n") << 1;
+        QTest::newRow("empty text") << QByteArray() << 0;
+    }
+
+    void translatedCount()
+    {
+        QFETCH(QByteArray, catalogue);
+        QFETCH(int, count);
+        const TUtf8Lines source = Utf8(catalogue);
+        QCOMPARE(TranslatedEntryCount(source), count);
+        // Exactly what the run would translate again: the items that skipping translated
+        // strings leaves out.
+        TWorkList all, untranslated;
+        BuildWorkList(all, source, false, false);
+        BuildWorkList(untranslated, source, true, false);
+        QCOMPARE(count == 0, all.ItemCount() == untranslated.ItemCount());
+        // Skipping translated strings keeps them all: nothing to ask.
+        TRunOptions options;
+        QCOMPARE(TranslationsToReplace(source, options), count);
+        options.UntranslatedOnly = true;
+        QCOMPARE(TranslationsToReplace(source, options), 0);
+    }
+
+    void replaceQuestion()
+    {
+        QCOMPARE(ReplaceTranslationsQuestion(129),
+                 u"The source already has 129 translations. Replace them with machine "
+                 "translations?"_s);
+        QCOMPARE(ReplaceTranslationsQuestion(1),
+                 u"The source already has 1 translation. Replace it with a machine "
+                 "translation?"_s);
+    }
+
+    // The real catalogues: as many as msgfmt counts translated or fuzzy.
+    void translatedCountOfCatalogues_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir data(QStringLiteral(QB_TEST_DATA_DIR));
+        for (const QString& name : data.entryList({u"*.po"_s}, QDir::Files, QDir::Name))
+            QTest::newRow(qPrintable(name)) << data.filePath(name);
+    }
+
+    void translatedCountOfCatalogues()
+    {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const int expected = MsgfmtTranslatedAndFuzzy(path);
+        QVERIFY2(expected >= 0, "msgfmt did not count");
+        QCOMPARE(TranslatedEntryCount(Utf8(file.readAll())), expected);
+    }
+};
+
+QTEST_APPLESS_MAIN(TEntriesTest)
+
+#include "tst_entries.moc"
