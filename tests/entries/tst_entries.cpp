@@ -40,8 +40,7 @@ int MsgfmtTranslatedAndFuzzy(const QString& path)
     const QString said = QString::fromLocal8Bit(msgfmt.readAllStandardError());
     int count = 0;
     for (const QString& kind : {u"translated message"_s, u"fuzzy translation"_s}) {
-        const QRegularExpressionMatch match =
-            QRegularExpression(u"(\\d+) "_s + kind).match(said);
+        const QRegularExpressionMatch match = QRegularExpression(u"(\\d+) "_s + kind).match(said);
         if (match.hasMatch())
             count += match.captured(1).toInt();
     }
@@ -64,17 +63,20 @@ private slots:
         QTest::newRow("one of two") << Header + "msgid \"a\"\nmsgstr \"A\"\n\n"
                                                 "msgid \"b\"\nmsgstr \"\"\n"
                                     << 1;
-        QTest::newRow("wrapped translation")
-            << Header + "msgid \"a\"\nmsgstr \"\"\n\"A\"\n\"A\"\n" << 1;
+        QTest::newRow("wrapped translation") << Header + "msgid \"a\"\nmsgstr \"\"\n\"A\"\n\"A\"\n"
+                                             << 1;
         QTest::newRow("wrapped empty strings") << Header + "msgid \"a\"\nmsgstr \"\"\n\"\"\n" << 0;
         QTest::newRow("fuzzy counts: a run replaces it too")
-            << Header + "#, fuzzy\nmsgid \"a\"\nmsgstr \"A\"\n" << 1;
+            << Header + "#, fuzzy\nmsgid \"a\"\nmsgstr \"A\"\n"
+            << 1;
         QTest::newRow("with a context") << Header + "msgctxt \"c\"\nmsgid \"a\"\nmsgstr \"A\"\n"
                                         << 1;
         QTest::newRow("a wrapped message after an empty msgid line")
-            << Header + "msgid \"\"\n\"long\"\nmsgstr \"L\"\n" << 1;
+            << Header + "msgid \"\"\n\"long\"\nmsgstr \"L\"\n"
+            << 1;
         QTest::newRow("obsolete entries stay as they are")
-            << Header + "#~ msgid \"a\"\n#~ msgstr \"A\"\n" << 0;
+            << Header + "#~ msgid \"a\"\n#~ msgstr \"A\"\n"
+            << 0;
         QTest::newRow("plural entry, one form filled, counted once")
             << Header + "msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
                         "msgstr[0] \"%d F\"\nmsgstr[1] \"\"\n"

@@ -108,12 +108,30 @@ void TAlignmentTest::stoppedRunReports()
     const auto window = ShowMainWindow();
     window->FileOpen1Accept(Fixture(u"stop.po"_s, Catalogue(3)));
     TMessageBoxWatcher boxes;
+    // Stop shows its box while the run waits; the summary comes once the box is closed, and
+    // stays there.
+    QString statusWhileShown = u"unseen"_s;
+    bool stopEnabledWhileShown = false;
+    boxes.WhileShown = [&] {
+        statusWhileShown = window->sbStatusMessage->text();
+        stopEnabledWhileShown = window->actStop->isEnabled();
+    };
     QTimer::singleShot(300, window.get(), [&] { window->actStop->trigger(); });
     window->actTranslate->trigger();
     QCOMPARE(boxes.Seen.Count, 1);
     QCOMPARE(boxes.Seen.Title, u"Quillbridge"_s);
+    QCOMPARE(boxes.Seen.Text, u"Operation aborted"_s);
+    QCOMPARE(boxes.Seen.Icon, QMessageBox::Information);
+    QVERIFY(statusWhileShown.isEmpty());
+    QVERIFY(stopEnabledWhileShown);
     // The request under way when Stop came still counts.
-    QCOMPARE(window->sbStatusMessage->text(), u"Stopped: 1 translated, 2 left untranslated"_s);
+    const QString summary = u"Stopped: 1 translated, 2 left untranslated"_s;
+    QCOMPARE(window->sbStatusMessage->text(), summary);
+    QVERIFY(!window->actStop->isEnabled());
+    QTest::qWait(100);
+    window->seSource->setFocus();
+    QTest::keyClick(window->seSource, Qt::Key_Down);
+    QCOMPARE(window->sbStatusMessage->text(), summary);
 }
 
 void TAlignmentTest::openDuringRunReportsNothing()

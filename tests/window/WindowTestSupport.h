@@ -61,6 +61,8 @@ public:
                 if (QAbstractButton* shown = box->button(button))
                     Seen.ButtonTexts << shown->text();
             Seen.Texts << box->text();
+            if (WhileShown)
+                WhileShown();
             QAbstractButton* answer = box->button(QMessageBox::Ok);
             if (!answer && Answers.contains(box->objectName()))
                 answer = box->button(Answers.value(box->objectName()));
@@ -78,6 +80,8 @@ public:
     QMessageBox::StandardButton UnsavedAnswer = QMessageBox::NoButton;
     // The answer to the box of that object name ("UnsavedQuestion", "ReplaceQuestion").
     QMap<QString, QMessageBox::StandardButton> Answers;
+    // Called while each box is showing, before it is answered.
+    std::function<void()> WhileShown;
 
 private:
     QTimer FTimer;
