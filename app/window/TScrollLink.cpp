@@ -72,7 +72,25 @@ void TScrollLink::PassOn(QAbstractScrollArea& editor, QScrollBar& bar, QScrollBa
 
 int TScrollLink::PartnerLine(const QAbstractScrollArea& editor, int line) const
 {
-    return &editor == &FSource ? FLineMap.Destination(line) : FLineMap.Source(line);
+    return &editor == &FSource ? LineMap().Destination(line) : LineMap().Source(line);
+}
+
+const TLineMap& TScrollLink::LineMap() const
+{
+    // Made on demand: typing changes the text with every key, while the map is needed only
+    // when a view moves.
+    if (FMapStale && FPairing) {
+        FLineMap = FPairing();
+        FMapStale = false;
+    }
+    return FLineMap;
+}
+
+void TScrollLink::TextChanged(QAbstractScrollArea& editor, bool linesChanged)
+{
+    FMapStale = true;
+    if (linesChanged && FHolds == 0 && !FSyncingEditor)
+        Align(editor);
 }
 
 void TScrollLink::FollowMapped(QAbstractScrollArea& leader, int leaderBefore, int partnerBefore)
@@ -80,7 +98,7 @@ void TScrollLink::FollowMapped(QAbstractScrollArea& leader, int leaderBefore, in
     // The partner took the same step as the leader; where lines were added on one side, it
     // goes instead to the line paired with the leader's new top, keeping whatever distance the
     // pair had (a shorter text that stopped at its end).
-    if (FLineMap.IsIdentity())
+    if (LineMap().IsIdentity())
         return;
     const int leaderAfter = leader.verticalScrollBar()->sliderPosition();
     QScrollBar* bar = PartnerOf(leader).verticalScrollBar();

@@ -2,6 +2,7 @@
 
 #include "po/LineMap.h"
 
+#include <functional>
 #include <QObject>
 
 class QAbstractScrollArea;
@@ -13,8 +14,8 @@ class QWheelEvent;
 // so a shorter text stops at its end and the two stay that far apart until scrolled back. Any
 // other move of the view (keyboard, caret, search, typing, zoom) brings the partner to the same
 // first line and horizontal offset, so the pair shows matching lines again. When the destination
-// has lines the source has not (flag lines a run added), "the same line" is the one the line map
-// pairs with it.
+// has lines the source has not (flag lines a run added), or lacks some, "the same line" is the
+// one the line map pairs with it; the map is made again from the two texts after they change.
 class TScrollLink : public QObject
 {
     Q_OBJECT
@@ -46,8 +47,19 @@ public:
     void Align(QAbstractScrollArea& leader);
 
     // Where the source's lines stand in the destination; the identity until set.
-    void SetLineMap(TLineMap map) { FLineMap = std::move(map); }
-    const TLineMap& LineMap() const { return FLineMap; }
+    void SetLineMap(TLineMap map)
+    {
+        FLineMap = std::move(map);
+        FMapStale = false;
+    }
+    // Makes the map from the two texts as they stand; called when the map is needed after
+    // TextChanged.
+    void SetPairing(std::function<TLineMap()> pairing) { FPairing = std::move(pairing); }
+    // The text of editor changed: the map is made again when next needed. When lines were
+    // added or removed, the partner goes to the line paired with editor's first line now, so
+    // that the pairs below an edit stay matched.
+    void TextChanged(QAbstractScrollArea& editor, bool linesChanged);
+    const TLineMap& LineMap() const;
     // The partner's line paired with line of editor.
     int PartnerLine(const QAbstractScrollArea& editor, int line) const;
 
@@ -81,5 +93,7 @@ private:
     TPosition FKnownSource;
     TPosition FKnownDestination;
     int FHolds = 0;
-    TLineMap FLineMap;
+    mutable TLineMap FLineMap;
+    mutable bool FMapStale = false;
+    std::function<TLineMap()> FPairing;
 };

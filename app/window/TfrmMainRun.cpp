@@ -1,3 +1,4 @@
+#include "po/LinePairing.h"
 #include "session/ReplaceQuestion.h"
 #include "window/TfrmMain.h"
 #include "window/TPoEditor.h"
@@ -112,9 +113,10 @@ void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble
             TPoEditor::TLineWriter destination(*seDestination, LineBreakStyle::CRLF);
             assemble(destination);
         }
-        // Added flag lines move the destination's lines against the source's: the pair is kept
-        // by the map the assembly gave.
-        FScrollLink->SetLineMap(FSession->Run().LineMap());
+        // Added flag lines move the destination's lines against the source's: the pairs are
+        // found in the two texts, as after any edit (a source edited during the run no longer
+        // has the lines the run's work list was built from).
+        FScrollLink->SetLineMap(PairLines(seSource->Utf8Lines(), seDestination->Utf8Lines()));
         // The caret goes to the source caret's line when that is in view, so that the first key
         // pressed in the destination does not take the pair back to the top.
         const long top = seSource->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
@@ -123,7 +125,7 @@ void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble
         seSource->getCursorPosition(&line, &index);
         if (line < top || line >= top + onScreen)
             line = int(top);
-        line = FSession->Run().LineMap().Destination(line);
+        line = FScrollLink->LineMap().Destination(line);
         line = std::min(line, std::max(seDestination->lines() - 1, 0));
         seDestination->SendScintilla(
             QsciScintilla::SCI_SETEMPTYSELECTION,

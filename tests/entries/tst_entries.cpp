@@ -3,6 +3,8 @@
 
 #include "lines/LineList.h"
 #include "lines/Utf8Lines.h"
+#include "po/DestinationAssembly.h"
+#include "po/LinePairing.h"
 #include "po/TranslatedCount.h"
 #include "po/WorkList.h"
 #include "session/ReplaceQuestion.h"
@@ -45,6 +47,67 @@ int MsgfmtTranslatedAndFuzzy(const QString& path)
             count += match.captured(1).toInt();
     }
     return count;
+}
+
+// The destination a run with "Mark translations as fuzzy" makes of source, every message
+// answered, and the map the assembly gave.
+TUtf8Lines FuzzyRun(const TUtf8Lines& source, TLineMap& map)
+{
+    TWorkList workList;
+    BuildWorkList(workList, source, false, false);
+    for (int i = 0; i < workList.Count(); ++i)
+        if (TTranslatableItem* item = workList.Item(i)) {
+            item->SetTranslation(u"<"_s + item->GetSourceText() + u">"_s);
+            workList.SetFuzzy(i, true);
+        }
+    TLineList destination;
+    AssembleDestination(workList, destination, &map);
+    return ToUtf8Lines(destination);
+}
+
+// The two lines are the same line of one entry: equal, or the same keyword, or strings under a
+// msgstr, or flag lines alike but for fuzzy.
+bool Corresponds(QByteArrayView source, QByteArrayView destination)
+{
+    if (source == destination)
+        return true;
+    const auto keyword = [](QByteArrayView line) { return line.first(line.indexOf('"') + 1); };
+    if (source.startsWith("msgstr") && destination.startsWith("msgstr"))
+        return keyword(source) == keyword(destination);
+    if (source.startsWith('"') && destination.startsWith('"'))
+        return true;
+    const auto flags = [](QByteArrayView line) {
+        QByteArray kept = line.toByteArray();
+        kept.replace("fuzzy, ", "").replace(", fuzzy", "").replace(" fuzzy", "");
+        return kept;
+    };
+    return source.startsWith("#,") && flags(source) == flags(destination);
+}
+
+QByteArrayList Catalogues()
+{
+    QByteArrayList catalogues;
+    const QDir data(QStringLiteral(QB_TEST_DATA_DIR));
+    for (const QString& name : data.entryList({u"*.po"_s}, QDir::Files, QDir::Name))
+        catalogues << name.toUtf8();
+    return catalogues;
+}
+
+TUtf8Lines ReadLines(const QByteArray& name)
+{
+    QFile file(QStringLiteral(QB_TEST_DATA_DIR "/") + QString::fromUtf8(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return Utf8(file.readAll());
+}
+
+TUtf8Lines WithoutLine(const TUtf8Lines& lines, int removed)
+{
+    TUtf8Lines result;
+    for (int i = 0; i < lines.Count(); ++i)
+        if (i != removed)
+            result.Add(lines.Get(i));
+    return result;
 }
 
 } // namespace
@@ -148,6 +211,85 @@ private slots:
         const int expected = MsgfmtTranslatedAndFuzzy(path);
         QVERIFY2(expected >= 0, "msgfmt did not count");
         QCOMPARE(TranslatedEntryCount(Utf8(file.readAll())), expected);
+    }
+
+    // Right after a run, the pairing of the two texts is the map the assembly gave; the same
+    // texts without flag lines pair as they are.
+    void pairingFollowsTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        for (const QByteArray& name : Catalogues())
+            QTest::newRow(name.constData()) << name;
+    }
+
+    void pairingFollowsTheRun()
+    {
+        QFETCH(QByteArray, name);
+        const TUtf8Lines source = ReadLines(name);
+        QVERIFY(source.Count() > 0);
+        TLineMap assembled;
+        const TUtf8Lines destination = FuzzyRun(source, assembled);
+        const TLineMap paired = PairLines(source, destination);
+        QCOMPARE(paired.AddedCount(), destination.Count() - source.Count());
+        QVERIFY(paired == assembled);
+        QVERIFY(PairLines(source, source).IsIdentity());
+        QVERIFY(PairLines(source, TUtf8Lines()).IsIdentity());
+    }
+
+    // A flag line deleted by hand in the destination, or an entry deleted in the source: every
+    // other line still pairs with its own.
+    void pairingFollowsEdits_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("inSource");
+        for (const QByteArray& name : Catalogues()) {
+            QTest::addRow("%s, fuzzy line deleted", name.constData()) << name << false;
+            QTest::addRow("%s, source entry deleted", name.constData()) << name << true;
+        }
+    }
+
+    void pairingFollowsEdits()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, inSource);
+        TUtf8Lines source = ReadLines(name);
+        TLineMap assembled;
+        TUtf8Lines destination = FuzzyRun(source, assembled);
+        // Somewhere in the middle: the first flag line the run added after half the source.
+        int middle = source.Count() / 2;
+        while (middle < source.Count() &&
+               assembled.Destination(middle) == assembled.Destination(middle - 1) + 1)
+            ++middle;
+        QVERIFY(middle < source.Count());
+        const int flagLine = assembled.Destination(middle) - 1;
+        QCOMPARE(destination.Bytes(flagLine), QByteArrayView("#, fuzzy"));
+        std::vector<int> kept; // the source's lines still there, by their old index
+        if (inSource) {
+            // The entry that flag line was added to, in the source: its lines up to the blank.
+            int end = middle;
+            while (end < source.Count() && !source.Bytes(end).isEmpty())
+                ++end;
+            TUtf8Lines shorter;
+            for (int i = 0; i < source.Count(); ++i)
+                if (i < middle || i > end) {
+                    shorter.Add(source.Get(i));
+                    kept.push_back(i);
+                }
+            source = shorter;
+        } else {
+            destination = WithoutLine(destination, flagLine);
+            for (int i = 0; i < source.Count(); ++i)
+                kept.push_back(i);
+        }
+        const TLineMap paired = PairLines(source, destination);
+        for (int i = 0; i < source.Count(); ++i) {
+            const int partner = paired.Destination(i);
+            QVERIFY2(partner < destination.Count(), qPrintable(QString::number(i)));
+            QVERIFY2(Corresponds(source.Bytes(i), destination.Bytes(partner)),
+                     qPrintable(u"source line %1 (%2) beside %3"_s.arg(kept[std::size_t(i)] + 1)
+                                    .arg(source.Get(i), destination.Get(partner))));
+            QCOMPARE(paired.Source(partner), i);
+        }
     }
 };
 

@@ -101,6 +101,58 @@ void TAlignmentTest::flagLinesKeepPairsAligned()
     QVERIFY(window->ScrollLink().LineMap().IsIdentity());
 }
 
+// The pairs follow the texts as they are edited after the run: a flag line deleted by hand in
+// the destination, or an entry deleted in the source, moves the pairs below it.
+void TAlignmentTest::pairsFollowEdits_data()
+{
+    QTest::addColumn<bool>("inSource");
+    QTest::newRow("fuzzy line deleted in the destination") << false;
+    QTest::newRow("entry deleted in the source") << true;
+}
+
+void TAlignmentTest::pairsFollowEdits()
+{
+    QFETCH(bool, inSource);
+    TScriptedHttpServer server(Bracketing());
+    qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+    const auto window = ShowMainWindow();
+    window->actMarkFuzzy->setChecked(true);
+    window->FileOpen1Accept(Fixture(u"edited.po"_s, Catalogue(60)));
+    window->actTranslate->trigger();
+    QCOMPARE(window->seDestination->lines(), window->seSource->lines() + 60);
+
+    // Message 11 starts on source line 30 and destination line 40, its flag line before it.
+    TPoEditor* edited = inSource ? window->seSource : window->seDestination;
+    const int first = inSource ? 30 : 40;
+    QCOMPARE(edited->text(first), inSource ? u"msgid \"Message 11\"\n"_s : u"#, fuzzy\n"_s);
+    edited->setFocus();
+    edited->setCursorPosition(first, 0);
+    for (int i = 0; i < (inSource ? 3 : 1); ++i)
+        QTest::keyClick(edited, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(edited, Qt::Key_Delete);
+    QCOMPARE(window->seDestination->lines(), window->seSource->lines() + (inSource ? 63 : 59));
+
+    // Every source line below the edit stands beside its own line.
+    const TLineMap& map = window->ScrollLink().LineMap();
+    for (int line = 0; line < window->seSource->lines() - 1; ++line) {
+        const QString source = window->seSource->text(line);
+        const QString destination = window->seDestination->text(map.Destination(line));
+        QVERIFY2(source.startsWith(u"msgstr"_s) ? destination.startsWith(u"msgstr \"["_s)
+                                                : destination == source,
+                 qPrintable(u"%1: %2 beside %3"_s.arg(line).arg(source, destination)));
+    }
+    // And the views follow it: keys in the source, the wheel in the destination.
+    window->seSource->setFocus();
+    window->seSource->setCursorPosition(0, 0);
+    QTest::keyClick(window->seSource, Qt::Key_PageDown);
+    QTest::keyClick(window->seSource, Qt::Key_PageDown);
+    QTRY_VERIFY(Top(window->seSource) > 30);
+    QTRY_COMPARE(Top(window->seDestination), map.Destination(Top(window->seSource)));
+    // From the destination, a flag line pairs with the entry below it.
+    WheelNotch(window->seDestination->viewport(), 2);
+    QTRY_COMPARE(Top(window->seSource), map.Source(Top(window->seDestination)));
+}
+
 void TAlignmentTest::stoppedRunReports()
 {
     TScriptedHttpServer server(Bracketing(800));

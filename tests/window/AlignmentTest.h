@@ -68,6 +68,8 @@ private slots:
     // The end of a run (AlignmentRunTests.cpp).
     void runEndKeepsPositionAndReports();
     void flagLinesKeepPairsAligned();
+    void pairsFollowEdits_data();
+    void pairsFollowEdits();
     void stoppedRunReports();
     void openDuringRunReportsNothing();
 
