@@ -47,6 +47,31 @@ public:
         return Partner(destinationLine, &TAnchor::Destination, &TAnchor::Source);
     }
 
+    // Where one text has lines without a partner, more than the other has there: just before
+    // source line Before (InSource false: the destination has Lines more) or destination line
+    // Before (InSource true: the source has Lines more).
+    struct TShortfall
+    {
+        bool InSource = false;
+        int Before = 0;
+        int Lines = 0;
+    };
+    std::vector<TShortfall> Shortfalls() const
+    {
+        std::vector<TShortfall> shortfalls;
+        TAnchor previous;
+        for (const TAnchor& anchor : FAnchors) {
+            const int more =
+                (anchor.Destination - previous.Destination) - (anchor.Source - previous.Source);
+            if (more > 0)
+                shortfalls.push_back({false, anchor.Source, more});
+            else if (more < 0)
+                shortfalls.push_back({true, anchor.Destination, -more});
+            previous = anchor;
+        }
+        return shortfalls;
+    }
+
     bool operator==(const TLineMap&) const = default;
 
 private:

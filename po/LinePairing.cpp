@@ -141,8 +141,7 @@ void PairEntryLines(const TUtf8Lines& source, int sourceFirst, int sourceEnd,
         while (prefix < n && prefix < m && same(prefix, prefix))
             ++prefix;
         std::size_t suffix = 0;
-        while (suffix < n - prefix && suffix < m - prefix &&
-               same(n - 1 - suffix, m - 1 - suffix))
+        while (suffix < n - prefix && suffix < m - prefix && same(n - 1 - suffix, m - 1 - suffix))
             ++suffix;
         for (std::size_t i = 0; i < prefix; ++i)
             map.PairFrom(sourceFirst + int(i), destinationFirst + int(i));

@@ -51,6 +51,7 @@ void TScrollLink::PassOn(QAbstractScrollArea& editor, QScrollBar& bar, QScrollBa
 {
     if (FSyncingEditor || FHolds > 0)
         return; // this action is a repetition, or part of a wheel step handled as a whole
+    LineMap();  // its empty rows in place before the positions are read
     FSyncingEditor = &editor;
     const bool vertical = &bar == editor.verticalScrollBar();
     const int partnerBefore = partnerBar.value();
@@ -72,25 +73,94 @@ void TScrollLink::PassOn(QAbstractScrollArea& editor, QScrollBar& bar, QScrollBa
 
 int TScrollLink::PartnerLine(const QAbstractScrollArea& editor, int line) const
 {
-    return &editor == &FSource ? LineMap().Destination(line) : LineMap().Source(line);
+    return &editor == &FSource ? ViewMap().Destination(line) : ViewMap().Source(line);
 }
 
 const TLineMap& TScrollLink::LineMap() const
 {
     // Made on demand: typing changes the text with every key, while the map is needed only
-    // when a view moves.
-    if (FMapStale && FPairing) {
-        FLineMap = FPairing();
-        FMapStale = false;
-    }
+    // when a view moves or the lines change.
+    if (FMapStale && FPairing)
+        UseMap(FPairing());
     return FLineMap;
+}
+
+const TLineMap& TScrollLink::ViewMap() const
+{
+    LineMap();
+    return FViewMap;
+}
+
+namespace {
+
+// The first line shown, and how many of its rows (the line, then its annotation's rows) lie
+// above the top.
+struct TTopLine
+{
+    long Line = 0;
+    long Row = 0;
+};
+
+TTopLine TopLine(const QsciScintillaBase& editor)
+{
+    const long first = editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long line = editor.SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, first);
+    return {line, first - editor.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line)};
+}
+
+} // namespace
+
+void TScrollLink::UseMap(TLineMap map) const
+{
+    FLineMap = std::move(map);
+    FMapStale = false;
+    auto* source = qobject_cast<QsciScintillaBase*>(&FSource);
+    auto* destination = qobject_cast<QsciScintillaBase*>(&FDestination);
+    if (!source || !destination) {
+        FViewMap = FLineMap;
+        return;
+    }
+    // Each view keeps the line it shows at its top while the rows above it change.
+    const TTopLine tops[] = {TopLine(*source), TopLine(*destination)};
+    for (QsciScintillaBase* editor : {source, destination}) {
+        editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONCLEARALL);
+        editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE,
+                              QsciScintillaBase::ANNOTATION_STANDARD);
+    }
+    FViewMap.Clear();
+    for (const TLineMap::TShortfall& shortfall : FLineMap.Shortfalls()) {
+        if (shortfall.Before == 0) {
+            // Nothing stands above a text's first line: the other text's first lines stay a
+            // distance between the two views.
+            if (shortfall.InSource)
+                FViewMap.PairFrom(shortfall.Lines, 0);
+            else
+                FViewMap.PairFrom(0, shortfall.Lines);
+            continue;
+        }
+        QsciScintillaBase* shorter = shortfall.InSource ? destination : source;
+        QByteArray rows(qsizetype(shortfall.Lines) * 2 - 1, '\n');
+        for (qsizetype i = 0; i < rows.size(); i += 2)
+            rows[i] = ' ';
+        shorter->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETTEXT,
+                               static_cast<unsigned long>(shortfall.Before - 1), rows.constData());
+    }
+    for (int side = 0; side < 2; ++side) {
+        QsciScintillaBase* editor = side == 0 ? source : destination;
+        editor->SendScintilla(
+            QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+            editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, tops[side].Line) +
+                tops[side].Row);
+    }
 }
 
 void TScrollLink::TextChanged(QAbstractScrollArea& editor, bool linesChanged)
 {
     FMapStale = true;
-    if (linesChanged && FHolds == 0 && !FSyncingEditor)
+    if (linesChanged && FHolds == 0 && !FSyncingEditor) {
+        LineMap();
         Align(editor);
+    }
 }
 
 void TScrollLink::FollowMapped(QAbstractScrollArea& leader, int leaderBefore, int partnerBefore)
@@ -98,7 +168,7 @@ void TScrollLink::FollowMapped(QAbstractScrollArea& leader, int leaderBefore, in
     // The partner took the same step as the leader; where lines were added on one side, it
     // goes instead to the line paired with the leader's new top, keeping whatever distance the
     // pair had (a shorter text that stopped at its end).
-    if (LineMap().IsIdentity())
+    if (ViewMap().IsIdentity())
         return;
     const int leaderAfter = leader.verticalScrollBar()->sliderPosition();
     QScrollBar* bar = PartnerOf(leader).verticalScrollBar();
@@ -137,6 +207,7 @@ void TScrollLink::Moved(QAbstractScrollArea& editor)
 
 void TScrollLink::Align(QAbstractScrollArea& leader)
 {
+    LineMap(); // its empty rows in place before the positions are read
     QAbstractScrollArea& partner = PartnerOf(leader);
     FSyncingEditor = &leader;
     auto* from = qobject_cast<QsciScintillaBase*>(&leader);
@@ -192,6 +263,7 @@ bool TScrollLink::eventFilter(QObject* watched, QEvent* event)
     QAbstractScrollArea* editor = EditorOf(watched);
     if (!editor)
         return false;
+    LineMap(); // its empty rows in place before the positions are read
     HandleWheel(*editor, PartnerOf(*editor), *watched, static_cast<QWheelEvent&>(*event));
     return true;
 }

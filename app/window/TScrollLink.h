@@ -46,21 +46,22 @@ public:
     // as leader.
     void Align(QAbstractScrollArea& leader);
 
-    // Where the source's lines stand in the destination; the identity until set.
-    void SetLineMap(TLineMap map)
-    {
-        FLineMap = std::move(map);
-        FMapStale = false;
-    }
+    // Where the source's lines stand in the destination; the identity until set. Where one
+    // text has lines the other has not, the other shows as many empty rows (annotations of the
+    // line above), so that the two views match row by row; only lines the source or the
+    // destination has more at its very start, above which no row can go, remain a distance
+    // between the two first lines.
+    void SetLineMap(TLineMap map) { UseMap(std::move(map)); }
     // Makes the map from the two texts as they stand; called when the map is needed after
     // TextChanged.
     void SetPairing(std::function<TLineMap()> pairing) { FPairing = std::move(pairing); }
     // The text of editor changed: the map is made again when next needed. When lines were
-    // added or removed, the partner goes to the line paired with editor's first line now, so
-    // that the pairs below an edit stay matched.
+    // added or removed, it is made at once and the partner goes to the row paired with
+    // editor's first row, so that the pairs below an edit stay matched.
     void TextChanged(QAbstractScrollArea& editor, bool linesChanged);
     const TLineMap& LineMap() const;
-    // The partner's line paired with line of editor.
+    // The partner's row paired with row line of editor (rows: lines and the empty rows shown
+    // beside the lines the partner has more).
     int PartnerLine(const QAbstractScrollArea& editor, int line) const;
 
 protected:
@@ -93,7 +94,13 @@ private:
     TPosition FKnownSource;
     TPosition FKnownDestination;
     int FHolds = 0;
+    void UseMap(TLineMap map) const;
+    const TLineMap& ViewMap() const;
+
     mutable TLineMap FLineMap;
+    // The same in rows, once the empty rows are shown: the identity but for a start that no
+    // row can pair.
+    mutable TLineMap FViewMap;
     mutable bool FMapStale = false;
     std::function<TLineMap()> FPairing;
 };

@@ -119,12 +119,14 @@ void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble
         FScrollLink->SetLineMap(PairLines(seSource->Utf8Lines(), seDestination->Utf8Lines()));
         // The caret goes to the source caret's line when that is in view, so that the first key
         // pressed in the destination does not take the pair back to the top.
+        // In rows, which the empty rows beside the other text's extra lines take part in.
         const long top = seSource->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
         const long onScreen = seSource->SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
         int line = 0, index = 0;
         seSource->getCursorPosition(&line, &index);
-        if (line < top || line >= top + onScreen)
-            line = int(top);
+        const long row = seSource->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, long(line));
+        if (row < top || row >= top + onScreen)
+            line = int(seSource->SendScintilla(QsciScintilla::SCI_DOCLINEFROMVISIBLE, top));
         line = FScrollLink->LineMap().Destination(line);
         line = std::min(line, std::max(seDestination->lines() - 1, 0));
         seDestination->SendScintilla(

@@ -60,7 +60,41 @@ void TAlignmentTest::runEndKeepsPositionAndReports()
     QVERIFY(window->sbStatusMessage->text().isEmpty());
 }
 
-// Fuzzy flag lines make the destination longer: every move still shows paired lines.
+// What the two views show row by row, top to bottom, where they differ: "" when every row of
+// the screen holds the same line of an entry on both sides (a translated msgstr beside the
+// source's, an empty row beside a flag line the other side has not). offset: the destination's
+// lines before the source's first, above which no row can go.
+QString TAlignmentTest::UnpairedRows(TfrmMain& window, int offset)
+{
+    const auto rowText = [](TPoEditor* editor, long row) -> std::optional<QString> {
+        const long line = editor->SendScintilla(QsciScintilla::SCI_DOCLINEFROMVISIBLE, row);
+        if (editor->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, line) != row)
+            return std::nullopt; // an empty row
+        QString text = editor->text(int(line));
+        text.chop(text.endsWith(u'\n') ? 1 : 0);
+        return text;
+    };
+    const long top = Top(window.seSource);
+    if (Top(window.seDestination) != top + offset)
+        return u"tops %1 and %2"_s.arg(top).arg(Top(window.seDestination));
+    const long rows = window.seSource->SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
+    for (long row = top; row < top + rows; ++row) {
+        const std::optional<QString> source = rowText(window.seSource, row);
+        const std::optional<QString> destination = rowText(window.seDestination, row + offset);
+        const bool paired = !source        ? destination == u"#, fuzzy"_s
+                            : !destination ? *source == u"#, fuzzy"_s
+                                           : (source->startsWith(u"msgstr"_s)
+                                                  ? destination->startsWith(u"msgstr \"["_s)
+                                                  : *destination == *source);
+        if (!paired)
+            return u"row %1: %2 beside %3"_s.arg(row).arg(source.value_or(u"(empty row)"_s),
+                                                          destination.value_or(u"(empty row)"_s));
+    }
+    return QString();
+}
+
+// Fuzzy flag lines make the destination longer: the source shows an empty row beside each, and
+// every move shows paired rows from the top of the screen to its bottom.
 void TAlignmentTest::flagLinesKeepPairsAligned()
 {
     TScriptedHttpServer server(Bracketing());
@@ -73,32 +107,29 @@ void TAlignmentTest::flagLinesKeepPairsAligned()
     const TLineMap& map = window->ScrollLink().LineMap();
     QCOMPARE(window->seDestination->lines(), window->seSource->lines() + 60);
     QCOMPARE(map.AddedCount(), 60);
-    // The lines at the two tops are the same entry's: equal unless a translated msgstr.
-    const auto paired = [&] {
-        const int top = Top(window->seSource);
-        const QString source = window->seSource->text(top);
-        const QString destination = window->seDestination->text(Top(window->seDestination));
-        return Top(window->seDestination) == map.Destination(top) &&
-               (source.startsWith(u"msgstr"_s) ? destination.startsWith(u"msgstr \"["_s)
-                                               : destination == source);
-    };
+    // An empty row beside the flag lines of messages 2 to 41 above message 41's msgid; the
+    // first message's stands above the source's first line, where no row can go, so the
+    // destination is one row ahead of the source throughout.
+    QCOMPARE(window->seSource->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, 120L), 160L);
     window->seSource->setFocus();
     QTest::keyClick(window->seSource, Qt::Key_PageDown);
     QTest::keyClick(window->seSource, Qt::Key_PageDown);
     QTRY_VERIFY(Top(window->seSource) > 0);
-    QTRY_VERIFY(paired());
+    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
     WheelNotch(window->seSource->viewport(), 2);
-    QTRY_VERIFY(paired());
+    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
     window->seSource->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QTRY_VERIFY(paired());
-    // From the destination, a flag line pairs with the entry below it.
+    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
     const int before = Top(window->seSource);
     window->seDestination->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     QTRY_VERIFY(Top(window->seSource) > before);
-    QTRY_COMPARE(Top(window->seSource), map.Source(Top(window->seDestination)));
-    // A file opened afresh has no added lines.
+    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
+    window->seDestination->verticalScrollBar()->setSliderPosition(100);
+    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
+    // A file opened afresh has no added lines, nor empty rows.
     window->FileOpen1Accept(Fixture(u"plain.po"_s, Catalogue(3)));
     QVERIFY(window->ScrollLink().LineMap().IsIdentity());
+    QCOMPARE(window->seSource->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, 8L), 8L);
 }
 
 // The pairs follow the texts as they are edited after the run: a flag line deleted by hand in
@@ -141,16 +172,16 @@ void TAlignmentTest::pairsFollowEdits()
                                                 : destination == source,
                  qPrintable(u"%1: %2 beside %3"_s.arg(line).arg(source, destination)));
     }
-    // And the views follow it: keys in the source, the wheel in the destination.
+    // And the views show it row by row: keys in the source, the wheel in the destination.
     window->seSource->setFocus();
     window->seSource->setCursorPosition(0, 0);
+    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
     QTest::keyClick(window->seSource, Qt::Key_PageDown);
     QTest::keyClick(window->seSource, Qt::Key_PageDown);
     QTRY_VERIFY(Top(window->seSource) > 30);
-    QTRY_COMPARE(Top(window->seDestination), map.Destination(Top(window->seSource)));
-    // From the destination, a flag line pairs with the entry below it.
+    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
     WheelNotch(window->seDestination->viewport(), 2);
-    QTRY_COMPARE(Top(window->seSource), map.Source(Top(window->seDestination)));
+    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
 }
 
 void TAlignmentTest::stoppedRunReports()

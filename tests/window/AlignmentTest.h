@@ -7,6 +7,7 @@
 #include "window/TPoEditor.h"
 #include "WindowTestSupport.h"
 
+#include <optional>
 #include <QObject>
 #include <QTemporaryDir>
 
@@ -42,6 +43,8 @@ class TAlignmentTest : public QObject
     {
         return int(editor->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE));
     }
+
+    static QString UnpairedRows(TfrmMain& window, int offset);
 
     QTemporaryDir FDir;
 
