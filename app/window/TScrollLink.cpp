@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintillabase.h>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <vector>
 
 TScrollLink::TScrollLink(QAbstractScrollArea& source, QAbstractScrollArea& destination,
                          QObject* parent)
@@ -122,14 +123,16 @@ void TScrollLink::UseMap(TLineMap map) const
     }
     // Each view keeps the line it shows at its top while the rows above it change.
     const TTopLine tops[] = {TopLine(*source), TopLine(*destination)};
-    for (QsciScintillaBase* editor : {source, destination}) {
-        editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONCLEARALL);
-        editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE,
-                              QsciScintillaBase::ANNOTATION_STANDARD);
-    }
+    // The empty rows each line is to have below it, as annotations of the line.
+    std::vector<int> wanted[2];
+    for (int side = 0; side < 2; ++side)
+        wanted[side].assign(std::size_t((side == 0 ? source : destination)
+                                            ->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT)),
+                            0);
     FViewMap.Clear();
     for (const TLineMap::TShortfall& shortfall : FLineMap.Shortfalls()) {
-        if (shortfall.Before == 0) {
+        std::vector<int>& rows = wanted[shortfall.InSource ? 1 : 0];
+        if (shortfall.Before == 0 || std::size_t(shortfall.Before) > rows.size()) {
             // Nothing stands above a text's first line: the other text's first lines stay a
             // distance between the two views.
             if (shortfall.InSource)
@@ -138,15 +141,27 @@ void TScrollLink::UseMap(TLineMap map) const
                 FViewMap.PairFrom(0, shortfall.Lines);
             continue;
         }
-        QsciScintillaBase* shorter = shortfall.InSource ? destination : source;
-        QByteArray rows(qsizetype(shortfall.Lines) * 2 - 1, '\n');
-        for (qsizetype i = 0; i < rows.size(); i += 2)
-            rows[i] = ' ';
-        shorter->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETTEXT,
-                               static_cast<unsigned long>(shortfall.Before - 1), rows.constData());
+        rows[std::size_t(shortfall.Before - 1)] = shortfall.Lines;
     }
+    // Only the lines whose rows change are touched: an edit moves the annotations below it with
+    // their lines, so that after one most of them are where they belong already.
     for (int side = 0; side < 2; ++side) {
         QsciScintillaBase* editor = side == 0 ? source : destination;
+        editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE,
+                              QsciScintillaBase::ANNOTATION_STANDARD);
+        for (std::size_t line = 0; line < wanted[side].size(); ++line) {
+            const int want = wanted[side][line];
+            if (editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONGETLINES, line) == want)
+                continue;
+            QByteArray rows;
+            if (want > 0) {
+                rows = QByteArray(qsizetype(want) * 2 - 1, '\n');
+                for (qsizetype i = 0; i < rows.size(); i += 2)
+                    rows[i] = ' ';
+            }
+            editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETTEXT, line,
+                                  want > 0 ? rows.constData() : static_cast<const char*>(nullptr));
+        }
         editor->SendScintilla(
             QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
             editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, tops[side].Line) +
