@@ -213,6 +213,31 @@ private slots:
         QCOMPARE(TranslatedEntryCount(Utf8(file.readAll())), expected);
     }
 
+    // Lines added in the destination and lines it lacks: each line without a partner pairs with
+    // the next line that has one, and the shortfalls say where the other text needs empty rows.
+    void lineMapBothWays()
+    {
+        TLineMap map;
+        map.AddBefore(2);   // destination line 2 is new
+        map.PairFrom(6, 6); // source line 5 is gone from the destination
+        QCOMPARE(map.AddedCount(), 0);
+        QCOMPARE((QList<int>{map.Destination(1), map.Destination(2), map.Destination(4),
+                             map.Destination(5), map.Destination(6), map.Destination(9)}),
+                 (QList<int>{1, 3, 5, 6, 6, 9}));
+        QCOMPARE((QList<int>{map.Source(2), map.Source(3), map.Source(5), map.Source(6)}),
+                 (QList<int>{2, 2, 4, 6}));
+        const std::vector<TLineMap::TShortfall> shortfalls = map.Shortfalls();
+        QCOMPARE(shortfalls.size(), std::size_t(2));
+        QCOMPARE((QList<int>{shortfalls[0].InSource, shortfalls[0].Before, shortfalls[0].Lines}),
+                 (QList<int>{false, 2, 1}));
+        QCOMPARE((QList<int>{shortfalls[1].InSource, shortfalls[1].Before, shortfalls[1].Lines}),
+                 (QList<int>{true, 6, 1}));
+        // A pairing that keeps the distance adds nothing.
+        TLineMap same;
+        same.PairFrom(3, 3);
+        QVERIFY(same.IsIdentity());
+    }
+
     // Right after a run, the pairing of the two texts is the map the assembly gave; the same
     // texts without flag lines pair as they are.
     void pairingFollowsTheRun_data()
