@@ -95,37 +95,52 @@ QString TAlignmentTest::UnpairedRows(TfrmMain& window, int offset)
 
 // Fuzzy flag lines make the destination longer: the source shows an empty row beside each, and
 // every move shows paired rows from the top of the screen to its bottom.
+void TAlignmentTest::flagLinesKeepPairsAligned_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<int>("offset");
+    // The first message's flag line stands above the source's first line, where no row can
+    // go: the destination is one row ahead of the source throughout.
+    QTest::newRow("flag line above the first line") << QByteArray() << 1;
+    QTest::newRow("after a header")
+        << QByteArray("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n")
+        << 0;
+}
+
 void TAlignmentTest::flagLinesKeepPairsAligned()
 {
+    QFETCH(QByteArray, header);
+    QFETCH(int, offset);
     TScriptedHttpServer server(Bracketing());
     qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
     const auto window = ShowMainWindow();
     QVERIFY(!window->actMarkFuzzy->isChecked());
     window->actMarkFuzzy->setChecked(true);
-    window->FileOpen1Accept(Fixture(u"fuzzy.po"_s, Catalogue(60)));
+    window->FileOpen1Accept(Fixture(u"fuzzy.po"_s, header + Catalogue(60)));
     window->actTranslate->trigger();
     const TLineMap& map = window->ScrollLink().LineMap();
     QCOMPARE(window->seDestination->lines(), window->seSource->lines() + 60);
     QCOMPARE(map.AddedCount(), 60);
-    // An empty row beside the flag lines of messages 2 to 41 above message 41's msgid; the
-    // first message's stands above the source's first line, where no row can go, so the
-    // destination is one row ahead of the source throughout.
-    QCOMPARE(window->seSource->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, 120L), 160L);
+    // Message 41's msgid has an empty row above it for each flag line of the messages before it
+    // that does not stand above the first line.
+    const long msgid41 = header.count('\n') + 120;
+    QCOMPARE(window->seSource->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, msgid41),
+             msgid41 + 41 - offset);
     window->seSource->setFocus();
     QTest::keyClick(window->seSource, Qt::Key_PageDown);
     QTest::keyClick(window->seSource, Qt::Key_PageDown);
     QTRY_VERIFY(Top(window->seSource) > 0);
-    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
+    QTRY_COMPARE(UnpairedRows(*window, offset), QString());
     WheelNotch(window->seSource->viewport(), 2);
-    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
+    QTRY_COMPARE(UnpairedRows(*window, offset), QString());
     window->seSource->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
+    QTRY_COMPARE(UnpairedRows(*window, offset), QString());
     const int before = Top(window->seSource);
     window->seDestination->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     QTRY_VERIFY(Top(window->seSource) > before);
-    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
+    QTRY_COMPARE(UnpairedRows(*window, offset), QString());
     window->seDestination->verticalScrollBar()->setSliderPosition(100);
-    QTRY_COMPARE(UnpairedRows(*window, 1), QString());
+    QTRY_COMPARE(UnpairedRows(*window, offset), QString());
     // A file opened afresh has no added lines, nor empty rows.
     window->FileOpen1Accept(Fixture(u"plain.po"_s, Catalogue(3)));
     QVERIFY(window->ScrollLink().LineMap().IsIdentity());

@@ -70,6 +70,7 @@ private slots:
 
     // The end of a run (AlignmentRunTests.cpp).
     void runEndKeepsPositionAndReports();
+    void flagLinesKeepPairsAligned_data();
     void flagLinesKeepPairsAligned();
     void pairsFollowEdits_data();
     void pairsFollowEdits();
