@@ -3,42 +3,96 @@
 #include <algorithm>
 #include <vector>
 
-// Which destination line stands for each source line, when the destination has lines the
-// source has not (a new flag line before an entry). Without added lines it is the identity.
+// Which destination line stands for each source line, when the two texts do not have the same
+// lines: the destination has lines the source has not (a new flag line before an entry), or
+// lacks some the source has (a flag line deleted by hand). Lines pair one to one from the start
+// and from every anchor on; a line without a partner, which stands just before an anchor,
+// pairs with the anchor's line. Without anchors it is the identity.
 class TLineMap
 {
 public:
-    bool IsIdentity() const { return FAddedBefore.empty(); }
+    bool IsIdentity() const { return FAnchors.empty(); }
     // A line is added before source line (in the order of the lines).
-    void AddBefore(int sourceLine) { FAddedBefore.push_back(sourceLine); }
-    void Clear() { FAddedBefore.clear(); }
-    int AddedCount() const { return static_cast<int>(FAddedBefore.size()); }
+    void AddBefore(int sourceLine)
+    {
+        if (!FAnchors.empty() && FAnchors.back().Source == sourceLine) {
+            ++FAnchors.back().Destination;
+            return;
+        }
+        FAnchors.push_back({sourceLine, sourceLine + AddedCount() + 1});
+    }
+    // From source line and destination line on, the lines pair one to one again (anchors in the
+    // order of the lines, each after the last in both texts).
+    void PairFrom(int sourceLine, int destinationLine)
+    {
+        if (destinationLine - sourceLine != AddedCount())
+            FAnchors.push_back({sourceLine, destinationLine});
+    }
+    void Clear() { FAnchors.clear(); }
+    // How many lines more the destination has than the source, less those it lacks.
+    int AddedCount() const
+    {
+        return FAnchors.empty() ? 0 : FAnchors.back().Destination - FAnchors.back().Source;
+    }
 
     // The destination line of source line.
     int Destination(int sourceLine) const
     {
-        const auto added = std::upper_bound(FAddedBefore.begin(), FAddedBefore.end(), sourceLine);
-        return sourceLine + static_cast<int>(added - FAddedBefore.begin());
+        return Partner(sourceLine, &TAnchor::Source, &TAnchor::Destination);
     }
     // The source line of destination line; an added line pairs with the source line it was
     // added before.
     int Source(int destinationLine) const
     {
-        int low = 0;
-        int high = std::max(destinationLine, 0);
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (Destination(middle) >= destinationLine)
-                high = middle;
-            else
-                low = middle + 1;
+        return Partner(destinationLine, &TAnchor::Destination, &TAnchor::Source);
+    }
+
+    // Where one text has lines without a partner, more than the other has there: just before
+    // source line Before (InSource false: the destination has Lines more) or destination line
+    // Before (InSource true: the source has Lines more).
+    struct TShortfall
+    {
+        bool InSource = false;
+        int Before = 0;
+        int Lines = 0;
+    };
+    std::vector<TShortfall> Shortfalls() const
+    {
+        std::vector<TShortfall> shortfalls;
+        TAnchor previous;
+        for (const TAnchor& anchor : FAnchors) {
+            const int more =
+                (anchor.Destination - previous.Destination) - (anchor.Source - previous.Source);
+            if (more > 0)
+                shortfalls.push_back({false, anchor.Source, more});
+            else if (more < 0)
+                shortfalls.push_back({true, anchor.Destination, -more});
+            previous = anchor;
         }
-        return low;
+        return shortfalls;
     }
 
     bool operator==(const TLineMap&) const = default;
 
 private:
-    // Sorted; a source line appears once for each line added before it.
-    std::vector<int> FAddedBefore;
+    struct TAnchor
+    {
+        int Source = 0;
+        int Destination = 0;
+        bool operator==(const TAnchor&) const = default;
+    };
+
+    int Partner(int line, int TAnchor::*own, int TAnchor::*other) const
+    {
+        // The last anchor at or before line (the start of both texts when none), and the next.
+        const auto next = std::upper_bound(
+            FAnchors.begin(), FAnchors.end(), line,
+            [own](int value, const TAnchor& anchor) { return value < anchor.*own; });
+        const TAnchor start = next == FAnchors.begin() ? TAnchor{} : *(next - 1);
+        const int partner = start.*other + (line - start.*own);
+        return next == FAnchors.end() ? partner : std::min(partner, (*next).*other);
+    }
+
+    // In the order of both texts.
+    std::vector<TAnchor> FAnchors;
 };

@@ -8,6 +8,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <QScreen>
 
 namespace {
@@ -66,6 +68,23 @@ TPoEditor::TPoEditor(QWidget* parent) : QsciScintilla(parent)
     connect(this, &QsciScintilla::linesChanged, this, &TPoEditor::UpdateGutter);
     connect(this, &QsciScintillaBase::SCN_ZOOM, this, &TPoEditor::UpdateGutter);
     UpdateGutter();
+    UnbindCaseKeys();
+}
+
+void TPoEditor::UnbindCaseKeys()
+{
+    // The editor's own key map lowercases the selection with Ctrl+U and uppercases it with
+    // Ctrl+Shift+U: one stray key turns a format directive such as %<PRIuMAX> into one that
+    // msgfmt -c rejects. Both keys stay free; every other key keeps its command.
+    for (const int key :
+         {(Qt::CTRL | Qt::Key_U).toCombined(), (Qt::CTRL | Qt::SHIFT | Qt::Key_U).toCombined()}) {
+        while (QsciCommand* command = standardCommands()->boundTo(key)) {
+            if (command->key() == key)
+                command->setKey(0);
+            if (command->alternateKey() == key)
+                command->setAlternateKey(0);
+        }
+    }
 }
 
 void TPoEditor::UpdateGutter()

@@ -70,6 +70,7 @@ public:
 
 private:
     void UpdateGutter();
+    void UnbindCaseKeys();
 
     TPoLexer* FLexer = nullptr;
     LineBreakStyle FLineBreakStyle = LineBreakStyle::CRLF;

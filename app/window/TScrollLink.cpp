@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintillabase.h>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <vector>
 
 TScrollLink::TScrollLink(QAbstractScrollArea& source, QAbstractScrollArea& destination,
                          QObject* parent)
@@ -51,6 +52,7 @@ void TScrollLink::PassOn(QAbstractScrollArea& editor, QScrollBar& bar, QScrollBa
 {
     if (FSyncingEditor || FHolds > 0)
         return; // this action is a repetition, or part of a wheel step handled as a whole
+    LineMap();  // its empty rows in place before the positions are read
     FSyncingEditor = &editor;
     const bool vertical = &bar == editor.verticalScrollBar();
     const int partnerBefore = partnerBar.value();
@@ -72,7 +74,108 @@ void TScrollLink::PassOn(QAbstractScrollArea& editor, QScrollBar& bar, QScrollBa
 
 int TScrollLink::PartnerLine(const QAbstractScrollArea& editor, int line) const
 {
-    return &editor == &FSource ? FLineMap.Destination(line) : FLineMap.Source(line);
+    return &editor == &FSource ? ViewMap().Destination(line) : ViewMap().Source(line);
+}
+
+const TLineMap& TScrollLink::LineMap() const
+{
+    // Made on demand: typing changes the text with every key, while the map is needed only
+    // when a view moves or the lines change.
+    if (FMapStale && FPairing)
+        UseMap(FPairing());
+    return FLineMap;
+}
+
+const TLineMap& TScrollLink::ViewMap() const
+{
+    LineMap();
+    return FViewMap;
+}
+
+namespace {
+
+// The first line shown, and how many of its rows (the line, then its annotation's rows) lie
+// above the top.
+struct TTopLine
+{
+    long Line = 0;
+    long Row = 0;
+};
+
+TTopLine TopLine(const QsciScintillaBase& editor)
+{
+    const long first = editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long line = editor.SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, first);
+    return {line, first - editor.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line)};
+}
+
+} // namespace
+
+void TScrollLink::UseMap(TLineMap map) const
+{
+    FLineMap = std::move(map);
+    FMapStale = false;
+    auto* source = qobject_cast<QsciScintillaBase*>(&FSource);
+    auto* destination = qobject_cast<QsciScintillaBase*>(&FDestination);
+    if (!source || !destination) {
+        FViewMap = FLineMap;
+        return;
+    }
+    // Each view keeps the line it shows at its top while the rows above it change.
+    const TTopLine tops[] = {TopLine(*source), TopLine(*destination)};
+    // The empty rows each line is to have below it, as annotations of the line.
+    std::vector<int> wanted[2];
+    for (int side = 0; side < 2; ++side)
+        wanted[side].assign(std::size_t((side == 0 ? source : destination)
+                                            ->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT)),
+                            0);
+    FViewMap.Clear();
+    for (const TLineMap::TShortfall& shortfall : FLineMap.Shortfalls()) {
+        std::vector<int>& rows = wanted[shortfall.InSource ? 1 : 0];
+        if (shortfall.Before == 0 || std::size_t(shortfall.Before) > rows.size()) {
+            // Nothing stands above a text's first line: the other text's first lines stay a
+            // distance between the two views.
+            if (shortfall.InSource)
+                FViewMap.PairFrom(shortfall.Lines, 0);
+            else
+                FViewMap.PairFrom(0, shortfall.Lines);
+            continue;
+        }
+        rows[std::size_t(shortfall.Before - 1)] = shortfall.Lines;
+    }
+    // Only the lines whose rows change are touched: an edit moves the annotations below it with
+    // their lines, so that after one most of them are where they belong already.
+    for (int side = 0; side < 2; ++side) {
+        QsciScintillaBase* editor = side == 0 ? source : destination;
+        editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE,
+                              QsciScintillaBase::ANNOTATION_STANDARD);
+        for (std::size_t line = 0; line < wanted[side].size(); ++line) {
+            const int want = wanted[side][line];
+            if (editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONGETLINES, line) == want)
+                continue;
+            QByteArray rows;
+            if (want > 0) {
+                rows = QByteArray(qsizetype(want) * 2 - 1, '\n');
+                for (qsizetype i = 0; i < rows.size(); i += 2)
+                    rows[i] = ' ';
+            }
+            editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETTEXT, line,
+                                  want > 0 ? rows.constData() : static_cast<const char*>(nullptr));
+        }
+        editor->SendScintilla(
+            QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+            editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, tops[side].Line) +
+                tops[side].Row);
+    }
+}
+
+void TScrollLink::TextChanged(QAbstractScrollArea& editor, bool linesChanged)
+{
+    FMapStale = true;
+    if (linesChanged && FHolds == 0 && !FSyncingEditor) {
+        LineMap();
+        Align(editor);
+    }
 }
 
 void TScrollLink::FollowMapped(QAbstractScrollArea& leader, int leaderBefore, int partnerBefore)
@@ -80,7 +183,7 @@ void TScrollLink::FollowMapped(QAbstractScrollArea& leader, int leaderBefore, in
     // The partner took the same step as the leader; where lines were added on one side, it
     // goes instead to the line paired with the leader's new top, keeping whatever distance the
     // pair had (a shorter text that stopped at its end).
-    if (FLineMap.IsIdentity())
+    if (ViewMap().IsIdentity())
         return;
     const int leaderAfter = leader.verticalScrollBar()->sliderPosition();
     QScrollBar* bar = PartnerOf(leader).verticalScrollBar();
@@ -119,6 +222,7 @@ void TScrollLink::Moved(QAbstractScrollArea& editor)
 
 void TScrollLink::Align(QAbstractScrollArea& leader)
 {
+    LineMap(); // its empty rows in place before the positions are read
     QAbstractScrollArea& partner = PartnerOf(leader);
     FSyncingEditor = &leader;
     auto* from = qobject_cast<QsciScintillaBase*>(&leader);
@@ -174,6 +278,7 @@ bool TScrollLink::eventFilter(QObject* watched, QEvent* event)
     QAbstractScrollArea* editor = EditorOf(watched);
     if (!editor)
         return false;
+    LineMap(); // its empty rows in place before the positions are read
     HandleWheel(*editor, PartnerOf(*editor), *watched, static_cast<QWheelEvent&>(*event));
     return true;
 }

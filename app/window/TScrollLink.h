@@ -2,6 +2,7 @@
 
 #include "po/LineMap.h"
 
+#include <functional>
 #include <QObject>
 
 class QAbstractScrollArea;
@@ -13,8 +14,8 @@ class QWheelEvent;
 // so a shorter text stops at its end and the two stay that far apart until scrolled back. Any
 // other move of the view (keyboard, caret, search, typing, zoom) brings the partner to the same
 // first line and horizontal offset, so the pair shows matching lines again. When the destination
-// has lines the source has not (flag lines a run added), "the same line" is the one the line map
-// pairs with it.
+// has lines the source has not (flag lines a run added), or lacks some, "the same line" is the
+// one the line map pairs with it; the map is made again from the two texts after they change.
 class TScrollLink : public QObject
 {
     Q_OBJECT
@@ -45,10 +46,22 @@ public:
     // as leader.
     void Align(QAbstractScrollArea& leader);
 
-    // Where the source's lines stand in the destination; the identity until set.
-    void SetLineMap(TLineMap map) { FLineMap = std::move(map); }
-    const TLineMap& LineMap() const { return FLineMap; }
-    // The partner's line paired with line of editor.
+    // Where the source's lines stand in the destination; the identity until set. Where one
+    // text has lines the other has not, the other shows as many empty rows (annotations of the
+    // line above), so that the two views match row by row; only lines the source or the
+    // destination has more at its very start, above which no row can go, remain a distance
+    // between the two first lines.
+    void SetLineMap(TLineMap map) { UseMap(std::move(map)); }
+    // Makes the map from the two texts as they stand; called when the map is needed after
+    // TextChanged.
+    void SetPairing(std::function<TLineMap()> pairing) { FPairing = std::move(pairing); }
+    // The text of editor changed: the map is made again when next needed. When lines were
+    // added or removed, it is made at once and the partner goes to the row paired with
+    // editor's first row, so that the pairs below an edit stay matched.
+    void TextChanged(QAbstractScrollArea& editor, bool linesChanged);
+    const TLineMap& LineMap() const;
+    // The partner's row paired with row line of editor (rows: lines and the empty rows shown
+    // beside the lines the partner has more).
     int PartnerLine(const QAbstractScrollArea& editor, int line) const;
 
 protected:
@@ -81,5 +94,13 @@ private:
     TPosition FKnownSource;
     TPosition FKnownDestination;
     int FHolds = 0;
-    TLineMap FLineMap;
+    void UseMap(TLineMap map) const;
+    const TLineMap& ViewMap() const;
+
+    mutable TLineMap FLineMap;
+    // The same in rows, once the empty rows are shown: the identity but for a start that no
+    // row can pair.
+    mutable TLineMap FViewMap;
+    mutable bool FMapStale = false;
+    std::function<TLineMap()> FPairing;
 };

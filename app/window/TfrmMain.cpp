@@ -1,6 +1,7 @@
 #include "window/TfrmMain.h"
 
 #include "base/Languages.h"
+#include "po/LinePairing.h"
 #include "translation/ServiceSetting.h"
 #include "window/TIcons.h"
 #include "window/TPoEditor.h"
@@ -44,6 +45,16 @@ void TfrmMain::TntFormCreate()
     setAcceptDrops(true);
     CreateStatusBar();
     FScrollLink = new TScrollLink(*seSource, *seDestination, this);
+    // The pairs follow the two texts as they stand: a flag line deleted by hand, or an entry
+    // added to the source, moves the pairs below it.
+    FScrollLink->SetPairing(
+        [this] { return PairLines(seSource->Utf8Lines(), seDestination->Utf8Lines()); });
+    for (TPoEditor* editor : {seSource, seDestination}) {
+        connect(editor, &QsciScintilla::textChanged, FScrollLink,
+                [this, editor] { FScrollLink->TextChanged(*editor, false); });
+        connect(editor, &QsciScintilla::linesChanged, FScrollLink,
+                [this, editor] { FScrollLink->TextChanged(*editor, true); });
+    }
     LinkZoom(*seSource, *seDestination);
     LinkZoom(*seDestination, *seSource);
     for (int ordinal = 0; ordinal < LanguageCount; ++ordinal) {

@@ -125,6 +125,13 @@ public:
     // Asks, document by document, whether to save changes that would be lost (Save, Discard,
     // Cancel); false when the user cancelled or a save did not happen.
     bool ConfirmDiscard();
+    // Edits made by hand in the destination since it was last filled by a run or saved.
+    bool DestinationHandEdited() const;
+    // Before a run refills the destination: asks as ConfirmDiscard does when it holds such edits.
+    bool ConfirmReplaceDestination();
+    // Before a run that would replace translations the source already has: asks whether to
+    // (Replace, Keep them, Cancel). Replace or Keep them gives true, with keep set for Keep them.
+    bool ConfirmReplaceTranslations(bool& keep);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -149,6 +156,8 @@ private:
     void Connect(QAction* action, void (TfrmMain::*handler)());
     bool HandleKey(QWidget* target, QKeyEvent& key);
     bool HandleZoomKey(const QKeyEvent& key);
+    bool AskToSave(bool (TfrmMain::*unsaved)() const, const QString& fileName,
+                   const QString& fallback, QAction* save);
 
     // What the window shows of its state (TfrmMainView.cpp).
     void LinkZoom(TPoEditor& editor, TPoEditor& partner);
@@ -196,4 +205,7 @@ private:
     // The destination was refilled by a run and not saved since: the editor's own modified flag
     // starts afresh with every refill.
     bool FDestinationRefilled = false;
+    // The run under way keeps the source's translations, as the user answered before it: read
+    // with the options when its work list is built.
+    bool FKeepTranslations = false;
 };

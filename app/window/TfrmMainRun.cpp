@@ -1,3 +1,5 @@
+#include "po/LinePairing.h"
+#include "session/ReplaceQuestion.h"
 #include "window/TfrmMain.h"
 #include "window/TPoEditor.h"
 #include "window/TScrollLink.h"
@@ -11,14 +13,51 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
 
 void TfrmMain::actTranslateExecute()
 {
+    // A Translate nested inside a run is refused by the session: there is nothing to ask then.
+    bool keep = false;
+    if (!FSession->Run().IsRunning() &&
+        (!ConfirmReplaceDestination() || !ConfirmReplaceTranslations(keep)))
+        return;
+    FKeepTranslations = keep;
+    const auto reset = qScopeGuard([this] { FKeepTranslations = false; });
     FRunAbandoned = false;
     const bool ran = FSession->actTranslateExecute();
     pbTranslate->setTextVisible(false);
     if (ran && !FRunAbandoned)
         ShowStatusMessage(RunSummary());
+}
+
+bool TfrmMain::ConfirmReplaceTranslations(bool& keep)
+{
+    // "Skip already translated strings" starts unchecked: without a word, a first run would
+    // put machine text in the place of every human translation of the catalogue.
+    const int count = TranslationsToReplace(seSource->Utf8Lines(), Options());
+    if (count == 0)
+        return true;
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                    ReplaceTranslationsQuestion(count),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("ReplaceQuestion"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Keep them"));
+    box.setInformativeText(
+        QStringLiteral("Keep them translates only the messages without a translation."));
+    // The answer that loses nothing is the one Enter gives.
+    box.setDefaultButton(QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return true;
+    case QMessageBox::No:
+        keep = true;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TfrmMain::actStopExecute()
@@ -34,7 +73,7 @@ void TfrmMain::CloseNow()
 TRunOptions TfrmMain::Options()
 {
     const QAction* requests = agRequestsAtOnce->checkedAction();
-    return {actUntranslatedOnly->isChecked(),
+    return {actUntranslatedOnly->isChecked() || FKeepTranslations,
             actIntelligentAction1->isChecked(),
             cbSourceLanguage->currentIndex(),
             cbDestinationLanguage->currentIndex(),
@@ -74,18 +113,21 @@ void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble
             TPoEditor::TLineWriter destination(*seDestination, LineBreakStyle::CRLF);
             assemble(destination);
         }
-        // Added flag lines move the destination's lines against the source's: the pair is kept
-        // by the map the assembly gave.
-        FScrollLink->SetLineMap(FSession->Run().LineMap());
+        // Added flag lines move the destination's lines against the source's: the pairs are
+        // found in the two texts, as after any edit (a source edited during the run no longer
+        // has the lines the run's work list was built from).
+        FScrollLink->SetLineMap(PairLines(seSource->Utf8Lines(), seDestination->Utf8Lines()));
         // The caret goes to the source caret's line when that is in view, so that the first key
         // pressed in the destination does not take the pair back to the top.
+        // In rows, which the empty rows beside the other text's extra lines take part in.
         const long top = seSource->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
         const long onScreen = seSource->SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
         int line = 0, index = 0;
         seSource->getCursorPosition(&line, &index);
-        if (line < top || line >= top + onScreen)
-            line = int(top);
-        line = FSession->Run().LineMap().Destination(line);
+        const long row = seSource->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, long(line));
+        if (row < top || row >= top + onScreen)
+            line = int(seSource->SendScintilla(QsciScintilla::SCI_DOCLINEFROMVISIBLE, top));
+        line = FScrollLink->LineMap().Destination(line);
         line = std::min(line, std::max(seDestination->lines() - 1, 0));
         seDestination->SendScintilla(
             QsciScintilla::SCI_SETEMPTYSELECTION,

@@ -7,6 +7,7 @@
 #include "window/TPoEditor.h"
 #include "WindowTestSupport.h"
 
+#include <optional>
 #include <QObject>
 #include <QTemporaryDir>
 
@@ -43,6 +44,8 @@ class TAlignmentTest : public QObject
         return int(editor->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE));
     }
 
+    static QString UnpairedRows(TfrmMain& window, int offset);
+
     QTemporaryDir FDir;
 
     QString Fixture(const QString& name, const QByteArray& bytes)
@@ -67,7 +70,10 @@ private slots:
 
     // The end of a run (AlignmentRunTests.cpp).
     void runEndKeepsPositionAndReports();
+    void flagLinesKeepPairsAligned_data();
     void flagLinesKeepPairsAligned();
+    void pairsFollowEdits_data();
+    void pairsFollowEdits();
     void stoppedRunReports();
     void openDuringRunReportsNothing();
 

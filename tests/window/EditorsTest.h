@@ -32,6 +32,8 @@ private slots:
     void textKeptExactly();
     void writerFillsInPieces();
     void typedTabStaysTab();
+    void caseKeysUnbound_data();
+    void caseKeysUnbound();
     void editorSettings();
     void gutterFollowsDigits_data();
     void gutterFollowsDigits();

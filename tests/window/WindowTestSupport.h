@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -29,11 +30,14 @@ struct TSeenMessageBox
     QString Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons Buttons;
+    // The captions of its buttons, and the texts of every box seen, in order.
+    QStringList ButtonTexts;
+    QStringList Texts;
 };
 
-// Closes every modal message box of the application with OK (or UnsavedAnswer, or Cancel) as
-// soon as it shows, recording what it showed; polls so that boxes opened deep inside a command are
-// met. Stops with its owner.
+// Closes every modal message box of the application with OK (or the answer given for its object
+// name, or UnsavedAnswer, or Cancel) as soon as it shows, recording what it showed; polls so that
+// boxes opened deep inside a command are met. Stops with its owner.
 class TMessageBoxWatcher
 {
 public:
@@ -50,7 +54,18 @@ public:
             Seen.Text = box->text();
             Seen.Icon = box->icon();
             Seen.Buttons = box->standardButtons();
+            Seen.ButtonTexts.clear();
+            for (const QMessageBox::StandardButton button :
+                 {QMessageBox::Ok, QMessageBox::Save, QMessageBox::Yes, QMessageBox::No,
+                  QMessageBox::Discard, QMessageBox::Cancel})
+                if (QAbstractButton* shown = box->button(button))
+                    Seen.ButtonTexts << shown->text();
+            Seen.Texts << box->text();
+            if (WhileShown)
+                WhileShown();
             QAbstractButton* answer = box->button(QMessageBox::Ok);
+            if (!answer && Answers.contains(box->objectName()))
+                answer = box->button(Answers.value(box->objectName()));
             if (!answer && UnsavedAnswer != QMessageBox::NoButton)
                 answer = box->button(UnsavedAnswer);
             if (answer)
@@ -63,6 +78,10 @@ public:
     TSeenMessageBox Seen;
     // The answer to the question about unsaved changes (Save, Discard); Cancel when unset.
     QMessageBox::StandardButton UnsavedAnswer = QMessageBox::NoButton;
+    // The answer to the box of that object name ("UnsavedQuestion", "ReplaceQuestion").
+    QMap<QString, QMessageBox::StandardButton> Answers;
+    // Called while each box is showing, before it is answered.
+    std::function<void()> WhileShown;
 
 private:
     QTimer FTimer;

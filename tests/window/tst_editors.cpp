@@ -1,6 +1,9 @@
 #include "EditorsTest.h"
 #include "window/TPoLexer.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
 using namespace Qt::StringLiterals;
 
 void TEditorsTest::textKeptExactly_data()
@@ -88,6 +91,52 @@ void TEditorsTest::typedTabStaysTab()
     QTest::keyClick(window->seSource, Qt::Key_Tab);
     QTest::keyClicks(window->seSource, u"x  "_s);
     QCOMPARE(window->seSource->text(), u"\tx  "_s);
+}
+
+// Ctrl+U and Ctrl+Shift+U change the case of the selection in the editor's own key map; in
+// both editors they do nothing, so a stray key leaves a format directive intact.
+void TEditorsTest::caseKeysUnbound_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("source, Ctrl+U") << u"seSource"_s << int(Qt::ControlModifier);
+    QTest::newRow("source, Ctrl+Shift+U")
+        << u"seSource"_s << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("destination, Ctrl+U") << u"seDestination"_s << int(Qt::ControlModifier);
+    QTest::newRow("destination, Ctrl+Shift+U")
+        << u"seDestination"_s << int(Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+void TEditorsTest::caseKeysUnbound()
+{
+    QFETCH(QString, editor);
+    QFETCH(int, modifiers);
+    const auto window = ShowMainWindow();
+    auto* target = window->findChild<TPoEditor*>(editor);
+    QVERIFY(target);
+    const QString text = u"msgstr \"%<PRIuMAX> Bytes\""_s;
+    target->setText(text);
+    target->setFocus();
+    target->setSelection(0, 8, 0, 24);
+    QCOMPARE(target->selectedText(), u"%<PRIuMAX> Bytes"_s);
+    QTest::keyClick(target, Qt::Key_U, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(target->text(), text);
+
+    // Every other key keeps the command the editor's key map gives it.
+    QsciScintilla plain;
+    const QList<QsciCommand*>& expected = plain.standardCommands()->commands();
+    const QList<QsciCommand*>& actual = target->standardCommands()->commands();
+    QCOMPARE(actual.size(), expected.size());
+    const QList<int> freed = {(Qt::CTRL | Qt::Key_U).toCombined(),
+                              (Qt::CTRL | Qt::SHIFT | Qt::Key_U).toCombined()};
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QCOMPARE(actual[i]->command(), expected[i]->command());
+        QCOMPARE(actual[i]->key(), freed.contains(expected[i]->key()) ? 0 : expected[i]->key());
+        QCOMPARE(actual[i]->alternateKey(),
+                 freed.contains(expected[i]->alternateKey()) ? 0 : expected[i]->alternateKey());
+    }
+    QVERIFY(!target->standardCommands()->boundTo(freed[0]));
+    QVERIFY(!target->standardCommands()->boundTo(freed[1]));
 }
 
 void TEditorsTest::editorSettings()

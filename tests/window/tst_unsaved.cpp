@@ -1,6 +1,8 @@
+#include "common/ScriptedHttpServer.h"
 #include "window/TPoEditor.h"
 #include "WindowTestSupport.h"
 
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -11,7 +13,23 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
-// Closing the window or opening another file asks about changes that would be lost.
+namespace {
+
+// Answers every request with its own text in brackets.
+TScriptedHttpServer::THandler Bracketing()
+{
+    return [](const QByteArray& request, int) {
+        TScriptedReply reply;
+        reply.parts.append(
+            {TScriptedHttpServer::TranslationPage(u"["_s + RequestText(request) + u"]"_s), 0});
+        return reply;
+    };
+}
+
+} // namespace
+
+// Closing the window, opening another file or translating again asks about work that would be
+// lost.
 class TUnsavedTest : public QObject
 {
     Q_OBJECT
@@ -139,6 +157,129 @@ private slots:
         QCOMPARE(boxes.Seen.Count, 2);
         QCOMPARE(window->Documents().FSourceFileName, file);
         QCOMPARE(window->seSource->text(), QString::fromUtf8(Original));
+    }
+
+    // Translate again with edits made by hand in the destination: asked as closing asks; a run's
+    // own result, not edited since, is replaced without a question.
+    void translateAgainAsksFirst_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("ran");
+
+        QTest::newRow("Cancel keeps the edits, no run") << true << QMessageBox::Cancel << false;
+        QTest::newRow("Discard runs") << true << QMessageBox::Discard << true;
+        QTest::newRow("Save saves the edits, then runs") << true << QMessageBox::Save << true;
+        QTest::newRow("no edits: no question") << false << QMessageBox::NoButton << true;
+    }
+
+    void translateAgainAsksFirst()
+    {
+        QFETCH(bool, edited);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, ran);
+
+        TScriptedHttpServer server(Bracketing());
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const auto window = ShowMainWindow();
+        const QString file = FDir.filePath(u"again.po"_s);
+        WriteFile(file, Original);
+        window->FileOpen1Accept(file);
+        TMessageBoxWatcher boxes;
+        QTest::keyClick(window.get(), Qt::Key_F9);
+        QCOMPARE(server.RequestCount(), 1);
+        QCOMPARE(boxes.Seen.Count, 0);
+        const QString translated = window->seDestination->text();
+        QVERIFY(translated.contains(u"msgstr \"[a]\""_s));
+        if (edited)
+            window->seDestination->insertAt(u"# checked\n"_s, 0, 0);
+        QCOMPARE(window->DestinationHandEdited(), edited);
+
+        const QString saved = FDir.filePath(u"again.es.po"_s);
+        QFile::remove(saved);
+        std::unique_ptr<TFileDialogAnswer> dialog;
+        if (answer == QMessageBox::Save)
+            dialog = std::make_unique<TFileDialogAnswer>(saved);
+        boxes.UnsavedAnswer = answer == QMessageBox::Cancel ? QMessageBox::NoButton : answer;
+        QTest::keyClick(window.get(), Qt::Key_F9);
+
+        QCOMPARE(boxes.Seen.Count, edited ? 1 : 0);
+        if (edited) {
+            QCOMPARE(boxes.Seen.Text, u"Save the changes to the destination?"_s);
+            QCOMPARE(boxes.Seen.Buttons,
+                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        }
+        QCOMPARE(server.RequestCount(), ran ? 2 : 1);
+        QCOMPARE(window->seDestination->text(), ran ? translated : u"# checked\n"_s + translated);
+        QCOMPARE(QFile::exists(saved), answer == QMessageBox::Save);
+        if (answer == QMessageBox::Save)
+            QVERIFY(ReadFile(saved).startsWith("# checked\r\n"));
+    }
+
+    // A run that would replace translations the source already has says how many first:
+    // Replace them, Keep them (this run skips them, the option stays as it is) or Cancel.
+    void replaceTranslationsAsksFirst_data()
+    {
+        QTest::addColumn<bool>("skipChecked");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QStringList>("msgstrs");
+
+        const QStringList kept = {u"msgstr \"[a]\""_s, u"msgstr \"B\""_s, u"msgstr \"\""_s,
+                                  u"\"C\""_s};
+        QTest::newRow("Replace") << false << QMessageBox::Yes << 3
+                                 << QStringList{u"msgstr \"[a]\""_s, u"msgstr \"[b]\""_s,
+                                                u"msgstr \"[c]\""_s, u"\"\""_s};
+        QTest::newRow("Keep them") << false << QMessageBox::No << 1 << kept;
+        QTest::newRow("Cancel") << false << QMessageBox::Cancel << 0 << QStringList();
+        QTest::newRow("skipping translated strings: no question")
+            << true << QMessageBox::NoButton << 1 << kept;
+    }
+
+    void replaceTranslationsAsksFirst()
+    {
+        QFETCH(bool, skipChecked);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(int, requests);
+        QFETCH(QStringList, msgstrs);
+
+        TScriptedHttpServer server(Bracketing());
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const auto window = ShowMainWindow();
+        QVERIFY(!window->actUntranslatedOnly->isChecked());
+        window->actUntranslatedOnly->setChecked(skipChecked);
+        const QString file = FDir.filePath(u"half.po"_s);
+        WriteFile(file, "msgid \"a\"\nmsgstr \"\"\n\nmsgid \"b\"\nmsgstr \"B\"\n\n"
+                        "msgid \"c\"\nmsgstr \"\"\n\"C\"\n");
+        window->FileOpen1Accept(file);
+        TMessageBoxWatcher boxes;
+        if (answer != QMessageBox::Cancel)
+            boxes.Answers.insert(u"ReplaceQuestion"_s, answer);
+        QTest::keyClick(window.get(), Qt::Key_F9);
+
+        QCOMPARE(boxes.Seen.Count, skipChecked ? 0 : 1);
+        if (!skipChecked) {
+            QCOMPARE(boxes.Seen.Text, u"The source already has 2 translations. Replace them "
+                                      "with machine translations?"_s);
+            QCOMPARE(boxes.Seen.Icon, QMessageBox::Question);
+            QCOMPARE(boxes.Seen.ButtonTexts,
+                     (QStringList{u"&Replace"_s, u"&Keep them"_s, u"Cancel"_s}));
+        }
+        QCOMPARE(server.RequestCount(), requests);
+        QStringList written;
+        for (const QString& line : window->seDestination->Lines().Lines())
+            if (line.startsWith(u"msgstr"_s) || line.startsWith(u'"'))
+                written << line;
+        QCOMPARE(written, msgstrs);
+        QCOMPARE(window->actUntranslatedOnly->isChecked(), skipChecked);
+        if (answer == QMessageBox::No) {
+            // The next run asks again.
+            boxes.Answers.insert(u"ReplaceQuestion"_s, QMessageBox::Yes);
+            Activate(window.get());
+            QTest::keyClick(window.get(), Qt::Key_F9);
+            QCOMPARE(boxes.Seen.Count, 2);
+            QCOMPARE(server.RequestCount(), 4);
+        }
     }
 
 private:
