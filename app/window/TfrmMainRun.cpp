@@ -20,9 +20,12 @@ void TfrmMain::actTranslateExecute()
 {
     // A Translate nested inside a run is refused by the session: there is nothing to ask then.
     bool keep = false;
-    if (!FSession->Run().IsRunning() &&
-        (!ConfirmReplaceDestination() || !ConfirmReplaceTranslations(keep)))
-        return;
+    if (!FSession->Run().IsRunning()) {
+        // A source that will be refused for its syntax is refused before any question.
+        FSession->Documents().CheckSourceSyntax(seSource->Utf8Lines());
+        if (!ConfirmReplaceDestination() || !ConfirmReplaceTranslations(keep))
+            return;
+    }
     FKeepTranslations = keep;
     const auto reset = qScopeGuard([this] { FKeepTranslations = false; });
     FRunAbandoned = false;
