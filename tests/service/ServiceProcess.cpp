@@ -96,6 +96,18 @@ bool TServiceProcess::WaitForLog(const QString& text, int milliseconds)
     return true;
 }
 
+QByteArray ReadUntilClosed(QTcpSocket& socket)
+{
+    QByteArray raw;
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(200);
+        raw += socket.readAll();
+    }
+    raw += socket.readAll();
+    return raw;
+}
+
 TRawAnswer SendRawGet(int port, const QByteArray& target)
 {
     TRawAnswer answer;
@@ -105,13 +117,7 @@ TRawAnswer SendRawGet(int port, const QByteArray& target)
         return answer;
     socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
                  "\r\nConnection: close\r\n\r\n");
-    QByteArray raw;
-    const QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
-        socket.waitForReadyRead(200);
-        raw += socket.readAll();
-    }
-    raw += socket.readAll();
+    const QByteArray raw = ReadUntilClosed(socket);
     const qsizetype headerEnd = raw.indexOf("\r\n\r\n");
     const QList<QByteArray> statusLine = raw.left(raw.indexOf("\r\n")).split(' ');
     if (headerEnd < 0 || statusLine.size() < 2)

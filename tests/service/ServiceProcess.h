@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QTcpSocket;
+
 // The real quillbridge-service binary, started on a free loopback port ("--listen
 // 127.0.0.1:0") unless the arguments name one; the port is read from its "listening on" line. Its
 // log goes to a file, not a pipe: a pipe that nobody reads while the test waits on another process
@@ -49,6 +51,9 @@ struct TRawAnswer
     int Status = 0; // 0 when no answer came
     QByteArray Body;
 };
+
+// Everything the server sends on socket until it closes the connection (at most 15 s).
+QByteArray ReadUntilClosed(QTcpSocket& socket);
 
 // Sends "GET target HTTP/1.1" with Host and "Connection: close" to 127.0.0.1:port and reads
 // the answer until the server closes (at most 15 s). Usable from any thread.

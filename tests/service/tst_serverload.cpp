@@ -71,13 +71,7 @@ QByteArray TranslateRequest(const QByteArray& text, const QByteArray& headers = 
 // as its translation, or its status when it is not 200; "no close" when it stayed open.
 QStringList AnswersUntilClose(QTcpSocket& socket)
 {
-    QByteArray raw;
-    const QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
-        socket.waitForReadyRead(200);
-        raw += socket.readAll();
-    }
-    raw += socket.readAll();
+    QByteArray raw = ReadUntilClosed(socket);
     QStringList answers;
     while (!raw.isEmpty()) {
         const qsizetype headerEnd = raw.indexOf("\r\n\r\n");
