@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Errors.h"
-#include "lines/LineList.h"
 #include "lines/Utf8Lines.h"
+#include "po/PoQuickSyntax.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,11 +14,8 @@
 // are not errors. The text is judged as the UTF-8 it is: the header's charset is taken as UTF-8.
 QStringList PoSyntaxErrors(const TUtf8Lines& text, const QString& fileName, int limit = 10);
 
-// The two ways PoSyntaxErrors has, for the tests of their agreement. Whether one quick pass
-// proves the text free of such errors: it knows the forms gettext's tools write, and a text in
-// any other form, sound or not, is left to libgettextpo.
-bool PoSyntaxProvedSound(const TUtf8Lines& text);
-bool PoSyntaxProvedSound(const TLineList& lines);
+// The two ways PoSyntaxErrors has, for the tests of their agreement: PoSyntaxProvedSound
+// (po/PoQuickSyntax.h), one quick pass that proves most texts free of such errors, and
 // libgettextpo's reading, whatever the text.
 QStringList GettextSyntaxErrors(const TUtf8Lines& text, const QString& fileName, int limit = 10);
 

@@ -61,9 +61,12 @@ class TestDocuments : public QObject
     Q_OBJECT
 
 private slots:
+    // The name proposed for the destination (SaveTests.cpp).
     void destinationNameFor_data();
     void destinationNameFor();
     void saveAsProposesAName();
+
+    // Texts, their lines and encodings, and the fixtures read and saved (tst_documents.cpp).
     void setText_data();
     void setText();
     void lineOperationsKeepStyle();
@@ -83,6 +86,7 @@ private slots:
     void headerCharset_data();
     void headerCharset();
 
+    // The session's open command (tst_documentsession.cpp).
     void openSetsTheState();
     void openFailureKeepsTheState_data();
     void openFailureKeepsTheState();
@@ -96,6 +100,9 @@ private slots:
     void quickReadingNeverHidesAnError();
     void quickReadingProvesRealCatalogues();
     void headerCharsetReadAsUtf8();
+    // A short read (tst_documentsession.cpp), the session's save commands (SaveTests.cpp) and
+    // their failures (SaveFailureTests.cpp), a source in its header's charset
+    // (tst_documentsession.cpp).
     void shortReadKeepsTheState();
     void saveSourceToItsFile();
     void saveSourceWithoutFileAsksOnce();
