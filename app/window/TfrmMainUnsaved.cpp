@@ -95,7 +95,7 @@ QString DroppedCatalogue(const QMimeData* data)
     if (!url.isLocalFile() || !(file.endsWith(u".po", Qt::CaseInsensitive) ||
                                 file.endsWith(u".pot", Qt::CaseInsensitive)))
         return QString();
-    return url.toLocalFile();
+    return file;
 }
 
 } // namespace

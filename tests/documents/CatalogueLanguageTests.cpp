@@ -27,10 +27,12 @@ void TestDocuments::languageOfField_data()
     QTest::newRow("gettext's code where the page's differs")
         << QByteArray("he") << Ordinal(TLanguages::Hebrew);
     QTest::newRow("the page's code") << QByteArray("iw") << Ordinal(TLanguages::Hebrew);
-    QTest::newRow("with the table's country") << QByteArray("zh_CN") << Ordinal(TLanguages::Chinese);
+    QTest::newRow("with the table's country")
+        << QByteArray("zh_CN") << Ordinal(TLanguages::Chinese);
     QTest::newRow("a country the table does not list")
         << QByteArray("pt_BR") << Ordinal(TLanguages::Portuguese);
-    QTest::newRow("Bokmål with its country") << QByteArray("nb_NO") << Ordinal(TLanguages::Norwegian);
+    QTest::newRow("Bokmål with its country")
+        << QByteArray("nb_NO") << Ordinal(TLanguages::Norwegian);
     QTest::newRow("a variant") << QByteArray("sr@latin") << Ordinal(TLanguages::Serbian);
     QTest::newRow("a locale name with its charset")
         << QByteArray("de_DE.UTF-8") << Ordinal(TLanguages::German);
@@ -57,7 +59,8 @@ void TestDocuments::catalogueLanguage_data()
 
     const QString head = u"# Translation of tar.\n#, fuzzy\nmsgid \"\"\nmsgstr \"\"\n"_s;
     const QString entry = u"\n#: main.c:1\nmsgid \"Language: fr\\n\"\nmsgstr \"\"\n"_s;
-    QTest::newRow("catalogue") << head + u"\"Language: de\\n\"\n\"Content-Type: text/plain\\n\"\n"_s +
+    QTest::newRow("catalogue") << head +
+                                      u"\"Language: de\\n\"\n\"Content-Type: text/plain\\n\"\n"_s +
                                       entry
                                << Ordinal(TLanguages::German);
     QTest::newRow("field wrapped over two lines")
