@@ -4,6 +4,7 @@
 #include "po/PoHeader.h"
 #include "po/PoSyntax.h"
 #include "po/PoText.h"
+#include "session/CatalogueLanguage.h"
 
 #include <future>
 #include <QDir>
@@ -33,6 +34,7 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName)
     FSourceEncoding = detected.Encoding;
     FSourceCharset = detected.Charset;
     FSourceWithBom = withBom;
+    FSourceLanguage = CatalogueLanguage(lines);
     FHost.LoadSourceLines(std::move(lines));
     FHost.ClearDestination();
     FHost.SetSaveDestinationEnabled(false);
@@ -126,14 +128,17 @@ QString TDocumentSession::DestinationNameFor(const QString& sourceFileName,
     const QString language = QString::fromLatin1(GettextLanguageCode(languageCode));
     const QFileInfo source(sourceFileName);
     QString base = source.fileName();
-    for (const QLatin1StringView extension : {QLatin1StringView(".po"), QLatin1StringView(".pot")})
-        if (base.endsWith(extension, Qt::CaseInsensitive)) {
-            base.chop(extension.size());
-            break;
-        }
-    // "tar.de" or "tar.pt_BR": the part after the last dot is the source's language.
-    static const QRegularExpression languageSuffix(
-        QStringLiteral(R"re(\.[a-z]{2,3}(_[A-Za-z]{2,4})?$)re"));
-    base.remove(languageSuffix);
+    // A template is named after its domain alone ("org.gnome.Maps.pot", "libc.pot"): no part
+    // of its name is a language to replace.
+    if (base.endsWith(QLatin1StringView(".pot"), Qt::CaseInsensitive)) {
+        base.chop(4);
+    } else {
+        if (base.endsWith(QLatin1StringView(".po"), Qt::CaseInsensitive))
+            base.chop(3);
+        // "tar.de" or "tar.pt_BR": the part after the last dot is the source's language.
+        static const QRegularExpression languageSuffix(
+            QStringLiteral(R"re(\.[a-z]{2,3}(_[A-Za-z]{2,4})?$)re"));
+        base.remove(languageSuffix);
+    }
     return source.dir().filePath(base + u'.' + language + QStringLiteral(".po"));
 }

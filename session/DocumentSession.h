@@ -51,7 +51,7 @@ public:
     // source editor, empties the destination and forgets the destination name. When the file
     // cannot be read, or is no PO text (WhyNotPoText), the editors, names, encoding and
     // commands keep their former state. A catalogue with syntax errors is opened, then
-    // ECatalogueSyntaxError names them.
+    // ECatalogueSyntaxError names them. A template (.pot) opens as a catalogue does.
     void FileOpen1Accept(const QString& fileName);
     // Throws ECatalogueSyntaxError when text, the source as it stands, has errors that msgfmt
     // reports while reading; they are named with the source's file name.
@@ -70,7 +70,8 @@ public:
     void actSaveDestinationAsExecute(const QByteArray& languageCode = QByteArray());
 
     // The name proposed for the destination of sourceFileName in a language: "tar.de.po" gives
-    // "tar.es.po" for "es", "tar.po" gives "tar.es.po"; empty without a source name or code.
+    // "tar.es.po" for "es", "tar.po" gives "tar.es.po", the template "tar.pot" gives "tar.es.po";
+    // empty without a source name or code.
     static QString DestinationNameFor(const QString& sourceFileName,
                                       const QByteArray& languageCode);
 
@@ -83,6 +84,9 @@ public:
     // Whether the source was read with a byte-order mark, which its saves then write again: a
     // UTF-16 file is known by its mark alone.
     bool FSourceWithBom = false;
+    // The language (ordinal) that the source's header named in its Language field when it was
+    // opened (CatalogueLanguage); nullopt for a template, or before a file was opened.
+    std::optional<int> FSourceLanguage;
 
 private:
     void SaveDestination();

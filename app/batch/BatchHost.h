@@ -35,6 +35,8 @@ public:
     // The batch always names its files.
     std::optional<QString> AskSaveFileName(const QString&) override { return std::nullopt; }
     TRunOptions Options() override { return FOptions; }
+    // The destination language, once the source's header has been read.
+    void SetDestinationLanguage(int ordinal) { FOptions.DestinationLanguage = ordinal; }
 
     void ShowCommands(const TCommandStates&) override {}
     void SetProgressMaximum(int maximum) override;

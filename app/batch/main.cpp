@@ -23,12 +23,13 @@ enum TExitStatus
 };
 
 const char* const Description =
-    "Translates every message of SOURCE.po that needs a translation through the translation\n"
-    "page and writes the result to DEST.po, as the window's Translate command and its\n"
-    "destination Save do: SOURCE is read in the charset its header names (any that ICU\n"
-    "knows, as msgconv reads it), or else in its own encoding (UTF-8 with or without mark,\n"
-    "UTF-16 with mark, or the system code page); DEST is written as UTF-8 without mark, with\n"
-    "CR LF line breaks (into a device or a FIFO as it stands, never replacing it).\n"
+    "Translates every message of SOURCE.po (or of a template, SOURCE.pot) that needs a\n"
+    "translation through the translation page and writes the result to DEST.po, as the\n"
+    "window's Translate command and its destination Save do: SOURCE is read in the charset\n"
+    "its header names (any that ICU knows, as msgconv reads it), or else in its own encoding\n"
+    "(UTF-8 with or without mark, UTF-16 with mark, or the system code page); DEST is\n"
+    "written as UTF-8 without mark, with CR LF line breaks (into a device or a FIFO as it\n"
+    "stands, never replacing it).\n"
     "A SOURCE that is no PO text, or that msgfmt would refuse for its syntax\n"
     "(each error is printed as FILE:LINE: message, the first ten), is refused.\n"
     "\n"
@@ -38,7 +39,9 @@ const char* const Description =
     "\n"
     "LANG is a language code or display name of the language table, in any case\n"
     "(for example \"de\" or \"German\"); the page's code and gettext's are both\n"
-    "accepted where they differ (\"iw\" or \"he\" for Hebrew).\n"
+    "accepted where they differ (\"iw\" or \"he\" for Hebrew). Without --to, DEST is in\n"
+    "the language that the Language field of SOURCE's header names (\"de\", \"pt_BR\" as\n"
+    "\"pt\"); a template names none, so --to is required for it.\n"
     "The translation page is the host (and optional :port) of the QUILLBRIDGE_SERVICE\n"
     "environment variable, or the built-in default when it is not set: host[:port], with a\n"
     "host name, an IPv4 address or an IPv6 address in brackets, and a port from 1 to 65535.\n"
@@ -118,8 +121,9 @@ int main(int argc, char* argv[])
              .arg(LanguageName(DefaultSourceLanguage)),
          QStringLiteral("LANG")},
         {to,
-         QStringLiteral("Language to translate into (default: %1).")
-             .arg(LanguageName(DefaultDestinationLanguage)),
+         QStringLiteral("Language to translate into (default: the language that the Language "
+                        "field of SOURCE's header names; required when it names none, as a "
+                        "template's does)."),
          QStringLiteral("LANG")},
         {skipTranslated,
          QStringLiteral("Skip already translated strings: keep every msgstr that is not empty "
@@ -147,8 +151,9 @@ int main(int argc, char* argv[])
              .arg(TTranslationRun::MaxRequestsAtOnce),
          QStringLiteral("N")},
     });
-    parser.addPositionalArgument(QStringLiteral("SOURCE.po"),
-                                 QStringLiteral("The catalogue to translate."));
+    parser.addPositionalArgument(
+        QStringLiteral("SOURCE.po"),
+        QStringLiteral("The catalogue, or template (.pot), to translate."));
     parser.addPositionalArgument(QStringLiteral("DEST.po"), QStringLiteral("The file to write."));
 
     if (!parser.parse(application.arguments()))
@@ -161,6 +166,7 @@ int main(int argc, char* argv[])
     const std::optional<int> sourceLanguage = LanguageOption(parser, from, DefaultSourceLanguage);
     if (!sourceLanguage)
         return UsageError(QStringLiteral("Unknown language \"%1\"").arg(parser.value(from)));
+    // Without --to, the language is the one SOURCE's header names, known once it is read.
     const std::optional<int> destinationLanguage =
         LanguageOption(parser, to, DefaultDestinationLanguage);
     if (!destinationLanguage)
@@ -209,6 +215,17 @@ int main(int argc, char* argv[])
     TQuillbridgeSession session(host, serviceHost);
     try {
         session.FileOpen1Accept(sourceFile);
+        if (!parser.isSet(to)) {
+            // A catalogue's translations are in its header's language; a template names none,
+            // and no language is a safe guess for it.
+            const std::optional<int> named = session.Documents().FSourceLanguage;
+            if (!named)
+                return UsageError(
+                    QStringLiteral("\"%1\" names no language of the table in its header's "
+                                   "Language field: give the destination language with --to")
+                        .arg(sourceFile));
+            host.SetDestinationLanguage(*named);
+        }
         // A run may take hours: a destination that cannot be created is reported before it
         // starts, not after, when the translations would be lost.
         CheckCreatable(destinationFile);

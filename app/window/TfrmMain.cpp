@@ -63,6 +63,10 @@ void TfrmMain::TntFormCreate()
     }
     cbSourceLanguage->setCurrentIndex(DefaultSourceLanguage);
     cbDestinationLanguage->setCurrentIndex(DefaultDestinationLanguage);
+    // activated comes from the user alone, never from setCurrentIndex: from then on the
+    // destination language is theirs, and no catalogue opened later changes it.
+    connect(cbDestinationLanguage, &QComboBox::activated, this,
+            [this] { FDestinationLanguageChosen = true; });
     // The window sees every key before the focused control (Ctrl+S, F3, Ctrl+F, Enter).
     qApp->installEventFilter(this);
     UpdateTitle();

@@ -137,7 +137,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // A .po file dropped on the window opens as the source, as the Open command opens it.
+    // A .po or .pot file dropped on the window opens as the source, as the Open command opens it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     static bool IsDroppedCatalogue(const QMimeData* data);
@@ -166,6 +166,10 @@ private:
     void ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome);
     void ShowProgress(int entries);
     QString RunSummary() const;
+
+    // The destination language becomes the one the opened source's header names, unless the
+    // user has chosen one in cbDestinationLanguage or the header names none (a template).
+    void FollowSourceLanguage();
 
     void seSourceChange();
     void seDestinationChange();
@@ -208,4 +212,6 @@ private:
     // The run under way keeps the source's translations, as the user answered before it: read
     // with the options when its work list is built.
     bool FKeepTranslations = false;
+    // The user picked a destination language in its combo box since the window was created.
+    bool FDestinationLanguageChosen = false;
 };

@@ -1,8 +1,10 @@
+#include "po/PoSyntax.h"
 #include "window/TfrmMain.h"
 #include "window/TPoEditor.h"
 #include "window/TScrollLink.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -16,7 +18,9 @@ void TfrmMain::FileOpen1Execute()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name that does not exist is accepted; opening it reports the error.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("PO Files (*.po)"));
+    // A template (.pot) is started from as a catalogue is; the destination is always saved as
+    // a .po file.
+    dialog.setNameFilter(QStringLiteral("PO Files (*.po *.pot)"));
     dialog.setDefaultSuffix(QStringLiteral("po"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -26,7 +30,22 @@ void TfrmMain::FileOpen1Execute()
 
 void TfrmMain::FileOpen1Accept(const QString& fileName)
 {
-    FSession->FileOpen1Accept(fileName);
+    try {
+        FSession->FileOpen1Accept(fileName);
+    } catch (const ECatalogueSyntaxError&) {
+        // The catalogue is open all the same, for its errors to be mended.
+        FollowSourceLanguage();
+        throw;
+    }
+    FollowSourceLanguage();
+}
+
+void TfrmMain::FollowSourceLanguage()
+{
+    if (FDestinationLanguageChosen)
+        return;
+    if (const std::optional<int> language = Documents().FSourceLanguage)
+        cbDestinationLanguage->setCurrentIndex(*language);
 }
 
 void TfrmMain::actSaveSourceExecute()

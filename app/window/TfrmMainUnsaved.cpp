@@ -85,15 +85,17 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 namespace {
 
-// The one local .po file that data carries, or an empty string.
+// The one local .po or .pot file that data carries, or an empty string.
 QString DroppedCatalogue(const QMimeData* data)
 {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
         return QString();
     const QUrl url = data->urls().constFirst();
-    if (!url.isLocalFile() || !url.toLocalFile().endsWith(u".po", Qt::CaseInsensitive))
+    const QString file = url.toLocalFile();
+    if (!url.isLocalFile() || !(file.endsWith(u".po", Qt::CaseInsensitive) ||
+                                file.endsWith(u".pot", Qt::CaseInsensitive)))
         return QString();
-    return url.toLocalFile();
+    return file;
 }
 
 } // namespace

@@ -32,7 +32,7 @@ void TBatchTest::interruptWritesTheTranslatedPart()
         return reply;
     });
 
-    TBatch batch(server, {sourceFile, destinationFile});
+    TBatch batch(server, {u"--to"_s, u"af"_s, sourceFile, destinationFile});
     QVERIFY(server.WaitForRequests(1, 10000));
     QCOMPARE(::kill(pid_t(batch.Process.processId()), signalNumber), 0);
     QVERIFY(batch.Finish());
@@ -59,7 +59,7 @@ void TBatchTest::secondSignalEndsAtOnce()
         return reply;
     });
 
-    TBatch batch(server, {sourceFile, destinationFile});
+    TBatch batch(server, {u"--to"_s, u"af"_s, sourceFile, destinationFile});
     QVERIFY(server.WaitForRequests(1, 10000));
     const pid_t pid = pid_t(batch.Process.processId());
     QCOMPARE(::kill(pid, SIGINT), 0);

@@ -19,8 +19,8 @@ void TBatchTest::attemptLimitGivesUpMessages()
                    : TScriptedReply::Bytes(TScriptedHttpServer::Answer("503 Service Unavailable"));
     });
 
-    TBatch batch(server,
-                 {u"--attempts"_s, u"2"_s, u"--retranslate"_s, sourceFile, destinationFile});
+    TBatch batch(server, {u"--to"_s, u"af"_s, u"--attempts"_s, u"2"_s, u"--retranslate"_s,
+                          sourceFile, destinationFile});
     QVERIFY(batch.Finish());
 
     QCOMPARE(batch.Process.exitCode(), 2);
@@ -52,7 +52,8 @@ void TBatchTest::givenUpMessagesKeepTheSource()
         return TScriptedReply::Bytes(TScriptedHttpServer::Answer("503 Service Unavailable"));
     });
 
-    TBatch batch(server, {u"--attempts"_s, u"1"_s, u"--fuzzy"_s, sourceFile, destinationFile});
+    TBatch batch(server, {u"--to"_s, u"af"_s, u"--attempts"_s, u"1"_s, u"--fuzzy"_s, sourceFile,
+                          destinationFile});
     QVERIFY(batch.Finish());
 
     QCOMPARE(batch.Process.exitCode(), 2);
@@ -81,7 +82,7 @@ void TBatchTest::eachFailureKindPrintedOnce()
         return CapitalsPage(request);
     });
 
-    TBatch batch(server, {sourceFile, destinationFile});
+    TBatch batch(server, {u"--to"_s, u"af"_s, sourceFile, destinationFile});
     QVERIFY(batch.Finish());
 
     QCOMPARE(batch.Process.exitCode(), 0);
@@ -149,7 +150,7 @@ void TBatchTest::exitStatusFollowsTheChecks()
         return TScriptedReply::Bytes(TScriptedHttpServer::TranslationPage(text));
     });
 
-    TBatch batch(server, options + QStringList{sourceFile, destinationFile});
+    TBatch batch(server, options + QStringList{u"--to"_s, u"af"_s, sourceFile, destinationFile});
     QVERIFY(batch.Finish());
 
     QCOMPARE(batch.Process.exitStatus(), QProcess::NormalExit);

@@ -128,6 +128,11 @@ private slots:
     void catalogueInItsHeaderCharset_data();
     void catalogueInItsHeaderCharset();
 
+    // The destination language from --to or SOURCE's header, and templates
+    // (BatchLanguageTests.cpp).
+    void destinationLanguage_data();
+    void destinationLanguage();
+
     // Failures, checks, engine and exit status as printed (BatchReportTests.cpp).
     void attemptLimitGivesUpMessages();
     void givenUpMessagesKeepTheSource();

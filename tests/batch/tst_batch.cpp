@@ -86,6 +86,9 @@ void TBatchTest::writesTheTranslatedCatalogue()
     TScriptedHttpServer server(
         [](const QByteArray& request, int) { return CapitalsPage(request); });
 
+    // The catalogue's header names no language: a row without --to translates into Afrikaans.
+    if (!options.contains(u"--to"_s))
+        options << u"--to"_s << u"af"_s;
     TBatch batch(server, options + QStringList{sourceFile, destinationFile});
     QVERIFY(batch.Finish());
 
@@ -169,7 +172,17 @@ void TBatchTest::errorsLeaveDestinationAlone_data()
         << QStringList{u"--attempts"_s, u"0"_s, source, destination} << u"--attempts"_s;
     QTest::newRow("destination missing") << QStringList{source} << u"DEST.po"_s;
     QTest::newRow("destination folder missing")
-        << QStringList{source, FDirectory.filePath(u"no folder/out.po"_s)} << u"Cannot create"_s;
+        << QStringList{u"--to"_s, u"af"_s, source, FDirectory.filePath(u"no folder/out.po"_s)}
+        << u"Cannot create"_s;
+    // A catalogue without a Language field, or a template, names no destination language.
+    QTest::newRow("no destination language")
+        << QStringList{source, destination}
+        << u"quillbridge-batch: \"%1\" names no language of the table in its header's Language "
+           "field: give the destination language with --to."_s.arg(source);
+    const QString templateFile = QStringLiteral(QB_TEST_DATA_DIR "/greetings.pot");
+    QTest::newRow("template without --to")
+        << QStringList{templateFile, destination}
+        << u"\"%1\" names no language of the table"_s.arg(templateFile);
     QTest::newRow("unknown option") << QStringList{u"--fast"_s, source, destination} << u"fast"_s;
     QTest::newRow("skip and retranslate at once")
         << QStringList{u"--skip-translated"_s, u"--retranslate"_s, source, destination}

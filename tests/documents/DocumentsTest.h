@@ -118,6 +118,13 @@ private slots:
     void fifoWhoseReaderLeaves();
     void sourceInHeaderCharsetGivesUtf8Destination();
 
+    // The language a catalogue's header names, and templates (CatalogueLanguageTests.cpp).
+    void languageOfField_data();
+    void languageOfField();
+    void catalogueLanguage_data();
+    void catalogueLanguage();
+    void templateOpensAsCatalogue();
+
 private:
     QTemporaryDir FDir;
     QString Path(const QString& name) const { return FDir.filePath(name); }

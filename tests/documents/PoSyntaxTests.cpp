@@ -49,7 +49,8 @@ QStringList MsgfmtErrors(const QString& file)
 QStringList TestCatalogues()
 {
     QStringList files;
-    for (const QString& name : QDir(QStringLiteral(QB_TEST_DATA_DIR)).entryList({u"*.po"_s}))
+    for (const QString& name :
+         QDir(QStringLiteral(QB_TEST_DATA_DIR)).entryList({u"*.po"_s, u"*.pot"_s}))
         files << QStringLiteral(QB_TEST_DATA_DIR "/") + name;
     return files;
 }

@@ -19,6 +19,13 @@ void TestDocuments::destinationNameFor_data()
     QTest::newRow("with a country")
         << u"/po/tar.pt_BR.po"_s << QByteArray("zh-CN") << u"/po/tar.zh_CN.po"_s;
     QTest::newRow("template") << u"/po/gcc.pot"_s << QByteArray("fr") << u"/po/gcc.fr.po"_s;
+    QTest::newRow("template into Russian")
+        << u"/po/tar.pot"_s << QByteArray("ru") << u"/po/tar.ru.po"_s;
+    // A template's name is its domain: a last part of two or three letters is no language.
+    QTest::newRow("template with a dotted domain")
+        << u"/po/gnome-shell.app.pot"_s << QByteArray("es") << u"/po/gnome-shell.app.es.po"_s;
+    QTest::newRow("template into a language of the page's own code")
+        << u"/po/tar.pot"_s << QByteArray("iw") << u"/po/tar.he.po"_s;
     QTest::newRow("no source name") << QString() << QByteArray("es") << QString();
 }
 

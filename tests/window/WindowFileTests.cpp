@@ -1,9 +1,11 @@
 // Opening, translating and saving through the window, and what it shows when a file fails.
 
+#include "window/TErrorDisplay.h"
 #include "window/TPoEditor.h"
 #include "WindowTest.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,4 +222,73 @@ void TWindowTest::pictureRefusedAtOpen()
                               "UTF-16 without its byte-order mark."_s.arg(picture));
     QCOMPARE(EditorText(window->seSource).toUtf8(), ThreeMessages);
     QVERIFY(window->windowTitle().contains(u"kept.po"_s));
+}
+
+// A template is typed into the open dialog, whose filter offers it beside catalogues; it opens
+// without a word, ready to translate, and proposes a .po destination.
+void TWindowTest::templateOpensByName()
+{
+    const QString file = QStringLiteral(QB_TEST_DATA_DIR "/greetings.pot");
+    const auto window = ShowMainWindow();
+    TMessageBoxWatcher boxes;
+    {
+        TFileDialogAnswer answer(file);
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(answer.Shown, 1);
+        QCOMPARE(answer.NameFilters, QStringList{u"PO Files (*.po *.pot)"_s});
+    }
+    Activate(window.get());
+    QCOMPARE(boxes.Seen.Count, 0);
+    QCOMPARE(window->Documents().FSourceFileName, file);
+    QVERIFY(window->seSource->text().startsWith(u"# SOME DESCRIPTIVE TITLE."_s));
+    QVERIFY(window->actTranslate->isEnabled());
+    QCOMPARE(window->TntSaveDialog1->nameFilters(), QStringList{u"PO Files (*.po)"_s});
+}
+
+// Opening a catalogue selects the language its header names as the destination, until the user
+// picks one in the combo box; a template, which names none, leaves the choice as it is.
+void TWindowTest::destinationLanguageFollowsTheHeader()
+{
+    TScriptedHttpServer server(GermanPage());
+    qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+    const QString data = QStringLiteral(QB_TEST_DATA_DIR "/");
+    const auto window = ShowMainWindow();
+    QComboBox* destination = window->cbDestinationLanguage;
+    QCOMPARE(destination->currentText(), u"Afrikaans"_s);
+
+    window->FileOpen1Accept(data + u"greetings.pot"_s);
+    QCOMPARE(destination->currentText(), u"Afrikaans"_s);
+    window->FileOpen1Accept(data + u"pam.ja.po"_s);
+    QCOMPARE(destination->currentText(), u"Japanese"_s);
+    window->FileOpen1Accept(data + u"greetings.pot"_s);
+    QCOMPARE(destination->currentText(), u"Japanese"_s);
+    window->FileOpen1Accept(data + u"apt.untranslated.po"_s);
+    QCOMPARE(destination->currentText(), u"German"_s);
+    // A catalogue with syntax errors is open all the same, to be mended: it is followed too.
+    const QString broken = Fixture(u"broken.ru.po"_s, "msgid \"\"\nmsgstr \"\"\n"
+                                                      "\"Language: ru\\n\"\n\n"
+                                                      "msgid \"a\nmsgstr \"\"\n");
+    {
+        TMessageBoxWatcher boxes;
+        RunCommand(window.get(), [&] { window->FileOpen1Accept(broken); });
+        QCOMPARE(boxes.Seen.Count, 1);
+    }
+    Activate(window.get());
+    QCOMPARE(destination->currentText(), u"Russian"_s);
+
+    // Chosen by hand (Down in the closed box, as a user steps through it): it stays.
+    destination->setFocus();
+    QTest::keyClick(destination, Qt::Key_Down);
+    QCOMPARE(destination->currentText(), u"Serbian"_s);
+    const QString french = Fixture(
+        u"three.fr.po"_s, "msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\n" + ThreeMessages);
+    window->FileOpen1Accept(french);
+    QCOMPARE(destination->currentText(), u"Serbian"_s);
+    window->FileOpen1Accept(data + u"apt.untranslated.po"_s);
+    QCOMPARE(destination->currentText(), u"Serbian"_s);
+
+    window->FileOpen1Accept(french);
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    QCOMPARE(server.RequestCount(), 3);
+    QVERIFY(server.Requests().at(0).contains("langpair=en|sr"));
 }

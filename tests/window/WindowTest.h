@@ -81,6 +81,8 @@ private slots:
     void saveErrorKeepsSaveEnabled();
     void syntaxErrorsRefuseTranslate();
     void pictureRefusedAtOpen();
+    void templateOpensByName();
+    void destinationLanguageFollowsTheHeader();
 
     // The window during a run (WindowRunTests.cpp).
     void stopDuringSlowRequest();

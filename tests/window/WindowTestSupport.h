@@ -102,6 +102,7 @@ public:
                 return;
             FTimer.stop();
             ++Shown;
+            NameFilters = dialog->nameFilters();
             if (FPath.isEmpty()) {
                 dialog->reject();
                 return;
@@ -117,6 +118,8 @@ public:
         FTimer.start();
     }
     int Shown = 0;
+    // The filters of the dialog answered.
+    QStringList NameFilters;
 
 private:
     QString FPath;

@@ -110,21 +110,25 @@ private slots:
         QCOMPARE(window->seSource->text(), u"typed"_s);
     }
 
-    // A .po file dropped on the window or on either editor opens as the source, after the
-    // question about unsaved changes.
+    // A .po file (or a .pot template) dropped on the window or on either editor opens as the
+    // source, after the question about unsaved changes.
     void droppedCatalogueOpens_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::newRow("window") << u"frmMain"_s;
-        QTest::newRow("source editor") << u"seSource"_s;
-        QTest::newRow("destination editor") << u"seDestination"_s;
+        QTest::addColumn<QString>("name");
+        QTest::newRow("window") << u"frmMain"_s << u"dropped.po"_s;
+        QTest::newRow("source editor") << u"seSource"_s << u"dropped.po"_s;
+        QTest::newRow("destination editor") << u"seDestination"_s << u"dropped.po"_s;
+        QTest::newRow("template on the window") << u"frmMain"_s << u"dropped.pot"_s;
+        QTest::newRow("template on an editor") << u"seDestination"_s << u"dropped.POT"_s;
     }
 
     void droppedCatalogueOpens()
     {
         QFETCH(QString, target);
+        QFETCH(QString, name);
         const auto window = ShowMainWindow();
-        const QString file = FDir.filePath(u"dropped.po"_s);
+        const QString file = FDir.filePath(name);
         WriteFile(file, Original);
         QWidget* widget = window.get();
         if (target != u"frmMain"_s)
