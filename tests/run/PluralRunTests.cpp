@@ -122,8 +122,10 @@ void TRunTest::realPluralCatalogues()
     }
     QVERIFY(formLines >= forms);
     QCOMPARE(MsgfmtComplaint(destination, {u"-c"_s}), QString());
+    // The header's fields stand one on a line in the destination.
     if (!fuzzy) {
-        QCOMPARE(destination.size(), host.Source.Count());
+        QCOMPARE(destination.size(),
+                 host.Source.Count() + session.Run().LineMap().AddedCount());
         QVERIFY(!destination.join(u'\n').contains(u"fuzzy"_s));
         return;
     }
