@@ -10,9 +10,12 @@ namespace {
 
 // The fields msginit writes, in its order; a field added goes after those of them before it.
 constexpr std::array<QByteArrayView, 11> FieldOrder = {
-    "Project-Id-Version", "Report-Msgid-Bugs-To", "POT-Creation-Date", "PO-Revision-Date",
-    "Last-Translator",    "Language-Team",        "Language",          "MIME-Version",
-    "Content-Type",       "Content-Transfer-Encoding", "Plural-Forms"};
+    "Project-Id-Version", "Report-Msgid-Bugs-To",
+    "POT-Creation-Date",  "PO-Revision-Date",
+    "Last-Translator",    "Language-Team",
+    "Language",           "MIME-Version",
+    "Content-Type",       "Content-Transfer-Encoding",
+    "Plural-Forms"};
 
 struct TField
 {

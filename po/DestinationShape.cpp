@@ -57,8 +57,7 @@ TShapedSource ShapeForDestination(TUtf8Lines source, const TDestinationShape& sh
         if (flags.HasFlagLine)
             if (auto line = WithoutFuzzy(source.Bytes(flags.FlagLine)))
                 edits.push_back({flags.FlagLine, flags.FlagLine, std::move(*line)});
-        edits.push_back(
-            {header.First, header.Last, DestinationHeaderLines(header, shape.Header)});
+        edits.push_back({header.First, header.Last, DestinationHeaderLines(header, shape.Header)});
     } else if (HasPluralEntry(source)) {
         // msgfmt -c refuses a catalogue with translated plural forms and no header that names
         // their rule. A catalogue without plural entries keeps having no header.

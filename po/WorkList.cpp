@@ -249,8 +249,8 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOption
         destinationForms = TPluralForms::Parse(options.PluralForms);
     if (destinationForms) {
         TShapedSource shaped = ShapeForDestination(
-            std::move(source), {*destinationForms,
-                                {options.Language, options.PluralForms, options.RevisionTime}});
+            std::move(source),
+            {*destinationForms, {options.Language, options.PluralForms, options.RevisionTime}});
         workList.Assign(std::move(shaped.Lines));
         workList.SetSourceMap(std::move(shaped.Map));
     } else {

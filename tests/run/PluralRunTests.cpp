@@ -124,8 +124,7 @@ void TRunTest::realPluralCatalogues()
     QCOMPARE(MsgfmtComplaint(destination, {u"-c"_s}), QString());
     // The header's fields stand one on a line in the destination.
     if (!fuzzy) {
-        QCOMPARE(destination.size(),
-                 host.Source.Count() + session.Run().LineMap().AddedCount());
+        QCOMPARE(destination.size(), host.Source.Count() + session.Run().LineMap().AddedCount());
         QVERIFY(!destination.join(u'\n').contains(u"fuzzy"_s));
         return;
     }

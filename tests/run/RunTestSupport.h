@@ -9,8 +9,8 @@
 #include "session/Session.h"
 
 #include <functional>
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 #include <QTest>
 
@@ -135,7 +135,6 @@ inline const QStringList AfrikaansHeaderFields = {
     u"\"PO-Revision-Date: 2024-05-01 14:03+0200\\n\""_s, u"\"Language: af\\n\""_s,
     u"\"Content-Type: text/plain; charset=UTF-8\\n\""_s,
     u"\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\""_s};
-
 
 inline const QStringList ThreeMessages = {
     u"msgid \"Alpha\""_s, u"msgstr \"\""_s, QString(),

@@ -103,7 +103,10 @@ void TAlignmentTest::flagLinesKeepPairsAligned_data()
     // go: the destination is one row ahead of the source throughout.
     QTest::newRow("flag line above the first line") << QByteArray() << 1;
     QTest::newRow("after a header")
-        << QByteArray("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n")
+        // A header with the fields the destination's says, so that it keeps its lines.
+        << QByteArray("msgid \"\"\nmsgstr \"\"\n\"PO-Revision-Date: 2024-05-01 14:03+0200\\n\"\n"
+                      "\"Language: af\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                      "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n")
         << 0;
 }
 
