@@ -25,10 +25,9 @@ const TLanguage Languages[LanguageCount] = {
      "? 1 : 2);"}, // CLDR
     {"Bulgarian", "bg", "bg", "bul", "nplurals=2; plural=(n != 1);"},
     {"Catalan", "ca", "ca", "cat", "nplurals=2; plural=(n != 1);"}, // CLDR
-    {
-        "Cebuano", "ceb", "ceb", "ceb",
-        "nplurals=2; plural=(n != 1 && n != 2 && n != 3 && (n%10 == 4 || n%10 == 6 || n%10 == "
-        "9));"}, // CLDR
+    {"Cebuano", "ceb", "ceb", "ceb",
+     "nplurals=2; plural=(n != 1 && n != 2 && n != 3 && (n%10 == 4 || n%10 == 6 || n%10 == "
+     "9));"}, // CLDR
     // gettext names a language with its country as ll_CC.
     {"Chinese", "zh-CN", "zh_CN", "zho", "nplurals=1; plural=0;"}, // CLDR
     {"Croatian", "hr", "hr", "hrv",
@@ -42,10 +41,9 @@ const TLanguage Languages[LanguageCount] = {
     {"Estonian", "et", "et", "est", "nplurals=2; plural=(n != 1);"},
     // The page's "tl" is Tagalog's code; the language offered is Filipino, ISO 639-2 "fil",
     // which gettext lists and msginit writes for the fil_PH locale.
-    {
-        "Filipino", "tl", "fil", "tgl",
-        "nplurals=2; plural=(n != 1 && n != 2 && n != 3 && (n%10 == 4 || n%10 == 6 || n%10 == "
-        "9));"}, // CLDR
+    {"Filipino", "tl", "fil", "tgl",
+     "nplurals=2; plural=(n != 1 && n != 2 && n != 3 && (n%10 == 4 || n%10 == 6 || n%10 == "
+     "9));"}, // CLDR
     {"Finnish", "fi", "fi", "fin", "nplurals=2; plural=(n != 1);"},
     {"French", "fr", "fr", "fra", "nplurals=2; plural=(n > 1);"},
     {"Galician", "gl", "gl", "glg", "nplurals=2; plural=(n != 1);"}, // CLDR

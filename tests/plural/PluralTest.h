@@ -52,6 +52,10 @@ private slots:
     void headerLanguage_data();
     void headerLanguage();
     void lineMap();
+    void lineMapsChained_data();
+    void lineMapsChained();
+    void revisionDate_data();
+    void revisionDate();
     // Plural entries: each form checked against its text, the entry written whole or left
     // whole (PluralEntryTests.cpp).
     void formsCheckedAgainstTheirText_data();
