@@ -107,6 +107,9 @@ struct TLanguage
     // Apertium's name of the language in its pairs' modes: ISO 639-3, as the current pairs use
     // ("nob" for Norwegian Bokmål, Apertium's "pes" for Persian).
     const char* ApertiumCode;
+    // The Plural-Forms value a catalogue of the language carries ("nplurals=N; plural=EXPR;"),
+    // as msginit writes it: how many msgstr[N] lines a plural entry has, and which serves n.
+    const char* PluralForms;
 };
 
 // The languages by ordinal.
@@ -118,6 +121,8 @@ QString LanguageName(int ordinal);
 QByteArray LanguageCode(int ordinal);
 // gettext's code by ordinal (0..79).
 QByteArray LanguageGettextCode(int ordinal);
+// gettext's Plural-Forms value by ordinal (0..79).
+QByteArray LanguagePluralForms(int ordinal);
 // Ordinal of the language whose display name, page code or gettext code equals text, ignoring
 // case.
 std::optional<int> FindLanguage(const QString& text);

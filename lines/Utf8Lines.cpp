@@ -76,6 +76,14 @@ void TUtf8Lines::Add(QStringView line)
     FEnds.push_back(FText.size());
 }
 
+void TUtf8Lines::AddUtf8(QByteArrayView line)
+{
+    if (!FEnds.empty())
+        FText.append(LF);
+    FText.append(line);
+    FEnds.push_back(FText.size());
+}
+
 void TUtf8Lines::Reserve(qsizetype bytes, int count)
 {
     FText.reserve(bytes);

@@ -33,6 +33,8 @@ public:
     qsizetype TextSize() const { return FText.size(); }
 
     void Add(QStringView line);
+    // Adds a line given as the bytes this list keeps (another list's line, or new UTF-8).
+    void AddUtf8(QByteArrayView line);
     void Reserve(qsizetype bytes, int count);
     void Clear();
     // Replaces all lines by the lines of the UTF-8 text, split as TLineList::SetText splits: at

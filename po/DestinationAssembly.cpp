@@ -247,6 +247,11 @@ bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* 
         [&](QByteArrayView changed) { destination.AddUtf8(changed); },
         [&](int first, int last) { destination.AddUtf8Lines(workList.Source(), first, last); });
 
+    // The map above is of the list's lines; the source the list was shaped from may have had
+    // other header lines and other numbers of plural forms.
+    if (lineMap)
+        *lineMap = workList.SourceMap().Then(*lineMap);
+
     // Empty exactly when no line or one empty line was written.
     const int count = workList.Count() + int(marks.AddBefore.size());
     return count > 1 ||

@@ -72,6 +72,35 @@ public:
         return shortfalls;
     }
 
+    // The map of this map followed by next: for each line of this map's source, the line of
+    // next's destination that stands for it (next's source being this map's destination).
+    TLineMap Then(const TLineMap& next) const
+    {
+        if (IsIdentity())
+            return next;
+        if (next.IsIdentity())
+            return *this;
+        // Where either map starts to pair anew, the two together do; anchors in the order of
+        // the lines, the later of two at one source line winning, as AddBefore counts them.
+        std::vector<TAnchor> anchors;
+        for (const TAnchor& anchor : FAnchors)
+            anchors.push_back({anchor.Source, next.Destination(anchor.Destination)});
+        for (const TAnchor& anchor : next.FAnchors)
+            anchors.push_back({Source(anchor.Source), anchor.Destination});
+        std::sort(anchors.begin(), anchors.end(), [](const TAnchor& a, const TAnchor& b) {
+            return a.Source != b.Source ? a.Source < b.Source : a.Destination < b.Destination;
+        });
+        TLineMap map;
+        for (std::size_t k = 0; k < anchors.size(); ++k) {
+            if (k + 1 < anchors.size() && anchors[k + 1].Source == anchors[k].Source)
+                continue;
+            if (!map.FAnchors.empty() && anchors[k].Destination < map.FAnchors.back().Destination)
+                continue;
+            map.PairFrom(anchors[k].Source, anchors[k].Destination);
+        }
+        return map;
+    }
+
     bool operator==(const TLineMap&) const = default;
 
 private:

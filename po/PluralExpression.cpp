@@ -326,6 +326,14 @@ bool TPluralForms::FormZeroIsSingular() const
     return true;
 }
 
+int TPluralForms::SingularForm() const
+{
+    const auto form = Expression.Evaluate(1);
+    if (Count < 2 || !form || *form >= static_cast<unsigned long>(Count))
+        return -1;
+    return int(*form);
+}
+
 bool TPluralForms::FitsCount() const
 {
     for (unsigned long n = 0; n <= LargestCheckedN; ++n) {

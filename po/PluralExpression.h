@@ -68,6 +68,10 @@ struct TPluralForms
     // that form translates the singular msgid, every other one the msgid_plural. False too when
     // the expression fails for some n of that range.
     bool FormZeroIsSingular() const;
+    // The form that serves n = 1, which translates the singular msgid (every other form the
+    // msgid_plural), or -1 when there is a single form, which serves every n and so takes the
+    // msgid_plural, or when the expression fails for n = 1.
+    int SingularForm() const;
     // True when the expression gives a form below Count for every n of 0 to 1000.
     bool FitsCount() const;
 };

@@ -1,5 +1,6 @@
 #include "po/WorkList.h"
 
+#include "po/DestinationShape.h"
 #include "po/PluralEntries.h"
 #include "po/PluralExpression.h"
 #include "po/PoHeader.h"
@@ -132,7 +133,7 @@ QString TWorkList::Message(int index) const
     if (form < 0)
         return MessageAbove(*this, index);
     const TPluralEntry entry = PluralEntryAt(FLines, FirstFormLine(*this, index));
-    return form == 0 && FSingularFirst ? entry.Singular : entry.Plural;
+    return form == FSingularForm ? entry.Singular : entry.Plural;
 }
 
 QStringList TWorkList::FormatFlags(int index) const
@@ -165,7 +166,8 @@ void TWorkList::Assign(TUtf8Lines lines)
     FItemStates.clear();
     FPluralEntriesLeft.clear();
     FMessagesWithNulLeft.clear();
-    FSingularFirst = false;
+    FSingularForm = -1;
+    FSourceMap.Clear();
     FReplacements.clear();
 }
 
@@ -195,7 +197,8 @@ void TWorkList::Clear()
     FItemStates.clear();
     FPluralEntriesLeft.clear();
     FMessagesWithNulLeft.clear();
-    FSingularFirst = false;
+    FSingularForm = -1;
+    FSourceMap.Clear();
     FReplacements.clear();
 }
 
@@ -241,11 +244,23 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOption
 {
     // Every entry starts as its source line; the msgstr lines that are to be translated become
     // items. They are found first, so that the items are allocated once, side by side.
-    workList.Assign(std::move(source));
+    std::optional<TPluralForms> destinationForms;
+    if (!options.PluralForms.isEmpty())
+        destinationForms = TPluralForms::Parse(options.PluralForms);
+    if (destinationForms) {
+        TShapedSource shaped = ShapeForDestination(
+            std::move(source),
+            {*destinationForms, {options.Language, options.PluralForms, options.RevisionTime}});
+        workList.Assign(std::move(shaped.Lines));
+        workList.SetSourceMap(std::move(shaped.Map));
+    } else {
+        workList.Assign(std::move(source));
+    }
     const TPoHeader header = FindPoHeader(workList.Source());
-    const std::optional<TPluralForms> forms = HeaderPluralForms(header);
-    const bool singularFirst = forms && forms->FormZeroIsSingular();
-    workList.SetSingularFirst(singularFirst);
+    const std::optional<TPluralForms> forms =
+        destinationForms ? destinationForms : HeaderPluralForms(header);
+    const int singularForm = forms ? forms->SingularForm() : -1;
+    workList.SetSingularForm(singularForm);
 
     struct TCandidate
     {
@@ -273,7 +288,7 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOption
                 if (wanted(entry.FormLines[form]))
                     candidates.push_back(
                         {entry.FormLines[form], int(form),
-                         form == 0 && singularFirst ? entry.Singular : entry.Plural});
+                         int(form) == singularForm ? entry.Singular : entry.Plural});
         } else if (entry.WellFormed) {
             workList.LeavePluralEntry(i);
         }
@@ -291,7 +306,9 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOption
         else if (!message.isEmpty())
             MakeItem(workList, candidate.Line, std::move(message), options, candidate.Form);
     }
-    AdjustHeader(workList, header, options.Language);
+    // A shaped source's header says the destination's already.
+    if (!destinationForms)
+        AdjustHeader(workList, header, options.Language);
 }
 
 void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent,

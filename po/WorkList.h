@@ -2,9 +2,11 @@
 
 #include "lines/LineList.h"
 #include "lines/Utf8Lines.h"
+#include "po/LineMap.h"
 #include "po/PluralEntries.h"
 #include "po/TranslatableItem.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <vector>
 
@@ -43,8 +45,14 @@ public:
     // The index of the last entry of the run of pass-through lines that starts at index and
     // holds their source lines unchanged, or index - 1 when entry index is not one of them.
     int LastUnchangedLine(int index) const;
-    // The source lines the list was built from, whatever their entries have become.
+    // The source lines the list was built from, whatever their entries have become: the
+    // source's own, or the source shaped for the destination language (its header and plural
+    // entries), one entry for each.
     const TUtf8Lines& Source() const { return FLines; }
+    // Which of those lines stands for each line of the text the list was built from: the
+    // identity unless the source was shaped for the destination.
+    const TLineMap& SourceMap() const { return FSourceMap; }
+    void SetSourceMap(TLineMap map) { FSourceMap = std::move(map); }
     // The source line of entry index, whatever the entry has become.
     QByteArrayView SourceLine(int index) const { return FLines.Bytes(index); }
 
@@ -72,15 +80,15 @@ public:
     }
     bool Fuzzy(int index) const { return FItemStates[std::size_t(FEntries[index])].Fuzzy; }
     // The plural entries left as they are because their number of forms is not the header's
-    // (or the header's Plural-Forms is no rule): the line of the first msgstr[N] of each.
+    // (or the header's Plural-Forms is no rule), where no destination rule was given: the line
+    // of the first msgstr[N] of each.
     void LeavePluralEntry(int firstFormLine) { FPluralEntriesLeft.push_back(firstFormLine); }
     const std::vector<int>& PluralEntriesLeft() const { return FPluralEntriesLeft; }
     // The msgstr lines left untranslated because their message holds a NUL character.
     void LeaveMessageWithNul(int msgstrLine) { FMessagesWithNulLeft.push_back(msgstrLine); }
     const std::vector<int>& MessagesWithNulLeft() const { return FMessagesWithNulLeft; }
-    // Whether the header's plural rule keeps form 0 for n = 1 alone, so that msgstr[0] is
-    // translated from the msgid.
-    void SetSingularFirst(bool singularFirst) { FSingularFirst = singularFirst; }
+    // The form the plural rule uses for n = 1, translated from the msgid; -1 for none.
+    void SetSingularForm(int form) { FSingularForm = form; }
     // Gives pass-through entry index the string of an empty quoted string.
     void EmptyLine(int index);
     // Whether entry index is such a line: a continuation of an item's old translation.
@@ -107,7 +115,8 @@ private:
     std::vector<TItemState> FItemStates;
     std::vector<int> FPluralEntriesLeft;
     std::vector<int> FMessagesWithNulLeft;
-    bool FSingularFirst = false;
+    int FSingularForm = -1;
+    TLineMap FSourceMap;
     // The lines of the Replaced entries, by entry: a header line or two, never many.
     std::vector<std::pair<int, QByteArray>> FReplacements;
 };
@@ -125,12 +134,19 @@ struct TWorkListOptions
     QByteArray Language;
     // Code and markup shielded too; it needs Intelligent.
     bool KeepCode = false;
+    // The destination language's Plural-Forms value: the destination's header says it, and its
+    // plural entries get its number of forms. Empty keeps the source's header and rule.
+    QByteArray PluralForms{};
+    // The time of the run, for the destination's PO-Revision-Date (with PluralForms).
+    QDateTime RevisionTime{};
 };
 
-// Fills the (empty) list from the source lines, with the options as they stand now. Every
-// msgstr and msgstr[N] line that needs a translation becomes an item; the first form of a
-// plural entry translates the msgid when the header's rule keeps it for n = 1 alone, every
-// other form the msgid_plural. The destination is written as UTF-8, so the header entry's
+// Fills the (empty) list from the source lines, with the options as they stand now. With a
+// destination rule, the source is first shaped for the destination (ShapeForDestination): its
+// header as msginit writes it, each plural entry with the destination's number of forms. Every
+// msgstr and msgstr[N] line that needs a translation becomes an item; the form of a plural entry
+// that the rule (the destination's, else the header's) uses for n = 1 translates the msgid,
+// every other form the msgid_plural. The destination is written as UTF-8, so the header entry's
 // Content-Type says charset=UTF-8. The UTF-8 form takes the lines over, as the source editor
 // gives them.
 void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOptions& options);

@@ -58,6 +58,10 @@ bool TTranslationRun::Execute()
     TWorkListOptions options{FHost.UntranslatedOnly(), FHost.Intelligent(),
                              GettextLanguageCode(LanguageCode(FHost.DestinationLanguage()))};
     options.KeepCode = FHost.KeepCode();
+    // The destination's plural rule and header are the destination language's, as msginit
+    // makes a catalogue of a template, whatever language the source catalogue is in.
+    options.PluralForms = LanguagePluralForms(FHost.DestinationLanguage());
+    options.RevisionTime = FClock();
     BuildWorkList(FWorkList, FHost.SourceText(), options);
     FOutcome.Items = FWorkList.ItemCount();
     RunTranslation();

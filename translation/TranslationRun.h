@@ -8,6 +8,7 @@
 #include "translation/RunTimes.h"
 
 #include <functional>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
@@ -115,10 +116,15 @@ public:
     void SetStopGrace(int ms) { FStopGrace = ms; }
     static constexpr int DefaultStopGrace = 3000;
 
+    // What tells the time of a run, written in the destination's PO-Revision-Date: the local
+    // time unless set (tests set a fixed one).
+    void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
+
     // The work list of the last run; emptied and rebuilt by the next.
     const TWorkList& WorkList() const { return FWorkList; }
     const TItemTimes& ItemTimes() const { return FItemTimes; }
-    // Where the source lines went in the destination of the last run (flag lines added).
+    // Where the source lines went in the destination of the last run (flag lines added, header
+    // lines and plural forms made for the destination language).
     const TLineMap& LineMap() const { return FLineMap; }
     // Of the last run: items that were given up at the attempt limit, and whether it ended
     // before its last entry (stopped or abandoned).
@@ -179,6 +185,7 @@ private:
     QString FEngineText;
     bool FRunning = false;
     int FStopGrace = DefaultStopGrace;
+    std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
     // Started when the stop is first seen during an exchange.
     QElapsedTimer FStopSeen;
     bool FAbandoned = false;

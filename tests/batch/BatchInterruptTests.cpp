@@ -41,7 +41,7 @@ void TBatchTest::interruptWritesTheTranslatedPart()
     QCOMPARE(batch.Process.exitCode(), 2);
     QCOMPARE(server.RequestCount(), 1);
     // The items not reached stay as the source has them: "&Open" keeps its translation.
-    QCOMPARE(ReadFile(destinationFile), Translated("HELLO %s", "Offen", ""));
+    QCOMPARE(RunTimeOf(ReadFile(destinationFile)), Translated("HELLO %s", "Offen", ""));
     QVERIFY(batch.Process.readAllStandardError().contains("Operation aborted"));
 }
 

@@ -25,7 +25,7 @@ void TBatchTest::attemptLimitGivesUpMessages()
 
     QCOMPARE(batch.Process.exitCode(), 2);
     QCOMPARE(server.RequestCount(), 2 + 1 + 2);
-    QCOMPARE(ReadFile(destinationFile), Translated("", "OPEN", ""));
+    QCOMPARE(RunTimeOf(ReadFile(destinationFile)), Translated("", "OPEN", ""));
     const QByteArray errors = batch.Process.readAllStandardError();
     QVERIFY(errors.contains("2 of 3 messages were given up"));
     QVERIFY2(errors.contains("last failure: HTTP status 503 (2)."), errors.constData());
@@ -57,7 +57,14 @@ void TBatchTest::givenUpMessagesKeepTheSource()
     QVERIFY(batch.Finish());
 
     QCOMPARE(batch.Process.exitCode(), 2);
-    QCOMPARE(ReadFile(destinationFile), QByteArray(source).replace("\n", "\r\n"));
+    // The messages as the source has them; the header says the destination's language.
+    QCOMPARE(RunTimeOf(ReadFile(destinationFile)),
+             QByteArray(source)
+                 .replace("\"Content-Type",
+                          "\"PO-Revision-Date: DATE\\n\"\n\"Language: af\\n\"\n\"Content-Type")
+                 .replace("UTF-8\\n\"\n",
+                          "UTF-8\\n\"\n\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n")
+                 .replace("\n", "\r\n"));
     QProcess check;
     check.start(u"msgfmt"_s,
                 {u"-c"_s, u"--statistics"_s, u"-o"_s, u"/dev/null"_s, destinationFile});
@@ -86,7 +93,7 @@ void TBatchTest::eachFailureKindPrintedOnce()
     QVERIFY(batch.Finish());
 
     QCOMPARE(batch.Process.exitCode(), 0);
-    QCOMPARE(ReadFile(destinationFile), Translated("HELLO %s", "Offen", "CAF\xC3\x89"));
+    QCOMPARE(RunTimeOf(ReadFile(destinationFile)), Translated("HELLO %s", "Offen", "CAF\xC3\x89"));
     const QString errors = QString::fromUtf8(batch.Process.readAllStandardError());
     const QString prefix = u"quillbridge-batch: "_s + server.HostAndPort() + u": "_s;
     QCOMPARE(errors.count(prefix + u"HTTP status 503; next attempt in "_s), 1);
@@ -200,7 +207,8 @@ void TBatchTest::engineNamedOnceAtTheStart()
     QVERIFY2(!lines.isEmpty() && lines.first() == u"Translated by Apertium (en→es)"_s,
              qPrintable(errors));
     QCOMPARE(errors.count(u"Translated by"_s), 1);
-    // The first message is the seventh entry: its progress line comes after the engine's.
-    QVERIFY2(errors.indexOf(u"Translated by"_s) < errors.indexOf(u"7/14 entries"_s),
+    // The first message is the tenth entry (after the header with the destination's fields): its
+    // progress line comes after the engine's.
+    QVERIFY2(errors.indexOf(u"Translated by"_s) < errors.indexOf(u"10/17 entries"_s),
              qPrintable(errors));
 }

@@ -3,12 +3,14 @@
 // The batch command's test class, its slots spread over the files named beside them, and the
 // catalogues and the process that they share.
 
+#include "base/Languages.h"
 #include "common/ScriptedHttpServer.h"
 #include "common/TranslationRequests.h"
 
 #include <QFile>
 #include <QObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,12 +54,21 @@ inline QByteArray CodeTranslated(const QByteArray& translation)
     return "msgid \"Use --width=NUM\\n\"\r\nmsgstr \"" + translation + "\"\r\n";
 }
 
+// The destination of Catalogue, its header made for the destination language (the batch's
+// default, Afrikaans, or code), the time of the run as RunTimeOf leaves it.
 inline QByteArray Translated(const QByteArray& hello, const QByteArray& open,
-                             const QByteArray& cafe)
+                             const QByteArray& cafe, const QByteArray& code = "af")
 {
     return "msgid \"\"\r\n"
            "msgstr \"\"\r\n"
+           "\"PO-Revision-Date: DATE\\n\"\r\n"
+           "\"Language: " +
+           code +
+           "\\n\"\r\n"
            "\"Content-Type: text/plain; charset=UTF-8\\n\"\r\n"
+           "\"Plural-Forms: " +
+           LanguagePluralForms(*FindLanguage(QString::fromLatin1(code))) +
+           "\\n\"\r\n"
            "\r\n"
            "#: main.c:10\r\n"
            "msgid \"Hello %s\"\r\n"
@@ -73,6 +84,21 @@ inline QByteArray Translated(const QByteArray& hello, const QByteArray& open,
            "msgid \"caf\xC3\xA9\"\r\n"
            "msgstr \"" +
            cafe + "\"\r\n";
+}
+
+// The destination with its PO-Revision-Date (the time of the run, as gettext writes it) said
+// as DATE; the date left as it is when it has not gettext's form.
+inline QByteArray RunTimeOf(QByteArray destination)
+{
+    constexpr QByteArrayView Field = "PO-Revision-Date: ";
+    const qsizetype at = destination.indexOf(Field);
+    if (at < 0)
+        return destination;
+    const qsizetype value = at + Field.size();
+    static const QRegularExpression form(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d[+-]\\d{4}$"_s);
+    if (!form.match(QString::fromLatin1(destination.mid(value, 21))).hasMatch())
+        return destination;
+    return destination.replace(value, 21, "DATE");
 }
 
 inline void WriteFile(const QString& fileName, const QByteArray& bytes)

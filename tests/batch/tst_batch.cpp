@@ -55,7 +55,7 @@ void TBatchTest::writesTheTranslatedCatalogue_data()
                                                  u"3"_s}
                                   << Catalogue << QStringList{u"Hello %s"_s, u"caf\u00e9"_s}
                                   << QByteArray("de|fr")
-                                  << Translated("HELLO %S", "Offen", "CAF\xC3\x89");
+                                  << Translated("HELLO %S", "Offen", "CAF\xC3\x89", "fr");
     QTest::newRow("code kept by default")
         << QStringList() << CodeCatalogue << QStringList{u"Use [#1]."_s} << QByteArray("en|af")
         << CodeTranslated("USE --width=NUM\\n");
@@ -94,7 +94,7 @@ void TBatchTest::writesTheTranslatedCatalogue()
 
     QCOMPARE(batch.Process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(batch.Process.exitCode(), 0);
-    QCOMPARE(ReadFile(destinationFile), destination);
+    QCOMPARE(RunTimeOf(ReadFile(destinationFile)), destination);
     QCOMPARE(ReadFile(sourceFile), source);
     QStringList texts;
     for (const QByteArray& request : server.Requests()) {
@@ -113,17 +113,21 @@ void TBatchTest::catalogueInItsHeaderCharset_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QStringList>("lines"); // UTF-8 lines the destination must hold
+    QTest::addColumn<QString>("language");  // the catalogue's, so that its forms are kept
 
     QTest::newRow("ISO-8859-2") << u"charset.iso-8859-2.po"_s
                                 << QStringList{u"# Zażółć gęślą jaźń."_s, u"msgstr \"Zakończ\""_s,
-                                               u"msgstr[2] \"Usunięto %d plików\""_s};
+                                               u"msgstr[2] \"Usunięto %d plików\""_s}
+                                << u"pl"_s;
     QTest::newRow("KOI8-R") << u"charset.koi8-r.po"_s
                             << QStringList{u"# Съешь же ещё этих мягких французских булок."_s,
-                                           u"msgstr \"Выход\""_s};
+                                           u"msgstr \"Выход\""_s}
+                            << u"ru"_s;
     QTest::newRow("EUC-JP") << u"charset.euc-jp.po"_s
                             << QStringList{u"# いろはにほへと　ちりぬるを。"_s,
                                            u"msgstr \"終了\""_s,
-                                           u"msgstr[0] \"%d 個のファイルを削除しました\""_s};
+                                           u"msgstr[0] \"%d 個のファイルを削除しました\""_s}
+                            << u"ja"_s;
 }
 
 // Catalogues in the charset their header names keep their text in the UTF-8 destination, whose
@@ -132,13 +136,15 @@ void TBatchTest::catalogueInItsHeaderCharset()
 {
     QFETCH(QString, fixture);
     QFETCH(QStringList, lines);
+    QFETCH(QString, language);
 
     const QString sourceFile = QStringLiteral(QB_TEST_DATA_DIR "/") + fixture;
     const QString destinationFile = FDirectory.filePath(u"charset-translated.po"_s);
     QFile::remove(destinationFile);
     TScriptedHttpServer server(
         [](const QByteArray& request, int) { return CapitalsPage(request); });
-    TBatch batch(server, {u"--skip-translated"_s, sourceFile, destinationFile});
+    TBatch batch(server,
+                 {u"--skip-translated"_s, u"--to"_s, language, sourceFile, destinationFile});
     QVERIFY(batch.Finish());
     QCOMPARE(batch.Process.exitCode(), 0);
 

@@ -4,6 +4,7 @@
 #include "common/TranslationRequests.h"
 #include "PluralTest.h"
 #include "po/DestinationAssembly.h"
+#include "po/DestinationHeader.h"
 #include "po/PoHeader.h"
 #include "po/WorkList.h"
 
@@ -125,4 +126,63 @@ void TPluralTest::lineMap()
     // An added line pairs with the source line it stands before.
     QCOMPARE((QList<int>{map.Source(2), map.Source(3), map.Source(6), map.Source(7)}),
              (QList<int>{2, 2, 5, 5}));
+}
+
+// A line map's anchors: source line, destination line.
+using TAnchors = QList<QPair<int, int>>;
+
+void TPluralTest::lineMapsChained_data()
+{
+    QTest::addColumn<TAnchors>("first");
+    QTest::addColumn<TAnchors>("next");
+
+    // The source shaped for the destination (header lines added, plural forms added or taken
+    // away), then flag lines added by the assembly.
+    QTest::newRow("forms added, then flag lines")
+        << TAnchors{{5, 7}, {12, 15}} << TAnchors{{3, 4}, {10, 12}};
+    QTest::newRow("forms taken away, then flag lines")
+        << TAnchors{{8, 6}, {20, 17}} << TAnchors{{4, 5}, {15, 17}};
+    QTest::newRow("header added at the start") << TAnchors{{0, 9}} << TAnchors{{9, 10}, {14, 16}};
+    QTest::newRow("either alone") << TAnchors{{5, 7}} << TAnchors{};
+}
+
+// Two maps one after the other pair each line as the second pairs the first's partner.
+void TPluralTest::lineMapsChained()
+{
+    QFETCH(TAnchors, first);
+    QFETCH(TAnchors, next);
+    TLineMap a;
+    for (const auto& [source, destination] : first)
+        a.PairFrom(source, destination);
+    TLineMap b;
+    for (const auto& [source, destination] : next)
+        b.PairFrom(source, destination);
+    for (const auto& [one, two] : {std::pair{a, b}, std::pair{b, a}}) {
+        const TLineMap chained = one.Then(two);
+        for (int line = 0; line < 40; ++line)
+            QCOMPARE(chained.Destination(line), two.Destination(one.Destination(line)));
+    }
+}
+
+void TPluralTest::revisionDate_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("east of UTC") << QDateTime(QDate(2024, 5, 1), QTime(14, 3), Qt::OffsetFromUTC,
+                                              7200)
+                                 << QByteArray("2024-05-01 14:03+0200");
+    QTest::newRow("west of UTC, half hours")
+        << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
+        << QByteArray("2023-12-31 23:59-0330");
+    QTest::newRow("UTC") << QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC)
+                         << QByteArray("2024-01-02 03:04+0000");
+}
+
+// PO-Revision-Date as gettext writes it: minutes, and the offset from UTC.
+void TPluralTest::revisionDate()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QByteArray, written);
+    QCOMPARE(RevisionDate(time), written);
 }

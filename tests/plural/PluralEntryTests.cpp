@@ -22,9 +22,9 @@ void TPluralTest::workList_data()
     QTest::newRow("two forms, German")
         << Header(German) + twoForms << false
         << QStringList{twoForms[0], twoForms[1], u"=> %d file"_s, u"=> %d files"_s} << 0;
-    QTest::newRow("two forms, French: form 0 serves 0 too")
+    QTest::newRow("two forms, French: form 0 serves 1 (and 0), from the msgid")
         << Header(u"nplurals=2; plural=(n > 1);"_s) + twoForms << false
-        << QStringList{twoForms[0], twoForms[1], u"=> %d files"_s, u"=> %d files"_s} << 0;
+        << QStringList{twoForms[0], twoForms[1], u"=> %d file"_s, u"=> %d files"_s} << 0;
     QTest::newRow("two forms, no header: left, reported (msgfmt -c refuses them translated)")
         << twoForms << false << QStringList() << -1;
     QTest::newRow("form numbers with leading zeros, written without them")
@@ -37,7 +37,7 @@ void TPluralTest::workList_data()
         << false << QStringList{twoForms[0], twoForms[1], u"=> %d files"_s} << 0;
     QTest::newRow("three forms, Russian")
         << Header(Russian) + twoForms + QStringList{u"msgstr[2] \"\""_s} << false
-        << QStringList{twoForms[0], twoForms[1], u"=> %d files"_s, u"=> %d files"_s,
+        << QStringList{twoForms[0], twoForms[1], u"=> %d file"_s, u"=> %d files"_s,
                        u"=> %d files"_s}
         << 0;
     QTest::newRow("wrapped plural texts, old forms wrapped")
@@ -126,8 +126,8 @@ void TPluralTest::formsCheckedAgainstTheirText_data()
         << German << QStringList{u"%d file"_s, u"%d files"_s}
         << QStringList{u"%d Datei"_s, u"%d Dateien"_s}
         << QStringList{u"%d Datei"_s, u"%d Dateien"_s};
-    QTest::newRow("Russian: every form from the msgid_plural")
-        << Russian << QStringList{u"%d files"_s, u"%d files"_s, u"%d files"_s}
+    QTest::newRow("Russian: form 0 (n = 1, 21...) from the msgid")
+        << Russian << QStringList{u"%d file"_s, u"%d files"_s, u"%d files"_s}
         << QStringList{u"%d файл"_s, u"%d файла"_s, u"%d файлов"_s}
         << QStringList{u"%d файл"_s, u"%d файла"_s, u"%d файлов"_s};
     QTest::newRow("a form with a changed directive is refused")

@@ -42,6 +42,11 @@ private slots:
     void malformedExpression();
     void pluralForms_data();
     void pluralForms();
+    // Each language's rule in the language table, and the form that serves n = 1.
+    void languageRules_data();
+    void languageRules();
+    void singularForm_data();
+    void singularForm();
     // Plural entries: one item for each form in the work list (PluralEntryTests.cpp).
     void workList_data();
     void workList();
@@ -52,6 +57,10 @@ private slots:
     void headerLanguage_data();
     void headerLanguage();
     void lineMap();
+    void lineMapsChained_data();
+    void lineMapsChained();
+    void revisionDate_data();
+    void revisionDate();
     // Plural entries: each form checked against its text, the entry written whole or left
     // whole (PluralEntryTests.cpp).
     void formsCheckedAgainstTheirText_data();

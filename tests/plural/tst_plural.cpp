@@ -1,6 +1,7 @@
 // The plural rule of a catalogue: the C expression of its Plural-Forms field as gettext
 // evaluates it, and the field read from the header.
 
+#include "base/Languages.h"
 #include "common/TranslationRequests.h"
 #include "PluralTest.h"
 #include "po/PluralExpression.h"
@@ -120,6 +121,52 @@ void TPluralTest::pluralForms()
         QCOMPARE(forms->FormZeroIsSingular(), singularFirst);
         QVERIFY(forms->FitsCount());
     }
+}
+
+void TPluralTest::languageRules_data()
+{
+    QTest::addColumn<int>("ordinal");
+    for (int ordinal = 0; ordinal < LanguageCount; ++ordinal)
+        QTest::newRow(Languages[ordinal].GettextCode) << ordinal;
+}
+
+// Every language's rule is one msgfmt -c takes: well-formed, and a form below nplurals for
+// every n it checks.
+void TPluralTest::languageRules()
+{
+    QFETCH(int, ordinal);
+    const std::optional<TPluralForms> forms = TPluralForms::Parse(LanguagePluralForms(ordinal));
+    QVERIFY(forms);
+    QVERIFY(forms->FitsCount());
+    QVERIFY(forms->Count == 1 || forms->SingularForm() >= 0);
+}
+
+void TPluralTest::singularForm_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("singular"); // the form n = 1 falls in; -1: a single form
+
+    QTest::newRow("ru") << u"ru"_s << 3 << 0;
+    QTest::newRow("ja") << u"ja"_s << 1 << -1;
+    QTest::newRow("ar: form 1 (form 0 is n = 0)") << u"ar"_s << 6 << 1;
+    QTest::newRow("fr: form 0 serves 0 and 1") << u"fr"_s << 2 << 0;
+    QTest::newRow("es") << u"es"_s << 2 << 0;
+    QTest::newRow("pl") << u"pl"_s << 3 << 0;
+    QTest::newRow("cy") << u"cy"_s << 6 << 1;
+    QTest::newRow("sl: 4 forms") << u"sl"_s << 4 << 0;
+}
+
+void TPluralTest::singularForm()
+{
+    QFETCH(QString, code);
+    QFETCH(int, count);
+    QFETCH(int, singular);
+    const std::optional<TPluralForms> forms =
+        TPluralForms::Parse(LanguagePluralForms(*FindLanguage(code)));
+    QVERIFY(forms);
+    QCOMPARE(forms->Count, count);
+    QCOMPARE(forms->SingularForm(), singular);
 }
 
 QTEST_APPLESS_MAIN(TPluralTest)

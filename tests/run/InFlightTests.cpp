@@ -127,12 +127,14 @@ void TRunTest::severalInFlightGiveTheSameDestination()
     QCOMPARE(mostInFlight, std::min(requestsAtOnce, messages));
     QCOMPARE(server.ConnectionCount(), messages);
     QCOMPARE(host.DestinationCalls, 1);
-    QCOMPARE(host.Maximum, source.size());
-    QCOMPARE(host.Steps, source.size());
+    // One step for each entry of the work list (the header as the destination has it).
+    const int entries = run.WorkList().Count();
+    QCOMPARE(host.Maximum, entries);
+    QCOMPARE(host.Steps, entries);
     QCOMPARE(host.Position, 0);
-    QCOMPARE(run.ItemTimes().Count(), source.size());
-    QCOMPARE(host.Estimates.size(), source.size() + 1);
-    QCOMPARE(host.Estimates[source.size() - 1], u"Estimated time: 00:00:00"_s);
+    QCOMPARE(run.ItemTimes().Count(), entries);
+    QCOMPARE(host.Estimates.size(), entries + 1);
+    QCOMPARE(host.Estimates[entries - 1], u"Estimated time: 00:00:00"_s);
     QCOMPARE(host.Estimates.last(), QString());
     QVERIFY(!run.Interrupted());
     QVERIFY(host.TranslateState);
@@ -212,6 +214,10 @@ void TRunTest::interruptionWithSeveralInFlight()
     QStringList expected = Messages(7);
     for (int message = 0; message < AtOnce; ++message)
         expected[7 + 4 * message + 3] = u"msgstr \"MESSAGE %1 OF %s\""_s.arg(message);
+    // The header says the destination's language, rule and time of the run.
+    expected.removeAt(2);
+    for (qsizetype k = 0; k < AfrikaansHeaderFields.size(); ++k)
+        expected.insert(2 + k, AfrikaansHeaderFields[k]);
     QCOMPARE(host.Destination, expected);
     QCOMPARE(host.DestinationCalls, 1);
 }

@@ -153,8 +153,9 @@ void TRunTest::untranslatedItemsStayAsTheSourceHasThem()
     const QStringList& destination = host.Destination;
     const TWorkList& workList = run.WorkList();
     int written = 0;
-    for (int i = 0; i < workList.Count(); ++i) {
-        const TTranslatableItem* item = workList.Item(i);
+    for (int i = 0; i < source.size(); ++i) {
+        // The list's entry of source line i: its header is the destination's.
+        const TTranslatableItem* item = workList.Item(workList.SourceMap().Destination(i));
         if (!item)
             continue;
         const QString& line = destination[run.LineMap().Destination(i)];

@@ -1,3 +1,4 @@
+#include "po/LinePairing.h"
 #include "RunTest.h"
 #include "RunTestSupport.h"
 
@@ -122,8 +123,9 @@ void TRunTest::realPluralCatalogues()
     }
     QVERIFY(formLines >= forms);
     QCOMPARE(MsgfmtComplaint(destination, {u"-c"_s}), QString());
+    // The header's fields stand one on a line in the destination.
     if (!fuzzy) {
-        QCOMPARE(destination.size(), host.Source.Count());
+        QCOMPARE(destination.size(), host.Source.Count() + session.Run().LineMap().AddedCount());
         QVERIFY(!destination.join(u'\n').contains(u"fuzzy"_s));
         return;
     }
@@ -245,4 +247,233 @@ void TRunTest::pluralEntriesFilledWholeOrLeftWhole()
     QCOMPARE(filled + left, 7);
     QCOMPARE(left, guessesWritten ? 1 : 7);
     QCOMPARE(MsgfmtComplaint(host.Destination, {u"-c"_s}), QString());
+}
+
+namespace {
+
+// A template as xgettext writes it: a fuzzy header of placeholders, a plural entry and a
+// message.
+const QStringList EnglishTemplate = {
+    u"# SOME DESCRIPTIVE TITLE."_s,
+    u"#, fuzzy"_s,
+    u"msgid \"\""_s,
+    u"msgstr \"\""_s,
+    u"\"Project-Id-Version: PACKAGE VERSION\\n\""_s,
+    u"\"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n\""_s,
+    u"\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\""_s,
+    u"\"Language-Team: LANGUAGE <LL@li.org>\\n\""_s,
+    u"\"Language: \\n\""_s,
+    u"\"MIME-Version: 1.0\\n\""_s,
+    u"\"Content-Type: text/plain; charset=CHARSET\\n\""_s,
+    u"\"Content-Transfer-Encoding: 8bit\\n\""_s,
+    u"\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\""_s,
+    QString(),
+    u"#: main.c:10"_s,
+    u"#, c-format"_s,
+    u"msgid \"%d file\""_s,
+    u"msgid_plural \"%d files\""_s,
+    u"msgstr[0] \"\""_s,
+    u"msgstr[1] \"\""_s,
+    QString(),
+    u"msgid \"Open\""_s,
+    u"msgstr \"\""_s,
+};
+
+// The header field's value in lines, or a null text.
+QString HeaderField(const QStringList& lines, const QString& name)
+{
+    const QString head = u"\""_s + name + u": "_s;
+    for (const QString& line : lines)
+        if (line.startsWith(head) && line.endsWith(u"\\n\""_s))
+            return line.mid(head.size()).chopped(3);
+    return QString();
+}
+
+// The texts of the msgstr[N] lines, in order.
+QStringList FormTexts(const QStringList& lines)
+{
+    static const QRegularExpression form(u"^msgstr\\[(\\d+)\\] \"(.*)\"$"_s);
+    QStringList texts;
+    for (const QString& line : lines)
+        if (const QRegularExpressionMatch match = form.match(line); match.hasMatch())
+            texts << match.captured(2);
+    return texts;
+}
+
+} // namespace
+
+void TRunTest::templateToLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("fuzzy");
+    QTest::addColumn<QStringList>("forms"); // each form's text, in order
+
+    const QString one = u"%d FILE"_s;
+    const QString many = u"%d FILES"_s;
+    for (const bool fuzzy : {false, true}) {
+        const char* marked = fuzzy ? ", fuzzy" : "";
+        // Russian's form 0 serves 1, 21, 31...: the msgid is its best source.
+        QTest::addRow("Russian: 3 forms%s", marked)
+            << u"ru"_s << fuzzy << QStringList{one, many, many};
+        QTest::addRow("Japanese: 1 form, from the msgid_plural%s", marked)
+            << u"ja"_s << fuzzy << QStringList{many};
+        // Arabic's n = 1 is its form 1 (form 0 is n = 0).
+        QTest::addRow("Arabic: 6 forms, form 1 from the msgid%s", marked)
+            << u"ar"_s << fuzzy << QStringList{many, one, many, many, many, many};
+        // French's form 0 serves 0 and 1: the singular text, not "1 fichiers".
+        QTest::addRow("French: form 0 from the msgid%s", marked)
+            << u"fr"_s << fuzzy << QStringList{one, many};
+        QTest::addRow("Spanish%s", marked) << u"es"_s << fuzzy << QStringList{one, many};
+    }
+}
+
+// A template made into a catalogue of the destination language, as msginit makes one: the
+// language's header and rule, its number of forms, each from the text it serves; msgfmt -c
+// accepts it, and with fuzzy marking --use-fuzzy too.
+void TRunTest::templateToLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, fuzzy);
+    QFETCH(QStringList, forms);
+
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsKeepingEscapes(request); });
+    TTestHost host;
+    host.Source = Lines(EnglishTemplate);
+    host.MarkFuzzyOption = fuzzy;
+    const int ordinal = *FindLanguage(language);
+    host.DestinationOrdinal = ordinal;
+    TQuillbridgeSession session(host, server.HostAndPort());
+    UseShortTimeouts(session.Run());
+    QVERIFY(session.actTranslateExecute());
+
+    const QStringList& destination = host.Destination;
+    QCOMPARE(FormTexts(destination), forms);
+    QCOMPARE(HeaderField(destination, u"Plural-Forms"_s),
+             QString::fromLatin1(LanguagePluralForms(ordinal)));
+    QCOMPARE(HeaderField(destination, u"Language"_s), language);
+    QCOMPARE(HeaderField(destination, u"Content-Type"_s), u"text/plain; charset=UTF-8"_s);
+    QCOMPARE(HeaderField(destination, u"PO-Revision-Date"_s), u"2024-05-01 14:03+0200"_s);
+    // What msginit writes when it knows no translator.
+    QCOMPARE(HeaderField(destination, u"Last-Translator"_s), u"Automatically generated"_s);
+    QCOMPARE(HeaderField(destination, u"Language-Team"_s), u"none"_s);
+    QCOMPARE(HeaderField(destination, u"Project-Id-Version"_s), u"PACKAGE VERSION"_s);
+    const QList<QStringList> entries = Entries(destination);
+    QVERIFY2(!entries.first().join(u'\n').contains(u"fuzzy"_s),
+             qPrintable(destination.join(u'\n')));
+    QVERIFY(destination.contains(u"msgstr \"OPEN\""_s));
+    QCOMPARE(MsgfmtComplaint(destination, {u"-c"_s}), QString());
+    if (fuzzy) {
+        QCOMPARE(MsgfmtComplaint(destination, {u"-c"_s, u"--use-fuzzy"_s}), QString());
+        QCOMPARE(destination.filter(QRegularExpression(u"^#, fuzzy"_s)).size(), 2);
+    }
+
+    // Every source line outside the plural forms has its partner, in the run's map as in the
+    // window's pairing, where the destination has other header lines and other forms.
+    const TLineMap pairing = PairLines(ToUtf8Lines(host.Source), ToUtf8Lines(Lines(destination)));
+    for (int i = 0; i < EnglishTemplate.size(); ++i) {
+        const QString& line = EnglishTemplate[i];
+        if (!line.startsWith(u"msgid"_s) && !line.startsWith(u"#:"_s))
+            continue;
+        QCOMPARE(destination[session.Run().LineMap().Destination(i)], line);
+        QCOMPARE(destination[pairing.Destination(i)], line);
+    }
+    QCOMPARE(destination.size(), EnglishTemplate.size() + session.Run().LineMap().AddedCount());
+}
+
+void TRunTest::catalogueToOtherLanguage_data()
+{
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("untranslatedOnly");
+    QTest::addColumn<QStringList>("forms");
+    QTest::addColumn<int>("requests");
+
+    const QStringList french = {
+        u"msgid \"\""_s,
+        u"msgstr \"\""_s,
+        u"\"Last-Translator: Anne Martin <anne@example.org>\\n\""_s,
+        u"\"Language-Team: French <traduc@traduc.org>\\n\""_s,
+        u"\"Language: fr\\n\""_s,
+        u"\"Content-Type: text/plain; charset=ISO-8859-1\\n\""_s,
+        u"\"Plural-Forms: nplurals=2; plural=(n > 1);\\n\""_s,
+        QString(),
+        u"#, c-format"_s,
+        u"msgid \"%d file\""_s,
+        u"msgid_plural \"%d files\""_s,
+        u"msgstr[0] \"%d fichier\""_s,
+        u"msgstr[1] \"%d fichiers\""_s,
+    };
+    // The source's rule is replaced, its forms made anew from the msgid and the msgid_plural.
+    QTest::newRow("French catalogue to Spanish")
+        << french << u"es"_s << false << QStringList{u"%d FILE"_s, u"%d FILES"_s} << 2;
+    // Under skip, forms already translated whose number is the destination's stay.
+    QTest::newRow("forms that agree kept under skip")
+        << french << u"es"_s << true << QStringList{u"%d fichier"_s, u"%d fichiers"_s} << 0;
+    // Forms of another number cannot stand in the destination: made anew, even under skip.
+    QTest::newRow("forms that disagree made anew under skip")
+        << french << u"ru"_s << true << QStringList{u"%d FILE"_s, u"%d FILES"_s, u"%d FILES"_s}
+        << 3;
+}
+
+void TRunTest::catalogueToOtherLanguage()
+{
+    QFETCH(QStringList, source);
+    QFETCH(QString, language);
+    QFETCH(bool, untranslatedOnly);
+    QFETCH(QStringList, forms);
+    QFETCH(int, requests);
+
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsKeepingEscapes(request); });
+    TTestHost host;
+    host.Source = Lines(source);
+    host.UntranslatedOnlyOption = untranslatedOnly;
+    const int ordinal = *FindLanguage(language);
+    host.DestinationOrdinal = ordinal;
+    TQuillbridgeSession session(host, server.HostAndPort());
+    UseShortTimeouts(session.Run());
+    QVERIFY(session.actTranslateExecute());
+
+    const QStringList& destination = host.Destination;
+    QCOMPARE(server.RequestCount(), requests);
+    QCOMPARE(FormTexts(destination), forms);
+    QCOMPARE(HeaderField(destination, u"Plural-Forms"_s),
+             QString::fromLatin1(LanguagePluralForms(ordinal)));
+    QCOMPARE(HeaderField(destination, u"Language"_s), language);
+    QCOMPARE(HeaderField(destination, u"Content-Type"_s), u"text/plain; charset=UTF-8"_s);
+    // A catalogue's own translator and team are no placeholders: they stay.
+    QCOMPARE(HeaderField(destination, u"Last-Translator"_s), u"Anne Martin <anne@example.org>"_s);
+    QCOMPARE(HeaderField(destination, u"PO-Revision-Date"_s), u"2024-05-01 14:03+0200"_s);
+    QCOMPARE(MsgfmtComplaint(destination, {u"-c"_s}), QString());
+}
+
+// A real template, made of a shipped catalogue with msgfilter, made into Russian: msgfmt
+// -c --check-format accepts it, with every plural entry in Russian's 3 forms.
+void TRunTest::realTemplateToRussian()
+{
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsKeepingEscapes(request); });
+    TTestHost host;
+    host.Source = Lines(FlaggedCatalogue(u"apt.pot"_s));
+    host.RequestsAtOnceOption = 4;
+    host.DestinationOrdinal = *FindLanguage(u"ru"_s);
+    TQuillbridgeSession session(host, server.HostAndPort());
+    UseShortTimeouts(session.Run());
+    QVERIFY(session.actTranslateExecute());
+
+    const QStringList& destination = host.Destination;
+    QCOMPARE(MsgfmtComplaint(destination, {u"-c"_s, u"--check-format"_s}), QString());
+    int pluralEntries = 0;
+    for (const QStringList& entry : Entries(destination)) {
+        if (entry.filter(QRegularExpression(u"^msgid_plural "_s)).isEmpty())
+            continue;
+        ++pluralEntries;
+        const QStringList forms = FormTexts(entry);
+        QCOMPARE(forms.size(), 3);
+        for (const QString& form : forms)
+            QVERIFY2(!form.isEmpty(), qPrintable(entry.join(u'\n')));
+    }
+    QCOMPARE(pluralEntries, 7);
+    QCOMPARE(HeaderField(destination, u"Language"_s), u"ru"_s);
 }

@@ -62,6 +62,13 @@ private slots:
     // Plural entries and fuzzy marking on real catalogues (PluralRunTests.cpp).
     void realPluralCatalogues_data();
     void realPluralCatalogues();
+    // A template (or a catalogue of another language) made into a catalogue of the destination
+    // language: its header, its plural rule and forms (PluralRunTests.cpp).
+    void templateToLanguage_data();
+    void templateToLanguage();
+    void catalogueToOtherLanguage_data();
+    void catalogueToOtherLanguage();
+    void realTemplateToRussian();
     void pluralEntriesFilledWholeOrLeftWhole_data();
     void pluralEntriesFilledWholeOrLeftWhole();
 };

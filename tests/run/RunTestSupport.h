@@ -9,6 +9,7 @@
 #include "session/Session.h"
 
 #include <functional>
+#include <QDateTime>
 #include <QFile>
 #include <QStringList>
 #include <QTest>
@@ -114,11 +115,26 @@ inline QStringList RequestedTexts(const TScriptedHttpServer& server)
     return texts;
 }
 
+// The time every test run says in its destination's PO-Revision-Date.
+inline QDateTime RunTime()
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(14, 3), Qt::OffsetFromUTC, 7200);
+}
+
+// Short time-outs, and the fixed time of the run, so that two destinations compare.
 inline void UseShortTimeouts(TTranslationRun& run, int milliseconds = 2000)
 {
     run.Client().SetConnectTimeout(milliseconds);
     run.Client().SetReadTimeout(milliseconds);
+    run.SetClock(RunTime);
 }
+
+// The destination's header fields, at RunTime, made of a source header that has a Content-Type
+// field alone, for Afrikaans (the test host's destination).
+inline const QStringList AfrikaansHeaderFields = {
+    u"\"PO-Revision-Date: 2024-05-01 14:03+0200\\n\""_s, u"\"Language: af\\n\""_s,
+    u"\"Content-Type: text/plain; charset=UTF-8\\n\""_s,
+    u"\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\""_s};
 
 inline const QStringList ThreeMessages = {
     u"msgid \"Alpha\""_s, u"msgstr \"\""_s, QString(),

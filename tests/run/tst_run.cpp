@@ -27,6 +27,10 @@ void TRunTest::translatesEveryEntry_data()
         QStringList lines = catalogue;
         lines[5] = u"msgstr \"%1\""_s.arg(hello);
         lines[8] = u"msgstr \"%1\""_s.arg(open);
+        // The header says the destination's language, rule and time of the run.
+        lines.removeAt(2);
+        for (qsizetype k = 0; k < AfrikaansHeaderFields.size(); ++k)
+            lines.insert(2 + k, AfrikaansHeaderFields[k]);
         return lines;
     };
     QTest::newRow("intelligent, every message")
@@ -39,8 +43,10 @@ void TRunTest::translatesEveryEntry_data()
         << catalogue << false << false << QStringList{u"Hello %s"_s, u"&Open"_s}
         << with(u"HELLO %S"_s, u"&OPEN"_s);
     const QStringList translated = with(u"Hallo %s"_s, u"Offen"_s);
+    QStringList translatedSource = catalogue;
+    translatedSource[5] = u"msgstr \"Hallo %s\""_s;
     QTest::newRow("nothing untranslated")
-        << translated << true << true << QStringList() << translated;
+        << translatedSource << true << true << QStringList() << translated;
 }
 
 // Every entry is one pass with its step and estimate, items or not, and the destination is
@@ -71,14 +77,18 @@ void TRunTest::translatesEveryEntry()
     QCOMPARE(host.Destination, destination);
     QCOMPARE(host.DestinationCalls, 1);
     QVERIFY(host.SaveEnabled);
-    QCOMPARE(host.Maximum, source.size());
-    QCOMPARE(host.Steps, source.size());
-    QCOMPARE(host.Estimates.size(), source.size() + 1);
-    QCOMPARE(host.Estimates[source.size() - 1], u"Estimated time: 00:00:00"_s);
+    // One step for each entry of the work list: the source's lines, its header as the
+    // destination has it.
+    const int entries = run.WorkList().Count();
+    QCOMPARE(entries, destination.size());
+    QCOMPARE(host.Maximum, entries);
+    QCOMPARE(host.Steps, entries);
+    QCOMPARE(host.Estimates.size(), entries + 1);
+    QCOMPARE(host.Estimates[entries - 1], u"Estimated time: 00:00:00"_s);
     QCOMPARE(host.Estimates.last(), QString());
     QCOMPARE(host.Position, 0);
-    QVERIFY(host.EventPumps >= source.size());
-    QCOMPARE(run.ItemTimes().Count(), source.size());
+    QVERIFY(host.EventPumps >= entries);
+    QCOMPARE(run.ItemTimes().Count(), entries);
     QVERIFY(host.TranslateState);
     QVERIFY(!host.StopState);
     QVERIFY(!run.Interrupted());

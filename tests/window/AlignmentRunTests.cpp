@@ -3,6 +3,7 @@
 #include "AlignmentTest.h"
 #include "window/TScrollLink.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -103,7 +104,10 @@ void TAlignmentTest::flagLinesKeepPairsAligned_data()
     // go: the destination is one row ahead of the source throughout.
     QTest::newRow("flag line above the first line") << QByteArray() << 1;
     QTest::newRow("after a header")
-        << QByteArray("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n")
+        // A header with the fields the destination's says, so that it keeps its lines.
+        << QByteArray("msgid \"\"\nmsgstr \"\"\n\"PO-Revision-Date: 2024-05-01 14:03+0200\\n\"\n"
+                      "\"Language: af\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                      "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n")
         << 0;
 }
 
@@ -197,6 +201,56 @@ void TAlignmentTest::pairsFollowEdits()
     QTRY_COMPARE(UnpairedRows(*window, 1), QString());
     WheelNotch(window->seDestination->viewport(), 2);
     QTRY_COMPARE(UnpairedRows(*window, 1), QString());
+}
+
+// A Russian destination of an English template has a third form in every plural entry, and
+// header lines the source has not: the source shows an empty row beside each, and every msgid
+// stays beside its own, at the end of the run and after keys, the wheel and the bar.
+void TAlignmentTest::pluralFormsKeepPairsAligned()
+{
+    TScriptedHttpServer server(Bracketing());
+    qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+    const auto window = ShowMainWindow();
+    QByteArray text = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    for (int i = 1; i <= 40; ++i)
+        text += "msgid \"One " + QByteArray::number(i) + "\"\nmsgid_plural \"Many " +
+                QByteArray::number(i) + "\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n";
+    window->FileOpen1Accept(Fixture(u"plural.pot"_s, text));
+    window->cbDestinationLanguage->setCurrentIndex(static_cast<int>(TLanguages::Russian));
+    window->actTranslate->trigger();
+    // A third form in each entry; PO-Revision-Date, Language and Plural-Forms in the header.
+    QCOMPARE(window->seDestination->lines(), window->seSource->lines() + 40 + 3);
+    QVERIFY(window->seDestination->text(9).startsWith(u"msgstr[0] \"[One 1"_s));
+    QVERIFY(window->seDestination->text(11).startsWith(u"msgstr[2] \"[Many 1"_s));
+
+    const auto paired = [&window]() -> QString {
+        const TLineMap& map = window->ScrollLink().LineMap();
+        if (Top(window->seSource) != Top(window->seDestination))
+            return u"tops %1 and %2"_s.arg(Top(window->seSource)).arg(Top(window->seDestination));
+        for (int line = 0; line < window->seSource->lines() - 1; ++line) {
+            const QString source = window->seSource->text(line);
+            if (!source.startsWith(u"msgid"_s))
+                continue;
+            const int partner = map.Destination(line);
+            if (window->seDestination->text(partner) != source ||
+                window->seSource->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, line) !=
+                    window->seDestination->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE,
+                                                         partner))
+                return u"%1: %2 beside %3"_s.arg(line).arg(source,
+                                                           window->seDestination->text(partner));
+        }
+        return QString();
+    };
+    QTRY_COMPARE(paired(), QString());
+    window->seSource->setFocus();
+    QTest::keyClick(window->seSource, Qt::Key_PageDown);
+    QTest::keyClick(window->seSource, Qt::Key_PageDown);
+    QTRY_VERIFY(Top(window->seSource) > 0);
+    QTRY_COMPARE(paired(), QString());
+    WheelNotch(window->seDestination->viewport(), 2);
+    QTRY_COMPARE(paired(), QString());
+    window->seDestination->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QTRY_COMPARE(paired(), QString());
 }
 
 void TAlignmentTest::stoppedRunReports()

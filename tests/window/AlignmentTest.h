@@ -74,6 +74,7 @@ private slots:
     void flagLinesKeepPairsAligned();
     void pairsFollowEdits_data();
     void pairsFollowEdits();
+    void pluralFormsKeepPairsAligned();
     void stoppedRunReports();
     void openDuringRunReportsNothing();
 
