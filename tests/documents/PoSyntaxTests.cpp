@@ -24,13 +24,18 @@ TUtf8Lines Utf8Text(const QByteArray& bytes)
 
 // The errors msgfmt -c prints while it reads file, the first ten, as this program words them:
 // a duplicate is named where it is read again (libgettextpo does not say where it was first).
-QStringList MsgfmtErrors(const QString& file)
+// msgfmt's errors for file; with checks as -c makes them, which a template's placeholder header
+// (nplurals=INTEGER) fails although the file reads without error.
+QStringList MsgfmtErrors(const QString& file, bool checks = true)
 {
     const QString msgfmt = QStandardPaths::findExecutable(u"msgfmt"_s);
     if (msgfmt.isEmpty())
         return {u"msgfmt is not installed"_s};
     QProcess process;
-    process.start(msgfmt, {u"-c"_s, u"-o"_s, u"/dev/null"_s, file});
+    QStringList arguments{u"-o"_s, u"/dev/null"_s, file};
+    if (checks)
+        arguments.prepend(u"-c"_s);
+    process.start(msgfmt, arguments);
     if (!process.waitForFinished(30000))
         return {u"msgfmt did not finish"_s};
     QStringList errors;
@@ -183,7 +188,7 @@ void TestDocuments::quickReadingNeverHidesAnError()
 void TestDocuments::quickReadingProvesRealCatalogues()
 {
     for (const QString& file : TestCatalogues()) {
-        QCOMPARE(MsgfmtErrors(file), QStringList());
+        QCOMPARE(MsgfmtErrors(file, !file.endsWith(u".pot"_s)), QStringList());
         // Read as the session reads it: in its header's charset, then checked as UTF-8.
         const TDetectedEncoding detected = DetectEncoding(file);
         TLineList lines;
