@@ -182,8 +182,8 @@ void TPluralTest::entryFilledWholeOrLeftWhole_data()
     QTest::newRow("every form translated")
         << German << empty2 << QStringList{u"%d Datei"_s, u"%d Dateien"_s} << false << false
         << QStringList{u"%d Datei"_s, u"%d Dateien"_s} << true << 0;
-    // msgfmt -c: "number of format specifications in 'msgid_plural' and 'msgstr[1]' does not
-    // match" for an entry written half filled.
+    // msgfmt -c refuses an entry written half filled: its empty msgstr[1] has none of the
+    // msgid_plural's format directives.
     QTest::newRow("a form refused: left whole")
         << German << empty2 << QStringList{u"%d Datei"_s, u"%s Dateien"_s} << false << false
         << empty2 << false << 1;
