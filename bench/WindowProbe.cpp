@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -79,8 +82,21 @@ int main(int argc, char** argv)
         }
         if (translate) {
             window.actUntranslatedOnly->setChecked(skipTranslated);
+            // The generated catalogues hold translations, so Translate asks before it replaces
+            // them; the probe answers Replace, which measures the run over every message.
+            QTimer answer;
+            QObject::connect(&answer, &QTimer::timeout, [&answer] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    box && box->objectName() == u"ReplaceQuestion") {
+                    answer.stop();
+                    box->button(QMessageBox::Yes)->click();
+                }
+            });
+            if (!skipTranslated)
+                answer.start(10);
             step.restart();
             window.actTranslateExecute();
+            answer.stop();
             QApplication::processEvents();
             Report("translate_s", step);
             std::printf("destination_lines %d\n", window.seDestination->lines());
