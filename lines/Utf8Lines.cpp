@@ -106,7 +106,9 @@ void TUtf8Lines::SetText(QByteArray text)
         FText = std::move(text);
         return;
     }
-    char* data = text.data();
+    // Read through constData: a text handed over without its own buffer (an editor's lines
+    // read in place) is copied only when a break has to be rewritten.
+    const char* scan = text.constData();
     // Room for the line ends of a catalogue's usual line length; a text of shorter lines grows
     // it once or twice. Counting them first would cost a pass of its own.
     FEnds.reserve(std::size_t(size / 32) + 16);
@@ -114,18 +116,19 @@ void TUtf8Lines::SetText(QByteArray text)
 
     // A text that breaks with LF alone, as the editor's does, stays as it is: only the line
     // ends are noted, up to the first other break.
-    const char* firstCr = static_cast<const char*>(std::memchr(data, CR, std::size_t(size)));
-    qsizetype at = firstCr ? firstCr - data : size;
-    at = FirstLineSeparator(data, at, size);
-    for (const char* lf = static_cast<const char*>(std::memchr(data, LF, std::size_t(at)));
+    const char* firstCr = static_cast<const char*>(std::memchr(scan, CR, std::size_t(size)));
+    qsizetype at = firstCr ? firstCr - scan : size;
+    at = FirstLineSeparator(scan, at, size);
+    for (const char* lf = static_cast<const char*>(std::memchr(scan, LF, std::size_t(at)));
          lf != nullptr;
-         lf = static_cast<const char*>(std::memchr(lf + 1, LF, std::size_t(data + at - lf - 1))))
-        FEnds.push_back(lf - data);
+         lf = static_cast<const char*>(std::memchr(lf + 1, LF, std::size_t(scan + at - lf - 1))))
+        FEnds.push_back(lf - scan);
     if (at == size) {
         FEnds.push_back(size);
         FText = std::move(text);
         return;
     }
+    char* data = text.data();
 
     // From the first other break on, every break becomes one LF and the rest of the text moves
     // down over the bytes removed: write trails read.

@@ -254,6 +254,17 @@ TUtf8Lines TPoEditor::Utf8Lines() const
     return result;
 }
 
+TUtf8Lines TPoEditor::Utf8LinesView() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const char* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    // The editor's line breaks are LF alone, so the lines are split without a write to the
+    // buffer; a write would copy it first.
+    TUtf8Lines result;
+    result.SetText(QByteArray::fromRawData(text, length));
+    return result;
+}
+
 void TPoEditor::ClearAll()
 {
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);

@@ -55,6 +55,9 @@ public:
     TLineList Lines() const;
     // The same as UTF-8, the editor's own form, split without a copy beyond the one taken.
     TUtf8Lines Utf8Lines() const;
+    // The same lines over the editor's own buffer, without a copy: for reading them at once,
+    // before the text changes again (a catalogue of a million lines is some 30 MB a copy).
+    TUtf8Lines Utf8LinesView() const;
     // Empties the editor entirely: text, markers, undo history, modified flag.
     void ClearAll();
     // True when the text is empty, that is no line or a single empty line.

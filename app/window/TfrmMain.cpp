@@ -48,7 +48,7 @@ void TfrmMain::TntFormCreate()
     // The pairs follow the two texts as they stand: a flag line deleted by hand, or an entry
     // added to the source, moves the pairs below it.
     FScrollLink->SetPairing(
-        [this] { return PairLines(seSource->Utf8Lines(), seDestination->Utf8Lines()); });
+        [this] { return PairLines(seSource->Utf8LinesView(), seDestination->Utf8LinesView()); });
     for (TPoEditor* editor : {seSource, seDestination}) {
         connect(editor, &QsciScintilla::textChanged, FScrollLink,
                 [this, editor] { FScrollLink->TextChanged(*editor, false); });

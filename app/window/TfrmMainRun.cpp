@@ -22,7 +22,7 @@ void TfrmMain::actTranslateExecute()
     bool keep = false;
     if (!FSession->Run().IsRunning()) {
         // A source that will be refused for its syntax is refused before any question.
-        FSession->Documents().CheckSourceSyntax(seSource->Utf8Lines());
+        FSession->Documents().CheckSourceSyntax(seSource->Utf8LinesView());
         if (!ConfirmReplaceDestination() || !ConfirmReplaceTranslations(keep))
             return;
     }
@@ -39,7 +39,7 @@ bool TfrmMain::ConfirmReplaceTranslations(bool& keep)
 {
     // "Skip already translated strings" starts unchecked: without a word, a first run would
     // put machine text in the place of every human translation of the catalogue.
-    const int count = TranslationsToReplace(seSource->Utf8Lines(), Options());
+    const int count = TranslationsToReplace(seSource->Utf8LinesView(), Options());
     if (count == 0)
         return true;
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
@@ -119,7 +119,8 @@ void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble
         // Added flag lines move the destination's lines against the source's: the pairs are
         // found in the two texts, as after any edit (a source edited during the run no longer
         // has the lines the run's work list was built from).
-        FScrollLink->SetLineMap(PairLines(seSource->Utf8Lines(), seDestination->Utf8Lines()));
+        FScrollLink->SetLineMap(
+            PairLines(seSource->Utf8LinesView(), seDestination->Utf8LinesView()));
         // The caret goes to the source caret's line when that is in view, so that the first key
         // pressed in the destination does not take the pair back to the top.
         // In rows, which the empty rows beside the other text's extra lines take part in.
