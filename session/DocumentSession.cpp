@@ -11,7 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-void TDocumentSession::FileOpen1Accept(const QString& fileName)
+void TDocumentSession::FileOpen1Accept(const QString& fileName,
+                                       const std::function<void()>& replacing)
 {
     // Detection and loading go into locals first: a file that cannot be read leaves the
     // name, the encoding and both editors as they were, so a later save cannot write the
@@ -30,6 +31,8 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName)
     std::future<bool> provedSound = std::async(std::launch::async | std::launch::deferred,
                                                [&checked] { return PoSyntaxProvedSound(checked); });
 
+    if (replacing)
+        replacing();
     FSourceFileName = fileName;
     FSourceEncoding = detected.Encoding;
     FSourceCharset = detected.Charset;
@@ -37,10 +40,7 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName)
     FSourceLanguage = CatalogueLanguage(lines);
     FHost.LoadSourceLines(std::move(lines));
     FHost.ClearDestination();
-    FHost.SetSaveDestinationEnabled(false);
     FDestinationFileName.clear();
-    FHost.SetSaveSourceEnabled(true);
-    FHost.SetTranslateEnabled(true);
     // The file stays open, so that its errors can be mended in the source editor.
     if (!provedSound.get())
         if (QStringList errors = GettextSyntaxErrors(ToUtf8Lines(checked), fileName);
@@ -55,7 +55,7 @@ void TDocumentSession::CheckSourceSyntax(const TUtf8Lines& text) const
         throw ECatalogueSyntaxError(std::move(errors));
 }
 
-void TDocumentSession::actSaveSourceExecute()
+bool TDocumentSession::actSaveSourceExecute()
 {
     TextEncoding encoding = FSourceEncoding;
     bool withBom = FSourceWithBom;
@@ -63,7 +63,7 @@ void TDocumentSession::actSaveSourceExecute()
     if (FSourceFileName.isEmpty()) {
         const std::optional<QString> chosen = FHost.AskSaveFileName(QString());
         if (!chosen || chosen->isEmpty())
-            return;
+            return false;
         // Stored before writing, so that after a failure the next attempt goes to the same
         // name without the dialog.
         FSourceFileName = *chosen;
@@ -73,49 +73,51 @@ void TDocumentSession::actSaveSourceExecute()
     }
     SaveDocument(FHost.SourceLines(), FSourceFileName, encoding, withBom, TEscapedBytes::Restore,
                  charset);
-    FHost.SetSaveSourceEnabled(false);
+    FHost.SourceSaved();
+    return true;
 }
 
-void TDocumentSession::actSaveSourceAsExecute()
+bool TDocumentSession::actSaveSourceAsExecute()
 {
     const std::optional<QString> chosen = FHost.AskSaveFileName(FSourceFileName);
     if (!chosen || chosen->isEmpty())
-        return;
+        return false;
     FSourceFileName = *chosen;
-    actSaveSourceExecute();
+    return actSaveSourceExecute();
 }
 
-void TDocumentSession::actSaveDestinationExecute(const QByteArray& languageCode)
+bool TDocumentSession::actSaveDestinationExecute(const QByteArray& languageCode)
 {
     if (FDestinationFileName.isEmpty()) {
         const std::optional<QString> chosen =
             FHost.AskSaveFileName(DestinationNameFor(FSourceFileName, languageCode));
         if (!chosen || chosen->isEmpty())
-            return;
+            return false;
         FDestinationFileName = *chosen;
     }
-    SaveDestination();
+    return SaveDestination();
 }
 
-void TDocumentSession::actSaveDestinationAsExecute(const QByteArray& languageCode)
+bool TDocumentSession::actSaveDestinationAsExecute(const QByteArray& languageCode)
 {
     const QString present = FDestinationFileName.isEmpty()
                                 ? DestinationNameFor(FSourceFileName, languageCode)
                                 : FDestinationFileName;
     const std::optional<QString> chosen = FHost.AskSaveFileName(present);
     if (!chosen || chosen->isEmpty())
-        return;
+        return false;
     FDestinationFileName = *chosen;
-    SaveDestination();
+    return SaveDestination();
 }
 
-void TDocumentSession::SaveDestination()
+bool TDocumentSession::SaveDestination()
 {
     // The destination is always UTF-8 with CR LF between lines (GetText's join), and it must
     // be well-formed: bytes that were ill-formed in the source become U+FFFD here.
     SaveDocumentText(FHost.DestinationLines().GetText(), FDestinationFileName, TextEncoding::UTF8,
                      false, TEscapedBytes::Replace);
-    FHost.SetSaveDestinationEnabled(false);
+    FHost.DestinationSaved();
+    return true;
 }
 
 QString TDocumentSession::DestinationNameFor(const QString& sourceFileName,

@@ -1,12 +1,12 @@
 #include "session/Session.h"
 
+#include "base/Errors.h"
 #include "po/PluralEntries.h"
 
-#include <QScopeGuard>
-
-TQuillbridgeSession::TQuillbridgeSession(TSessionHost& host, QString serviceHost)
-    : FHost(host), FDocuments(static_cast<TDocumentHost&>(*this)),
-      FRun(static_cast<TTranslationRunHost&>(*this), std::move(serviceHost))
+TQuillbridgeSession::TQuillbridgeSession(TSessionHost& host, QString serviceHost,
+                                         TExchangeLimits limits)
+    : FHost(host), FDocuments(host),
+      FRun(static_cast<TRunListener&>(*this), std::move(serviceHost), limits)
 {
 }
 
@@ -19,72 +19,127 @@ QString TQuillbridgeSession::OperationAbortedText()
 
 void TQuillbridgeSession::FileOpen1Accept(const QString& fileName)
 {
-    FDocuments.FileOpen1Accept(fileName);
+    auto opened = [this] {
+        TCommandStates commands = FCommands;
+        commands.SaveDestination = false;
+        commands.SaveSource = true;
+        commands.Translate = true;
+        commands.Stop = false;
+        SetCommands(commands);
+    };
+    try {
+        // A file opened during a run replaces the text the run was built from: the run ends at
+        // once, without a destination for the old text. A file that cannot be read leaves both.
+        FDocuments.FileOpen1Accept(fileName, [this] {
+            FRun.Abandon();
+            FDestinationRefilled = false;
+            FDestinationEmpty = true;
+        });
+    } catch (const ECatalogueSyntaxError&) {
+        // The catalogue is open, so that its errors can be mended.
+        opened();
+        throw;
+    }
+    opened();
 }
 
-void TQuillbridgeSession::actSaveSourceExecute()
+bool TQuillbridgeSession::actSaveSourceExecute()
 {
-    FDocuments.actSaveSourceExecute();
+    if (!FDocuments.actSaveSourceExecute())
+        return false;
+    SourceSaved();
+    return true;
 }
 
-void TQuillbridgeSession::actSaveDestinationExecute()
+bool TQuillbridgeSession::actSaveSourceAsExecute()
 {
-    FDocuments.actSaveDestinationExecute(LanguageCode(FHost.Options().DestinationLanguage));
+    if (!FDocuments.actSaveSourceAsExecute())
+        return false;
+    SourceSaved();
+    return true;
 }
 
-void TQuillbridgeSession::actSaveSourceAsExecute()
+bool TQuillbridgeSession::actSaveDestinationExecute()
 {
-    FDocuments.actSaveSourceAsExecute();
+    if (!FDocuments.actSaveDestinationExecute(
+            LanguageCode(FHost.Options().DestinationLanguage)))
+        return false;
+    DestinationSaved();
+    return true;
 }
 
-void TQuillbridgeSession::actSaveDestinationAsExecute()
+bool TQuillbridgeSession::actSaveDestinationAsExecute()
 {
-    FDocuments.actSaveDestinationAsExecute(LanguageCode(FHost.Options().DestinationLanguage));
+    if (!FDocuments.actSaveDestinationAsExecute(
+            LanguageCode(FHost.Options().DestinationLanguage)))
+        return false;
+    DestinationSaved();
+    return true;
 }
 
 void TQuillbridgeSession::SaveDestinationAs(const QString& fileName)
 {
     FDocuments.FDestinationFileName = fileName;
-    FDocuments.actSaveDestinationExecute();
+    if (FDocuments.actSaveDestinationExecute())
+        DestinationSaved();
+}
+
+void TQuillbridgeSession::SourceSaved()
+{
+    TCommandStates commands = FCommands;
+    commands.SaveSource = false;
+    SetCommands(commands);
+}
+
+void TQuillbridgeSession::DestinationSaved()
+{
+    FDestinationRefilled = false;
+    TCommandStates commands = FCommands;
+    commands.SaveDestination = false;
+    SetCommands(commands);
 }
 
 bool TQuillbridgeSession::actTranslateExecute()
 {
-    // A Translate that arrives nested inside a pass of this run would empty the work list under
-    // the exchange that is about to fill one of its items.
     if (FRun.IsRunning())
         return false;
+    TUtf8Lines source = FHost.SourceText();
     // msgfmt would refuse the destination of a source it cannot read.
-    FDocuments.CheckSourceSyntax(FHost.SourceText());
+    FDocuments.CheckSourceSyntax(source);
+    FInterrupted = false;
+    const TCommandStates idle = FCommands;
     TCommandStates running = FCommands;
     running.Translate = false;
     running.Stop = true;
     SetCommands(running);
-    {
-        const auto finished = qScopeGuard([this] {
-            TCommandStates idle = FCommands;
-            idle.Stop = false;
-            idle.Translate = true;
-            SetCommands(idle);
-        });
-        FRun.Execute();
-    }
-    if (FHost.StopRequested() && FRun.Interrupted())
-        FHost.ShowNotice(OperationAbortedText());
-    if (FCloseRequested) {
-        FCloseRequested = false;
-        FHost.CloseNow();
+    try {
+        FRun.Start(std::move(source), FHost.Options());
+    } catch (...) {
+        SetCommands(idle);
+        throw;
     }
     return true;
 }
 
 void TQuillbridgeSession::actStopExecute()
 {
+    StopRun();
     FHost.ShowNotice(OperationAbortedText());
+}
+
+void TQuillbridgeSession::Interrupt()
+{
+    FInterrupted = FRun.IsRunning();
+    StopRun();
+}
+
+void TQuillbridgeSession::StopRun()
+{
     TCommandStates stopped = FCommands;
     stopped.Translate = true;
     stopped.Stop = false;
     SetCommands(stopped);
+    FRun.Stop();
 }
 
 void TQuillbridgeSession::SourceEdited(bool sourceEmpty)
@@ -92,65 +147,72 @@ void TQuillbridgeSession::SourceEdited(bool sourceEmpty)
     TCommandStates edited = FCommands;
     edited.SaveSource = true;
     edited.Translate = !sourceEmpty;
+    if (FRun.IsRunning() && edited.Translate) {
+        // The text the run was built from is no longer the source: it ends as after Stop, its
+        // destination assembled from the work list built when it began.
+        edited.Stop = false;
+        SetCommands(edited);
+        FRun.Stop();
+        return;
+    }
     SetCommands(edited);
 }
 
 void TQuillbridgeSession::DestinationEdited(bool destinationEmpty)
 {
-    SetSaveDestinationEnabled(!destinationEmpty);
+    FDestinationEmpty = destinationEmpty;
+    TCommandStates edited = FCommands;
+    edited.SaveDestination = !destinationEmpty;
+    SetCommands(edited);
 }
 
-bool TQuillbridgeSession::RequestClose()
+void TQuillbridgeSession::Close()
 {
-    // The run, its client and its work list are on the stack below the close: the front end
-    // stays until the run has returned.
-    if (!FRun.IsRunning())
-        return true;
-    FCloseRequested = true;
     FRun.Abandon();
-    return false;
 }
 
-bool TQuillbridgeSession::StopRequested()
+TUnsavedStates TQuillbridgeSession::Unsaved() const
 {
-    // The run's stop signal is Translate enabled again: by Stop, or by an edit of the source.
-    return FCommands.Translate || FHost.StopRequested();
+    TUnsavedStates unsaved;
+    unsaved.Source = FHost.SourceModified();
+    const bool modified = !FDestinationEmpty && FHost.DestinationModified();
+    unsaved.DestinationHandEdited = modified;
+    unsaved.Destination = modified || (!FDestinationEmpty && FDestinationRefilled);
+    return unsaved;
 }
 
-void TQuillbridgeSession::ClearDestination()
+std::pair<int, int> TQuillbridgeSession::RunLanguages()
 {
-    // A file opened during a run replaces the text the run was built from: the run ends after
-    // its current pass without writing a destination for the old text.
-    FRun.Abandon();
-    FHost.ClearDestination();
+    const TRunOptions options = FHost.Options();
+    return {options.SourceLanguage, options.DestinationLanguage};
 }
 
-void TQuillbridgeSession::RefillDestination(const std::function<bool(TLineSink&)>& assemble)
+void TQuillbridgeSession::AttemptFailed(const TAttemptFailure& failure)
 {
+    FHost.ShowAttemptFailure(failure);
+}
+
+void TQuillbridgeSession::RunFinished()
+{
+    TCommandStates idle = FCommands;
+    idle.Stop = false;
+    idle.Translate = true;
+    SetCommands(idle);
+    FHost.ShowProgress(TRunProgress());
+    if (FRun.Abandoned())
+        return;
     bool saveEnabled = false;
-    FHost.RefillDestination([&](TLineSink& destination) { saveEnabled = assemble(destination); });
-    SetSaveDestinationEnabled(saveEnabled);
-}
-
-void TQuillbridgeSession::SetSaveSourceEnabled(bool enabled)
-{
-    TCommandStates changed = FCommands;
-    changed.SaveSource = enabled;
-    SetCommands(changed);
-}
-
-void TQuillbridgeSession::SetSaveDestinationEnabled(bool enabled)
-{
-    TCommandStates changed = FCommands;
-    changed.SaveDestination = enabled;
-    SetCommands(changed);
-}
-
-void TQuillbridgeSession::SetTranslateEnabled(bool enabled)
-{
-    TCommandStates changed = FCommands;
-    changed.Translate = enabled;
-    SetCommands(changed);
+    FHost.RefillDestination(
+        [this, &saveEnabled](TLineSink& destination) { saveEnabled = FRun.AssembleDestination(destination); });
+    FDestinationEmpty = !saveEnabled;
+    FDestinationRefilled = saveEnabled;
+    TCommandStates refilled = FCommands;
+    refilled.SaveDestination = saveEnabled;
+    SetCommands(refilled);
+    if (FInterrupted && FRun.Interrupted())
+        FHost.ShowNotice(OperationAbortedText());
+    FInterrupted = false;
+    FHost.ShowRunEnd(RunSummary());
 }
 
 void TQuillbridgeSession::SetCommands(const TCommandStates& commands)

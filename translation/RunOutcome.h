@@ -1,9 +1,36 @@
 #pragma once
 
+#include "po/TranslationChecks.h"
+#include "translation/ExchangeError.h"
+
+#include <compare>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <utility>
+
+// Why an attempt failed or an item was left untranslated, as the counts key it: an exchange's
+// fault (its kind, and the status of an HttpStatus), a failed check, or a plural entry left whole.
+struct TRunReason
+{
+    enum class TSource
+    {
+        Exchange,
+        Check,
+        IncompletePlural,
+    };
+    TSource Source = TSource::Exchange;
+    int Kind = 0;
+    int Status = 0;
+
+    static TRunReason Of(const TExchangeFault& fault);
+    static TRunReason Of(TCheckFailure failure);
+    static TRunReason IncompletePluralEntry();
+    // "HTTP status 503", "placeholders lost", "incomplete plural entry"...
+    QString Text() const;
+
+    auto operator<=>(const TRunReason&) const = default;
+};
 
 // What one run did with its items, for the summary a front end shows at its end.
 struct TRunOutcome
@@ -13,15 +40,19 @@ struct TRunOutcome
     int Items = 0;
     int Translated = 0;
     bool Interrupted = false;
-    // Why items were left untranslated: given up at the attempt limit (the text of their last
-    // failure) or refused by the checks (the text of the check), with how many each.
-    QMap<QString, int> LeftUntranslated;
-    // Failed attempts by the text of their failure, retried or not.
-    QMap<QString, int> FailedAttempts;
+    // Why items were left untranslated (given up at the attempt limit, refused by the checks,
+    // plural entries left whole), with how many each.
+    QMap<TRunReason, int> LeftUntranslated;
+    // Failed attempts by their reason, retried or not.
+    QMap<TRunReason, int> FailedAttempts;
+    // Items given up at the attempt limit, by the reason of their last failure (also counted in
+    // LeftUntranslated).
+    QMap<TRunReason, int> GivenUp;
 
     int LeftCount() const;
+    int GivenUpCount() const;
     // The reasons, most frequent first.
-    static QList<std::pair<QString, int>> Sorted(const QMap<QString, int>& counts);
+    static QList<std::pair<TRunReason, int>> Sorted(const QMap<TRunReason, int>& counts);
 };
 
 // "575 translated, 3 left untranslated: placeholders lost"; several reasons are counted
@@ -30,7 +61,7 @@ struct TRunOutcome
 QString RunSummaryText(const TRunOutcome& outcome);
 
 // "placeholders lost (2), time-out (1)": the reasons, most frequent first, each with its count.
-QString CountedReasons(const QMap<QString, int>& counts);
+QString CountedReasons(const QMap<TRunReason, int>& counts);
 
 // "127.0.0.1:8799: connection refused; next attempt in 5 s"
-QString NextAttemptText(const QString& serviceHost, const QString& failure, int pauseMs);
+QString NextAttemptText(const QString& serviceHost, const TExchangeFault& fault, int pauseMs);
