@@ -97,7 +97,15 @@ int main(int argc, char** argv)
             step.restart();
             window.actTranslateExecute();
             answer.stop();
-            QApplication::processEvents();
+            // The run goes on in the event loop; its end disables Stop again.
+            QObject::connect(window.actStop, &QAction::enabledChanged, &application,
+                             [](bool enabled) {
+                                 if (!enabled)
+                                     QCoreApplication::quit();
+                             });
+            if (window.Run().IsRunning())
+                application.exec();
+            window.seDestination->repaint();
             Report("translate_s", step);
             std::printf("destination_lines %d\n", window.seDestination->lines());
             if (window.Run().WorkList().ItemCount() == 0 || window.seDestination->IsTextEmpty()) {

@@ -4,8 +4,6 @@
 #include <QCoreApplication>
 #include <unistd.h>
 
-volatile std::sig_atomic_t BatchInterrupted = 0;
-
 namespace {
 
 // A terminal's bar is redrawn at most this often; a log gets a line at every step of this many
@@ -14,72 +12,37 @@ constexpr int RedrawInterval = 100;
 constexpr int LogPercentStep = 5;
 constexpr int BarWidth = 30;
 
-constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void SetStopSignals(void (*handler)(int))
-{
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (const int stop : StopSignals)
-        sigaction(stop, &action, nullptr);
-}
-
-extern "C" void OnInterrupt(int)
-{
-    // The default action comes back for all three after the first, so a second signal of any
-    // kind ends a run whose pending request takes too long. sigaction may be called here.
-    SetStopSignals(SIG_DFL);
-    BatchInterrupted = 1;
-}
-
 } // namespace
 
-void RemoveInterruptHandler()
-{
-    SetStopSignals(SIG_DFL);
-}
-
-void InstallInterruptHandler()
-{
-    // Ctrl+C, and the SIGTERM and SIGHUP of timeout, CI runners, systemd and a closed terminal,
-    // all stop the run the same way.
-    SetStopSignals(OnInterrupt);
-    // Ctrl+C reaches the whole pipeline: when the reader of our progress (tee, less) is gone,
-    // writing to it must fail quietly, not end the program before the destination is written.
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-TBatchHost::TBatchHost(TRunOptions options)
-    : FOptions(options), FTerminal(isatty(STDERR_FILENO) != 0)
+TBatchHost::TBatchHost(TRunOptions options, QString serviceHost)
+    : FOptions(options), FServiceHost(std::move(serviceHost)),
+      FTerminal(isatty(STDERR_FILENO) != 0)
 {
 }
 
-void TBatchHost::SetProgressMaximum(int maximum)
+void TBatchHost::ShowProgress(const TRunProgress& progress)
 {
-    FMaximum = maximum;
-}
-
-void TBatchHost::SetProgressPosition(int position)
-{
-    FPosition = position;
-}
-
-void TBatchHost::SetEstimateText(const QString& text)
-{
-    // The run clears the estimate once, after its last pass: the display is finished then.
-    if (text.isEmpty()) {
+    // A run that has ended shows no entries: the display is finished then, once.
+    if (progress.Entries == 0) {
         if (FMaximum > 0)
-            ShowProgress(true);
+            DrawProgress(true);
+        FMaximum = 0;
         return;
     }
-    FEstimate = text;
-    ShowProgress(false);
+    FMaximum = progress.Entries;
+    FPosition = progress.EntriesDone;
+    // Nothing is drawn before the first estimate, which comes with the first finished message.
+    if (progress.Estimate.isEmpty())
+        return;
+    FEstimate = progress.Estimate;
+    DrawProgress(false);
 }
 
-void TBatchHost::ProcessEvents()
+void TBatchHost::ShowRunEnd(const QString& summary)
 {
-    QCoreApplication::processEvents();
+    Q_UNUSED(summary); // printed after the destination is written
+    FRunEnded = true;
+    QCoreApplication::quit();
 }
 
 void TBatchHost::ShowNotice(const QString& text)
@@ -87,13 +50,12 @@ void TBatchHost::ShowNotice(const QString& text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-void TBatchHost::ShowRunFailure(const QString& text)
+void TBatchHost::ShowAttemptFailure(const std::optional<TAttemptFailure>& failure)
 {
-    // The kind is what comes before the pause, which changes from one attempt to the next.
-    const QString kind = text.section(QStringLiteral("; next attempt"), 0, 0);
-    if (text.isEmpty() || FFailuresShown.contains(kind))
+    // Keyed as the summary counts them: the pause changes from one attempt to the next.
+    if (!failure || !FFailuresShown.insert(TRunReason::Of(failure->Fault)).second)
         return;
-    FFailuresShown.insert(kind);
+    const QString text = NextAttemptText(FServiceHost, failure->Fault, failure->Pause);
     std::fprintf(stderr, "%squillbridge-batch: %s\n", FBarShown ? "\r\x1b[K" : "",
                  text.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -109,7 +71,7 @@ void TBatchHost::ShowEngine(const QString& text)
     std::fflush(stderr);
 }
 
-void TBatchHost::ShowProgress(bool final)
+void TBatchHost::DrawProgress(bool final)
 {
     const int percent = FMaximum > 0 ? static_cast<int>(qint64(FPosition) * 100 / FMaximum) : 100;
     if (FTerminal) {

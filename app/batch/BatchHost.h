@@ -2,26 +2,16 @@
 
 #include "session/Session.h"
 
-#include <csignal>
 #include <QElapsedTimer>
-#include <QSet>
-
-// Set by the SIGINT handler; the run's stop check reads it.
-extern volatile std::sig_atomic_t BatchInterrupted;
-
-// Installs the handler of SIGINT, SIGTERM and SIGHUP: the first stops the run like the Stop
-// command, a second one ends the program at once. A closed standard error no longer ends the
-// program.
-void InstallInterruptHandler();
-// The default actions again.
-void RemoveInterruptHandler();
+#include <set>
 
 // The batch command's side of the session: the source and destination as plain line lists,
-// fixed options, Ctrl+C as the stop signal, and the progress and notices on standard error.
+// fixed options, and the progress and notices on standard error.
 class TBatchHost : public TSessionHost
 {
 public:
-    explicit TBatchHost(TRunOptions options);
+    // serviceHost: the translation page's address, as its failures name it.
+    TBatchHost(TRunOptions options, QString serviceHost);
 
     void LoadSourceLines(TLineList lines) override { FSource = std::move(lines); }
     TLineList SourceLines() override { return FSource; }
@@ -39,27 +29,28 @@ public:
     void SetDestinationLanguage(int ordinal) { FOptions.DestinationLanguage = ordinal; }
 
     void ShowCommands(const TCommandStates&) override {}
-    void SetProgressMaximum(int maximum) override;
-    void SetProgressPosition(int position) override;
-    void StepProgress() override { ++FPosition; }
-    void SetEstimateText(const QString& text) override;
+    void ShowProgress(const TRunProgress& progress) override;
     void ShowNotice(const QString& text) override;
     // Printed once, at the start of the output.
     void ShowEngine(const QString& text) override;
-
     // Each kind of failure once, when it first happens; the summary counts them all.
-    void ShowRunFailure(const QString& text) override;
-    void ProcessEvents() override;
-    bool StopRequested() override { return BatchInterrupted != 0; }
+    void ShowAttemptFailure(const std::optional<TAttemptFailure>& failure) override;
+    // Ends the event loop that the run went on in.
+    void ShowRunEnd(const QString& summary) override;
+
+    // Whether the run has ended (its end may come before the event loop has started).
+    bool RunEnded() const { return FRunEnded; }
 
 private:
-    void ShowProgress(bool final);
+    void DrawProgress(bool final);
 
     TLineList FSource;
     TLineList FDestination;
     TRunOptions FOptions;
+    QString FServiceHost;
 
     const bool FTerminal;
+    // In work-list entries, as the lines print them.
     int FMaximum = 0;
     int FPosition = 0;
     QString FEstimate;
@@ -68,5 +59,6 @@ private:
     int FLastLogged = -1;
     bool FBarShown = false;
     bool FEngineShown = false;
-    QSet<QString> FFailuresShown;
+    std::set<TRunReason> FFailuresShown;
+    bool FRunEnded = false;
 };

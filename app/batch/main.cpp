@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "base/Languages.h"
 #include "BatchHost.h"
+#include "BatchInterrupt.h"
 #include "files/DocumentFile.h"
 #include "po/PoSyntax.h"
 #include "translation/ServiceSetting.h"
@@ -214,7 +215,8 @@ int main(int argc, char* argv[])
 
     TBatchHost host({!parser.isSet(retranslate), !parser.isSet(noIntelligent), *sourceLanguage,
                      *destinationLanguage, requestsAtOnce, parser.isSet(fuzzy),
-                     !parser.isSet(noKeepCode)});
+                     !parser.isSet(noKeepCode)},
+                    serviceHost);
     TQuillbridgeSession session(host, serviceHost);
     try {
         session.FileOpen1Accept(sourceFile);
@@ -244,12 +246,16 @@ int main(int argc, char* argv[])
 
     TTranslationRun& run = session.Run();
     run.SetAttemptLimit(attemptLimit);
-    InstallInterruptHandler();
-    session.actTranslateExecute();
-    // From here a Ctrl+C ends the program at once again, as before the run.
-    RemoveInterruptHandler();
-
     try {
+        {
+            // The run goes on in the event loop until its end quits it; a run with nothing to
+            // send may have ended before the loop starts.
+            const TBatchInterrupt interrupt([&session] { session.Interrupt(); });
+            session.actTranslateExecute();
+            if (!host.RunEnded())
+                application.exec();
+        }
+        // From here a Ctrl+C ends the program at once again, as before the run.
         session.SaveDestinationAs(destinationFile);
     } catch (const EQuillbridgeError& error) {
         Complain(error.Message());
@@ -257,17 +263,13 @@ int main(int argc, char* argv[])
     }
 
     const TRunOutcome& outcome = run.Outcome();
-    if (run.GivenUpCount() > 0) {
-        QStringList reasons;
-        for (const auto& [reason, count] : run.GivenUpReasons())
-            reasons << QStringLiteral("%1 (%2)").arg(reason).arg(count);
+    if (outcome.GivenUpCount() > 0)
         Complain(QStringLiteral("%1 of %2 messages were given up after %3 failed attempts each; "
                                 "last failure: %4")
-                     .arg(run.GivenUpCount())
+                     .arg(outcome.GivenUpCount())
                      .arg(outcome.Items)
                      .arg(attemptLimit)
-                     .arg(reasons.join(QStringLiteral(", "))));
-    }
+                     .arg(CountedReasons(outcome.GivenUp)));
     if (!outcome.FailedAttempts.isEmpty())
         Complain(QStringLiteral("Failed attempts: %1").arg(CountedReasons(outcome.FailedAttempts)));
     Complain(session.RunSummary());

@@ -74,6 +74,9 @@ void TfrmMain::TntFormCreate()
 
 TfrmMain::~TfrmMain()
 {
+    // A run still in progress (a window deleted without closing) ends while the editors it
+    // reports to are all there.
+    FSession->Close();
     qApp->removeEventFilter(this);
     delete FScrollLink;
     FScrollLink = nullptr;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -119,15 +118,14 @@ public:
     TTranslationRun& Run() { return FSession->Run(); }
     TScrollLink& ScrollLink() { return *FScrollLink; }
 
-    // Changes not yet saved: edits, or a destination refilled by a run.
-    bool SourceUnsaved() const;
-    bool DestinationUnsaved() const;
+    // Changes not yet saved (edits, or a destination refilled by a run), and edits made by hand
+    // in the destination since it was last filled by a run or saved.
+    TUnsavedStates Unsaved() const { return FSession->Unsaved(); }
     // Asks, document by document, whether to save changes that would be lost (Save, Discard,
     // Cancel); false when the user cancelled or a save did not happen.
     bool ConfirmDiscard();
-    // Edits made by hand in the destination since it was last filled by a run or saved.
-    bool DestinationHandEdited() const;
-    // Before a run refills the destination: asks as ConfirmDiscard does when it holds such edits.
+    // Before a run refills the destination: asks as ConfirmDiscard does when it holds edits made
+    // by hand.
     bool ConfirmReplaceDestination();
     // Before a run that would replace translations the source already has: asks whether to
     // (Replace, Keep them, Cancel). Replace or Keep them gives true, with keep set for Keep them.
@@ -156,7 +154,7 @@ private:
     void Connect(QAction* action, void (TfrmMain::*handler)());
     bool HandleKey(QWidget* target, QKeyEvent& key);
     bool HandleZoomKey(const QKeyEvent& key);
-    bool AskToSave(bool (TfrmMain::*unsaved)() const, const QString& fileName,
+    bool AskToSave(bool TUnsavedStates::*unsaved, const QString& fileName,
                    const QString& fallback, QAction* save);
 
     // What the window shows of its state (TfrmMainView.cpp).
@@ -164,8 +162,6 @@ private:
     void UpdateTitle();
     void ShowStatusMessage(const QString& text);
     void ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome);
-    void ShowProgress(int entries);
-    QString RunSummary() const;
 
     // The destination language becomes the one the opened source's header names, unless the
     // user has chosen one in cbDestinationLanguage or the header names none (a template).
@@ -181,36 +177,26 @@ private:
     TLineList DestinationLines() override;
     void ClearDestination() override;
     void RefillDestination(const std::function<void(TLineSink&)>& assemble) override;
+    bool SourceModified() override;
+    bool DestinationModified() override;
+    void SourceSaved() override;
+    void DestinationSaved() override;
     std::optional<QString> AskSaveFileName(const QString& suggested) override;
     TRunOptions Options() override;
     void ShowCommands(const TCommandStates& commands) override;
-    void SetProgressMaximum(int maximum) override;
-    void SetProgressPosition(int position) override;
-    void StepProgress() override;
-    void SetEstimateText(const QString& text) override;
+    void ShowProgress(const TRunProgress& progress) override;
     void ShowNotice(const QString& text) override;
     void ShowEngine(const QString& text) override;
-    void ShowRunFailure(const QString& text) override;
-    void ProcessEvents() override;
-    void CloseNow() override;
+    void ShowAttemptFailure(const std::optional<TAttemptFailure>& failure) override;
+    void ShowRunEnd(const QString& summary) override;
 
     std::unique_ptr<TQuillbridgeSession> FSession;
     TScrollLink* FScrollLink = nullptr;
-    // The progress counts work-list entries; the window shows messages: the number of items
-    // among the first n entries, for every n, and the most entries reached in this run.
-    std::vector<int> FItemsBefore;
-    int FProgressPosition = 0;
-    int FProgressReached = 0;
     // When the bar last showed a position, so that a fast run repaints it a few times a second
     // rather than for every message.
     QElapsedTimer FProgressShown;
-    // A run that a file opened during it abandoned has nothing to report.
-    bool FRunAbandoned = false;
-    // The destination was refilled by a run and not saved since: the editor's own modified flag
-    // starts afresh with every refill.
-    bool FDestinationRefilled = false;
-    // The run under way keeps the source's translations, as the user answered before it: read
-    // with the options when its work list is built.
+    // The run being started keeps the source's translations, as the user answered before it:
+    // read with the options while its work list is built.
     bool FKeepTranslations = false;
     // The user picked a destination language in its combo box since the window was created.
     bool FDestinationLanguageChosen = false;

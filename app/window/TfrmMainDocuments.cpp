@@ -50,39 +50,26 @@ void TfrmMain::FollowSourceLanguage()
 
 void TfrmMain::actSaveSourceExecute()
 {
-    FSession->actSaveSourceExecute();
-    // Save stays enabled when the dialog was cancelled; otherwise the text is on disk now.
-    if (!FSession->Commands().SaveSource)
-        seSource->setModified(false);
-    UpdateTitle();
+    if (FSession->actSaveSourceExecute())
+        UpdateTitle();
 }
 
 void TfrmMain::actSaveSourceAsExecute()
 {
-    FSession->actSaveSourceAsExecute();
-    if (!FSession->Commands().SaveSource)
-        seSource->setModified(false);
-    UpdateTitle();
+    if (FSession->actSaveSourceAsExecute())
+        UpdateTitle();
 }
 
 void TfrmMain::actSaveDestinationAsExecute()
 {
-    FSession->actSaveDestinationAsExecute();
-    if (!FSession->Commands().SaveDestination) {
-        seDestination->setModified(false);
-        FDestinationRefilled = false;
-    }
-    UpdateTitle();
+    if (FSession->actSaveDestinationAsExecute())
+        UpdateTitle();
 }
 
 void TfrmMain::actSaveDestinationExecute()
 {
-    FSession->actSaveDestinationExecute();
-    if (!FSession->Commands().SaveDestination) {
-        seDestination->setModified(false);
-        FDestinationRefilled = false;
-    }
-    UpdateTitle();
+    if (FSession->actSaveDestinationExecute())
+        UpdateTitle();
 }
 
 void TfrmMain::LoadSourceLines(TLineList lines)
@@ -107,13 +94,29 @@ TLineList TfrmMain::DestinationLines()
 
 void TfrmMain::ClearDestination()
 {
-    // Only a file opened during a run empties the destination while it goes on: the run is
-    // abandoned then.
-    if (FSession->Run().IsRunning())
-        FRunAbandoned = true;
     seDestination->ClearAll();
     FScrollLink->SetLineMap(TLineMap());
-    FDestinationRefilled = false;
+}
+
+bool TfrmMain::SourceModified()
+{
+    return seSource->isModified();
+}
+
+bool TfrmMain::DestinationModified()
+{
+    // The editor's modified flag starts afresh with every load, refill and save.
+    return seDestination->isModified();
+}
+
+void TfrmMain::SourceSaved()
+{
+    seSource->setModified(false);
+}
+
+void TfrmMain::DestinationSaved()
+{
+    seDestination->setModified(false);
 }
 
 std::optional<QString> TfrmMain::AskSaveFileName(const QString& suggested)

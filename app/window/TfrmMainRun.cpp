@@ -1,5 +1,6 @@
 #include "po/LinePairing.h"
 #include "session/ReplaceQuestion.h"
+#include "translation/RunOutcome.h"
 #include "window/TfrmMain.h"
 #include "window/TPoEditor.h"
 #include "window/TScrollLink.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -18,21 +18,16 @@
 
 void TfrmMain::actTranslateExecute()
 {
-    // A Translate nested inside a run is refused by the session: there is nothing to ask then.
+    // A source that will be refused for its syntax is refused before any question.
+    FSession->Documents().CheckSourceSyntax(seSource->Utf8LinesView());
     bool keep = false;
-    if (!FSession->Run().IsRunning()) {
-        // A source that will be refused for its syntax is refused before any question.
-        FSession->Documents().CheckSourceSyntax(seSource->Utf8LinesView());
-        if (!ConfirmReplaceDestination() || !ConfirmReplaceTranslations(keep))
-            return;
-    }
+    if (!ConfirmReplaceDestination() || !ConfirmReplaceTranslations(keep))
+        return;
+    // The work list is built from the options before the session's command returns; the run
+    // goes on in the event loop, and its end comes to ShowRunEnd.
     FKeepTranslations = keep;
     const auto reset = qScopeGuard([this] { FKeepTranslations = false; });
-    FRunAbandoned = false;
-    const bool ran = FSession->actTranslateExecute();
-    pbTranslate->setTextVisible(false);
-    if (ran && !FRunAbandoned)
-        ShowStatusMessage(RunSummary());
+    FSession->actTranslateExecute();
 }
 
 bool TfrmMain::ConfirmReplaceTranslations(bool& keep)
@@ -68,11 +63,6 @@ void TfrmMain::actStopExecute()
     FSession->actStopExecute();
 }
 
-void TfrmMain::CloseNow()
-{
-    close();
-}
-
 TRunOptions TfrmMain::Options()
 {
     const QAction* requests = agRequestsAtOnce->checkedAction();
@@ -92,16 +82,6 @@ void TfrmMain::ShowCommands(const TCommandStates& commands)
     actTranslate->setEnabled(commands.Translate);
     actStop->setEnabled(commands.Stop);
     UpdateTitle();
-}
-
-void TfrmMain::SetEstimateText(const QString& text)
-{
-    sbStatusPanel2->setText(text);
-}
-
-void TfrmMain::ProcessEvents()
-{
-    QCoreApplication::processEvents();
 }
 
 void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble)
@@ -138,7 +118,6 @@ void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble
             seDestination->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line)));
     }
     FScrollLink->Align(*seSource);
-    FDestinationRefilled = !seDestination->IsTextEmpty();
     UpdateTitle();
 }
 
@@ -150,9 +129,18 @@ void TfrmMain::ShowNotice(const QString& text)
     box.exec();
 }
 
-void TfrmMain::ShowRunFailure(const QString& text)
+void TfrmMain::ShowAttemptFailure(const std::optional<TAttemptFailure>& failure)
 {
-    ShowStatusMessage(text);
+    // The last failure stays until an attempt succeeds again.
+    ShowStatusMessage(failure ? NextAttemptText(FSession->Run().ServiceHost(), failure->Fault,
+                                                failure->Pause)
+                              : QString());
+}
+
+void TfrmMain::ShowRunEnd(const QString& summary)
+{
+    ShowStatusMessage(summary);
+    UpdateTitle();
 }
 
 void TfrmMain::ShowEngine(const QString& text)

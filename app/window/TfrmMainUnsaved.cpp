@@ -11,43 +11,28 @@
 #include <QMessageBox>
 #include <QMimeData>
 
-bool TfrmMain::SourceUnsaved() const
-{
-    return seSource->isModified();
-}
-
-bool TfrmMain::DestinationUnsaved() const
-{
-    return !seDestination->IsTextEmpty() && (seDestination->isModified() || FDestinationRefilled);
-}
-
-bool TfrmMain::DestinationHandEdited() const
-{
-    // The editor's modified flag starts afresh with every refill and every save.
-    return !seDestination->IsTextEmpty() && seDestination->isModified();
-}
-
 bool TfrmMain::ConfirmDiscard()
 {
     // Each document with changes is asked about on its own, source first; Cancel keeps
     // everything as it was, also a document already saved by an earlier answer.
     const TDocumentSession& documents = FSession->Documents();
-    return AskToSave(&TfrmMain::SourceUnsaved, documents.FSourceFileName,
+    return AskToSave(&TUnsavedStates::Source, documents.FSourceFileName,
                      QStringLiteral("the source"), actSaveSource) &&
-           AskToSave(&TfrmMain::DestinationUnsaved, documents.FDestinationFileName,
+           AskToSave(&TUnsavedStates::Destination, documents.FDestinationFileName,
                      QStringLiteral("the destination"), actSaveDestination);
 }
 
 bool TfrmMain::ConfirmReplaceDestination()
 {
-    return AskToSave(&TfrmMain::DestinationHandEdited, FSession->Documents().FDestinationFileName,
+    return AskToSave(&TUnsavedStates::DestinationHandEdited,
+                     FSession->Documents().FDestinationFileName,
                      QStringLiteral("the destination"), actSaveDestination);
 }
 
-bool TfrmMain::AskToSave(bool (TfrmMain::*unsaved)() const, const QString& fileName,
+bool TfrmMain::AskToSave(bool TUnsavedStates::*unsaved, const QString& fileName,
                          const QString& fallback, QAction* save)
 {
-    if (!(this->*unsaved)())
+    if (!(FSession->Unsaved().*unsaved))
         return true;
     const QString name =
         fileName.isEmpty() ? fallback : u'"' + QFileInfo(fileName).fileName() + u'"';
@@ -62,7 +47,7 @@ bool TfrmMain::AskToSave(bool (TfrmMain::*unsaved)() const, const QString& fileN
         // A failed save is shown as any other, and a cancelled dialog leaves the changes:
         // either way nothing is discarded.
         save->trigger();
-        return !(this->*unsaved)();
+        return !(FSession->Unsaved().*unsaved);
     case QMessageBox::Discard:
         return true;
     default:
@@ -72,10 +57,9 @@ bool TfrmMain::AskToSave(bool (TfrmMain::*unsaved)() const, const QString& fileN
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    if (!FSession->RequestClose()) {
-        event->ignore();
-        return;
-    }
+    // A run in progress ends at once: what it would still bring is of no use to a window that
+    // closes, and the destination it would refill is asked about as it stands.
+    FSession->Close();
     if (!ConfirmDiscard()) {
         event->ignore();
         return;

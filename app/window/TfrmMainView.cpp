@@ -63,10 +63,10 @@ bool TfrmMain::HandleZoomKey(const QKeyEvent& key)
 void TfrmMain::UpdateTitle()
 {
     const TDocumentSession& documents = FSession->Documents();
-    const TTitleSide source{documents.FSourceFileName, !seSource->IsTextEmpty(),
-                            seSource->isModified()};
+    const TUnsavedStates unsaved = FSession->Unsaved();
+    const TTitleSide source{documents.FSourceFileName, !seSource->IsTextEmpty(), unsaved.Source};
     const TTitleSide destination{documents.FDestinationFileName, !seDestination->IsTextEmpty(),
-                                 seDestination->isModified() || FDestinationRefilled};
+                                 unsaved.Destination};
     setWindowTitle(WindowTitle(source, destination));
     lblSourceTitle->setToolTip(QDir::toNativeSeparators(documents.FSourceFileName));
     lblDestinationTitle->setToolTip(QDir::toNativeSeparators(documents.FDestinationFileName));
@@ -96,14 +96,20 @@ void TfrmMain::ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome)
         ShowStatusMessage(QStringLiteral("Not found: \"%1\"").arg(box.text()));
 }
 
-void TfrmMain::ShowProgress(int entries)
+void TfrmMain::ShowProgress(const TRunProgress& progress)
 {
-    const int count = int(FItemsBefore.size()) - 1;
-    entries = std::clamp(entries, 0, std::max(count, 0));
-    FProgressPosition = entries;
-    FProgressReached = std::max(FProgressReached, entries);
-    const int total = count > 0 ? FItemsBefore[std::size_t(count)] : 0;
-    const int done = count > 0 ? FItemsBefore[std::size_t(entries)] : 0;
+    sbStatusPanel2->setText(progress.Estimate);
+    if (progress.Entries == 0) {
+        // The run has ended: the bar goes back to its start, without a text.
+        pbTranslate->setValue(0);
+        pbTranslate->setTextVisible(false);
+        FProgressShown.invalidate();
+        return;
+    }
+    // The bar counts the messages; the entries passed through (comments, the header) are not
+    // the user's work.
+    const int total = progress.Messages;
+    const int done = std::clamp(progress.MessagesDone, 0, std::max(total, 0));
     // Its text changes with every message, and painting it costs more than an exchange with a
     // near page: between the start and the end it is shown at most every 50 ms.
     const bool between = done > 0 && done < total && done >= pbTranslate->value();
@@ -114,34 +120,5 @@ void TfrmMain::ShowProgress(int entries)
     pbTranslate->setRange(0, std::max(total, 1));
     pbTranslate->setValue(done);
     pbTranslate->setFormat(QStringLiteral("%1 of %2").arg(done).arg(total));
-}
-
-void TfrmMain::SetProgressMaximum(int maximum)
-{
-    // Each entry is a message or a line passed through; the bar counts the messages.
-    const TWorkList& list = FSession->Run().WorkList();
-    const bool isList = list.Count() == maximum;
-    FItemsBefore.assign(std::size_t(std::max(maximum, 0)) + 1, 0);
-    for (int i = 0; i < maximum; ++i)
-        FItemsBefore[std::size_t(i) + 1] =
-            FItemsBefore[std::size_t(i)] + (!isList || list.Item(i) ? 1 : 0);
-    FProgressPosition = 0;
-    FProgressReached = 0;
     pbTranslate->setTextVisible(true);
-    ShowProgress(0);
-}
-
-void TfrmMain::SetProgressPosition(int position)
-{
-    ShowProgress(position);
-}
-
-void TfrmMain::StepProgress()
-{
-    ShowProgress(FProgressPosition + 1);
-}
-
-QString TfrmMain::RunSummary() const
-{
-    return FSession->RunSummary();
 }
