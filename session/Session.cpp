@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "po/PluralEntries.h"
+#include "po/PoSyntax.h"
 
 TQuillbridgeSession::TQuillbridgeSession(TSessionHost& host, QString serviceHost,
                                          TExchangeLimits limits)

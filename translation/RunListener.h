@@ -6,8 +6,8 @@
 #include <utility>
 
 // How far a run has come: in work-list entries (one per source line) and in the messages among
-// them, with the estimate of the time left ("Estimated time: hh:nn:ss", empty before the first
-// finished message).
+// them, with the estimate of the time left ("Estimated time: hh:nn:ss", empty in the report at
+// the start).
 struct TRunProgress
 {
     int Entries = 0;

@@ -1,6 +1,38 @@
 #include "translation/RunOutcome.h"
 
+#include "po/KeptTranslations.h"
+
 #include <algorithm>
+
+TRunReason TRunReason::Of(const TExchangeFault& fault)
+{
+    // Only an HTTP status tells two failures of one kind apart.
+    return {TSource::Exchange, int(fault.Kind),
+            fault.Kind == TExchangeFailure::HttpStatus ? fault.Status : 0};
+}
+
+TRunReason TRunReason::Of(TCheckFailure failure)
+{
+    return {TSource::Check, int(failure), 0};
+}
+
+TRunReason TRunReason::IncompletePluralEntry()
+{
+    return {TSource::IncompletePlural, 0, 0};
+}
+
+QString TRunReason::Text() const
+{
+    switch (Source) {
+    case TSource::Exchange:
+        return ExchangeFailureText(TExchangeFailure(Kind), Status);
+    case TSource::Check:
+        return CheckFailureText(TCheckFailure(Kind));
+    case TSource::IncompletePlural:
+        break;
+    }
+    return IncompletePluralEntryText();
+}
 
 int TRunOutcome::LeftCount() const
 {
@@ -10,21 +42,31 @@ int TRunOutcome::LeftCount() const
     return left;
 }
 
-QList<std::pair<QString, int>> TRunOutcome::Sorted(const QMap<QString, int>& counts)
+int TRunOutcome::GivenUpCount() const
 {
-    QList<std::pair<QString, int>> sorted;
+    int givenUp = 0;
+    for (const int count : GivenUp)
+        givenUp += count;
+    return givenUp;
+}
+
+QList<std::pair<TRunReason, int>> TRunOutcome::Sorted(const QMap<TRunReason, int>& counts)
+{
+    QList<std::pair<TRunReason, int>> sorted;
     for (auto count = counts.cbegin(); count != counts.cend(); ++count)
         sorted.append({count.key(), count.value()});
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    // Equal counts keep the order of their texts, as the counts did when they were keyed by them.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first.Text() < b.first.Text();
+    });
     return sorted;
 }
 
-QString CountedReasons(const QMap<QString, int>& counts)
+QString CountedReasons(const QMap<TRunReason, int>& counts)
 {
     QStringList parts;
     for (const auto& [reason, count] : TRunOutcome::Sorted(counts))
-        parts << QStringLiteral("%1 (%2)").arg(reason).arg(count);
+        parts << QStringLiteral("%1 (%2)").arg(reason.Text()).arg(count);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -37,7 +79,7 @@ QString RunSummaryText(const TRunOutcome& outcome)
         summary += QStringLiteral(", %1 left untranslated").arg(left);
         // One reason is plain; several are counted, so that the numbers add up.
         if (outcome.LeftUntranslated.size() == 1 && outcome.LeftCount() == left)
-            summary += QStringLiteral(": %1").arg(outcome.LeftUntranslated.firstKey());
+            summary += QStringLiteral(": %1").arg(outcome.LeftUntranslated.firstKey().Text());
         else if (!outcome.LeftUntranslated.isEmpty())
             summary += QStringLiteral(": %1").arg(CountedReasons(outcome.LeftUntranslated));
     }
@@ -60,8 +102,8 @@ QString PauseText(int milliseconds)
 
 } // namespace
 
-QString NextAttemptText(const QString& serviceHost, const QString& failure, int pauseMs)
+QString NextAttemptText(const QString& serviceHost, const TExchangeFault& fault, int pauseMs)
 {
     return QStringLiteral("%1: %2; next attempt in %3")
-        .arg(serviceHost, failure, PauseText(pauseMs));
+        .arg(serviceHost, ExchangeFailureText(fault.Kind, fault.Status), PauseText(pauseMs));
 }

@@ -5,212 +5,261 @@
 #include "po/KeptTranslations.h"
 #include "po/PoHeader.h"
 #include "translation/EngineMark.h"
-#include "translation/ExchangeError.h"
 #include "translation/ServiceSetting.h"
 #include "translation/WebExchange.h"
 
 #include <algorithm>
-#include <optional>
-#include <QElapsedTimer>
-#include <QScopeGuard>
-#include <QThread>
 
-namespace {
-
-// The pause after a failure sleeps in slices this long, processing events between them, so that
-// Stop is seen at once.
-constexpr int PauseSlice = 20;
-
-} // namespace
-
-TTranslationRun::TTranslationRun(TTranslationRunHost& host, QString serviceHost)
-    : FHost(host), FServiceHost(std::move(serviceHost))
+TTranslationRun::TTranslationRun(TRunListener& listener, QString serviceHost,
+                                 TExchangeLimits limits)
+    : FListener(listener), FServiceHost(std::move(serviceHost)), FClient(limits)
 {
-    FClient.SetWaitHook([this] { FHost.ProcessEvents(); });
-    FClient.SetStopCheck([this] { return FRunning && StopGraceOver(); });
+    FPause.setSingleShot(true);
+    FGrace.setSingleShot(true);
+    QObject::connect(&FPause, &QTimer::timeout, &FContext, [this] {
+        FPass.restart();
+        Fill();
+    });
+    // The exchanges still on the wire when the grace is over are stalled: they end unanswered.
+    QObject::connect(&FGrace, &QTimer::timeout, &FContext, [this] {
+        FClient.CancelGets();
+        FInFlight.clear();
+        Fill();
+    });
 }
 
-TTranslationRun::~TTranslationRun()
-{
-    Q_ASSERT_X(!FRunning, "TTranslationRun", "destroyed while a run is on the stack");
-}
+TTranslationRun::~TTranslationRun() = default;
 
-bool TTranslationRun::Execute()
+bool TTranslationRun::Start(TUtf8Lines source, const TRunOptions& options)
 {
     if (FRunning)
         return false;
     // A malformed address fails every request alike; the run would try again for ever.
     CheckServiceHost(FServiceHost);
-    FRunning = true;
-    FAbandoned = false;
-    FInterrupted = false;
-    FGivenUp = 0;
-    FGivenUpReasons.clear();
+    FOptions = options;
     FOutcome = {};
     FGuesses.clear();
-    FFailureShown.clear();
     FEngineText.clear();
-    FStopSeen.invalidate();
-    const auto finished = qScopeGuard([this] { FRunning = false; });
+    FStopping = false;
+    FAbandoned = false;
+    FNext = 0;
+    FFinished = 0;
+    FRetries.clear();
+    FFailedAttempts.clear();
+    FInFlight.clear();
+    FFailurePause = 0;
+    FPauses = 0;
+    FFailureShown = false;
 
     ClearWorkList(FWorkList);
     FLineMap.Clear();
-    TWorkListOptions options{FHost.UntranslatedOnly(), FHost.Intelligent(),
-                             GettextLanguageCode(LanguageCode(FHost.DestinationLanguage()))};
-    options.KeepCode = FHost.KeepCode();
+    TWorkListOptions listOptions{options.UntranslatedOnly, options.Intelligent,
+                                 GettextLanguageCode(LanguageCode(options.DestinationLanguage))};
+    listOptions.KeepCode = options.KeepCode;
     // The destination's plural rule and header are the destination language's, as msginit
     // makes a catalogue of a template, whatever language the source catalogue is in.
-    options.PluralForms = LanguagePluralForms(FHost.DestinationLanguage());
-    options.RevisionTime = FClock();
-    BuildWorkList(FWorkList, FHost.SourceText(), options);
+    listOptions.PluralForms = LanguagePluralForms(options.DestinationLanguage);
+    listOptions.RevisionTime = FClock();
+    BuildWorkList(FWorkList, std::move(source), listOptions);
     FOutcome.Items = FWorkList.ItemCount();
-    RunTranslation();
+
+    const int count = FWorkList.Count();
+    FMessagesBefore.assign(std::size_t(count) + 1, 0);
+    for (int i = 0; i < count; ++i)
+        FMessagesBefore[std::size_t(i) + 1] = FMessagesBefore[std::size_t(i)] + (FWorkList.Item(i) ? 1 : 0);
+
+    FRequestsAtOnce = qBound(1, options.RequestsAtOnce, MaxRequestsAtOnce);
+    FRunning = true;
+    FPass.start();
+    ReportProgress(false);
+    Fill();
     return true;
+}
+
+void TTranslationRun::Stop()
+{
+    if (!FRunning || FStopping)
+        return;
+    FStopping = true;
+    FPause.stop();
+    if (FInFlight.empty()) {
+        // Reported from the event loop, as every other end: the caller is in the middle of a
+        // command.
+        QTimer::singleShot(0, &FContext, [this] { Fill(); });
+        return;
+    }
+    FGrace.start(StopGrace);
 }
 
 void TTranslationRun::Abandon()
 {
-    if (FRunning)
-        FAbandoned = true;
+    if (!FRunning)
+        return;
+    FAbandoned = true;
+    FStopping = true;
+    FClient.CancelGets();
+    FInFlight.clear();
+    FPause.stop();
+    FGrace.stop();
+    Finish();
 }
 
-bool TTranslationRun::StopRequested()
+void TTranslationRun::Fill()
 {
-    return FAbandoned || FHost.StopRequested();
-}
-
-bool TTranslationRun::StopGraceOver()
-{
-    if (!StopRequested())
-        return false;
-    if (!FStopSeen.isValid())
-        FStopSeen.start();
-    return FStopSeen.hasExpired(FStopGrace);
-}
-
-void TTranslationRun::RunTranslation()
-{
+    if (!FRunning)
+        return;
     const int count = FWorkList.Count();
-    FHost.SetProgressMaximum(count);
-    FHost.SetProgressPosition(0);
-    const auto cleared = qScopeGuard([this] {
-        FHost.SetEstimateText(QString());
-        FHost.SetProgressPosition(0);
-    });
-    FFailurePause = 0;
-    if (const int requestsAtOnce = qBound(1, FHost.RequestsAtOnce(), MaxRequestsAtOnce);
-        requestsAtOnce > 1)
-        RunInFlight(count, requestsAtOnce);
-    else
-        RunOneAtATime(count);
-
-    MarkFilledItems();
-    if (!FAbandoned) {
-        FHost.RefillDestination([this](TLineSink& destination) {
-            return AssembleDestination(FWorkList, destination, &FLineMap);
-        });
+    while (!FStopping && !FPause.isActive() && int(FInFlight.size()) < FRequestsAtOnce) {
+        int entry = 0;
+        if (!FRetries.empty()) {
+            entry = FRetries.front();
+            FRetries.erase(FRetries.begin());
+        } else if (FNext < count) {
+            entry = FNext++;
+        } else {
+            break;
+        }
+        if (FWorkList.Item(entry))
+            StartExchange(entry);
+        else
+            EndPass(entry);
     }
+    if (FInFlight.empty() && (FStopping || (FRetries.empty() && FNext >= count)))
+        Finish();
 }
 
-void TTranslationRun::RunOneAtATime(int count)
+void TTranslationRun::StartExchange(int entry)
 {
-    QByteArray answerStream;
-    int failedAttempts = 0;
-    int i = 0;
+    const auto [source, destination] = FListener.RunLanguages();
+    const int ticket = StartTranslation(
+        FClient, FServiceHost, *FWorkList.Item(entry), LanguageCode(source),
+        LanguageCode(destination),
+        [this](THttpClient::TFinishedGet finished) { ExchangeEnded(std::move(finished)); });
+    FInFlight.push_back({entry, ticket, FPauses});
+}
 
-    while (i < count) {
-        QElapsedTimer pass;
-        pass.start();
-        if (TTranslatableItem* item = FWorkList.Item(i)) {
-            std::optional<TFailedAttempt> failure;
-            try {
-                TranslateItem(FClient, FServiceHost, *item, LanguageCode(FHost.SourceLanguage()),
-                              LanguageCode(FHost.DestinationLanguage()), answerStream);
-            } catch (const EExchangeError& error) {
-                // Whatever failed, the same item is tried again on the next pass.
-                failure =
-                    TFailedAttempt{ExchangeFailureText(error.Kind(), error.Status()),
-                                   error.Kind() == TExchangeFailure::Stopped, error.RetryAfter()};
-            } catch (const std::exception&) {
-                failure = TFailedAttempt{ExchangeFailureText(TExchangeFailure::Other)};
-            }
-            if (failure && (failure->Stopped || StopRequested()))
-                break;
-            if (!failure) {
-                ShowEngine(answerStream);
-                AcceptTranslation(i);
-                failedAttempts = 0;
-                ++i;
-                FHost.StepProgress();
-                // Only passes that translated count for the estimate: a service that keeps
-                // failing would otherwise make it grow without end.
-                FItemTimes.AddPass(pass.elapsed());
-            } else {
-                ++failedAttempts;
-                const bool givenUp = FAttemptLimit > 0 && failedAttempts >= FAttemptLimit;
-                if (givenUp) {
-                    failedAttempts = 0;
-                    GiveUp(failure->Text);
-                    ++i;
-                    FHost.StepProgress();
-                }
-                const int pause = NoteFailure(*failure);
-                if (i < count)
-                    PauseAfterFailure(pause);
-            }
-        } else {
-            FHost.StepProgress();
-            ++i;
-            FItemTimes.AddPass(pass.elapsed());
-        }
-        FHost.SetEstimateText(EstimateText(count - i, FItemTimes.AverageItemTime()));
-
-        // Also when every request fails before it waits on the network (a host name that does
-        // not resolve), Stop gets its chance on every pass.
-        FHost.ProcessEvents();
-        if (StopRequested())
-            break;
+void TTranslationRun::ExchangeEnded(THttpClient::TFinishedGet finished)
+{
+    const auto exchange =
+        std::find_if(FInFlight.begin(), FInFlight.end(), [&finished](const TExchangeInFlight& e) {
+            return e.Ticket == finished.Ticket;
+        });
+    if (exchange == FInFlight.end())
+        return;
+    const TExchangeInFlight ended = *exchange;
+    FInFlight.erase(exchange);
+    const std::optional<TExchangeFault> fault =
+        FinishTranslation(*FWorkList.Item(ended.Entry), finished);
+    if (!fault) {
+        ShowEngine(finished.Answer);
+        AcceptTranslation(ended.Entry);
+        FFailedAttempts.remove(ended.Entry);
+        EndPass(ended.Entry);
+    } else if (!FStopping) {
+        // A failure that comes after the stop is no attempt of the item, which stays as it was.
+        Failed(ended.Entry, ended.PauseNumber, *fault);
     }
-    FInterrupted = i < count;
-    FOutcome.Interrupted = FInterrupted;
+    if (FStopping && FInFlight.empty())
+        FGrace.stop();
+    Fill();
+}
+
+void TTranslationRun::Failed(int entry, int pauseNumber, const TExchangeFault& fault)
+{
+    const TRunReason reason = TRunReason::Of(fault);
+    ++FOutcome.FailedAttempts[reason];
+    const int attempts = ++FFailedAttempts[entry];
+    const bool givenUp = FAttemptLimit > 0 && attempts >= FAttemptLimit;
+    if (givenUp) {
+        FFailedAttempts.remove(entry);
+        ++FOutcome.GivenUp[reason];
+        ++FOutcome.LeftUntranslated[reason];
+        ++FFinished;
+        FListener.ItemDone(entry);
+    } else {
+        FRetries.push_back(entry);
+    }
+    // Failed attempts do not count for the estimate: the next pass starts now.
+    FPass.restart();
+    ReportProgress();
+    // The requests that were already on the wire when a service went down count as one failure:
+    // only the first of them grows the pause and says so.
+    if (pauseNumber != FPauses)
+        return;
+    // A service that keeps failing is not asked again at once: no request starts until the pause
+    // has passed, and it doubles with every failure in a row, up to a ceiling, and is at least
+    // what the service asked for.
+    FFailurePause =
+        FFailurePause == 0 ? FirstFailurePause : qMin(FFailurePause * 2, LongestFailurePause);
+    const int pause = qMax(FFailurePause, qMin(fault.RetryAfter, THttpClient::LongestRetryAfter));
+    FFailureShown = true;
+    FListener.AttemptFailed({fault, entry, pause, givenUp});
+    if (!FRetries.empty() || FNext < FWorkList.Count()) {
+        ++FPauses;
+        FPause.start(pause);
+    }
 }
 
 void TTranslationRun::AcceptTranslation(int entry)
 {
     // A translation that fails a check is not used: its msgstr stays as the source has it,
     // unless every guess is to be written marked fuzzy.
-    const TCheckedTranslation checked = KeepTranslation(FWorkList, entry, FHost.MarkFuzzy());
+    const TCheckedTranslation checked = KeepTranslation(FWorkList, entry, FOptions.MarkFuzzy);
     if (checked.Accepted())
         ++FOutcome.Translated;
     else
-        ++FOutcome.LeftUntranslated[CheckFailureText(checked.Failure)];
+        ++FOutcome.LeftUntranslated[TRunReason::Of(checked.Failure)];
     if (!checked.Accepted() && !checked.Rejected.isEmpty())
         FGuesses.insert(entry);
-    if (!FFailureShown.isEmpty()) {
-        FFailureShown.clear();
-        FHost.ShowFailure(QString());
+    if (FFailureShown) {
+        FFailureShown = false;
+        FListener.AttemptsRecovered();
     }
     FFailurePause = 0;
 }
 
-void TTranslationRun::GiveUp(const QString& failure)
+void TTranslationRun::EndPass(int entry)
 {
-    ++FGivenUp;
-    ++FGivenUpReasons[failure];
-    ++FOutcome.LeftUntranslated[failure];
+    ++FFinished;
+    // A pass is the time since the last finished entry, so that with several requests on the
+    // wire the mean follows the rate reached; a pause after a failure is not part of it.
+    FItemTimes.AddPass(FPass.restart());
+    if (FWorkList.Item(entry))
+        FListener.ItemDone(entry);
+    ReportProgress();
 }
 
-int TTranslationRun::NoteFailure(const TFailedAttempt& failure)
+void TTranslationRun::ReportProgress(bool withEstimate)
 {
-    // A service that keeps failing is not asked again at once: the pause doubles with every
-    // failure in a row, up to a ceiling, and is at least what the service asked for.
-    FFailurePause =
-        FFailurePause == 0 ? FirstFailurePause : qMin(FFailurePause * 2, LongestFailurePause);
-    const int pause = qMax(FFailurePause, qMin(failure.RetryAfter, THttpClient::LongestRetryAfter));
-    ++FOutcome.FailedAttempts[failure.Text];
-    FFailureShown = NextAttemptText(FServiceHost, failure.Text, pause);
-    FHost.ShowFailure(FFailureShown);
-    return pause;
+    const int count = FWorkList.Count();
+    const int done = std::min(FFinished, count);
+    TRunProgress progress;
+    progress.Entries = count;
+    progress.EntriesDone = done;
+    progress.Messages = FMessagesBefore[std::size_t(count)];
+    progress.MessagesDone = FMessagesBefore[std::size_t(done)];
+    if (withEstimate)
+        progress.Estimate = EstimateText(count - done, FItemTimes.AverageItemTime());
+    FListener.RunProgressed(progress);
+}
+
+void TTranslationRun::Finish()
+{
+    if (!FRunning)
+        return;
+    FPause.stop();
+    FGrace.stop();
+    FClient.CancelGets();
+    FInFlight.clear();
+    FOutcome.Interrupted = FFinished < FWorkList.Count();
+    MarkFilledItems();
+    FRunning = false;
+    FListener.RunFinished();
+}
+
+bool TTranslationRun::AssembleDestination(TLineSink& sink)
+{
+    return ::AssembleDestination(FWorkList, sink, &FLineMap);
 }
 
 void TTranslationRun::MarkFilledItems()
@@ -221,12 +270,12 @@ void TTranslationRun::MarkFilledItems()
         if (FGuesses.contains(entry))
             continue;
         --FOutcome.Translated;
-        ++FOutcome.LeftUntranslated[IncompletePluralEntryText()];
+        ++FOutcome.LeftUntranslated[TRunReason::IncompletePluralEntry()];
     }
     // A machine translation is a guess until someone has looked at it: with the option, every
     // msgstr this run filled is written fuzzy, so that msgfmt leaves it out until then. The
     // assembly writes what is decided here.
-    if (FHost.MarkFuzzy())
+    if (FOptions.MarkFuzzy)
         MarkTranslatedItemsFuzzy(FWorkList);
 }
 
@@ -235,35 +284,10 @@ void TTranslationRun::ShowEngine(const QByteArray& page)
     const std::optional<TEngineMark> mark = ReadEngineMark(page);
     if (!mark)
         return;
-    QString text = EngineMarkText(*mark, FHost.SourceLanguage(), FHost.DestinationLanguage());
+    const auto [source, destination] = FListener.RunLanguages();
+    QString text = EngineMarkText(*mark, source, destination);
     if (text == FEngineText)
         return;
     FEngineText = std::move(text);
-    FHost.SetEngineText(FEngineText);
-}
-
-QList<std::pair<QString, int>> TTranslationRun::GivenUpReasons() const
-{
-    QList<std::pair<QString, int>> reasons;
-    for (auto reason = FGivenUpReasons.cbegin(); reason != FGivenUpReasons.cend(); ++reason)
-        reasons.append({reason.key(), reason.value()});
-    std::stable_sort(reasons.begin(), reasons.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
-    return reasons;
-}
-
-void TTranslationRun::PauseAfterFailure(int length)
-{
-    // Events go on being processed during the pause.
-    QElapsedTimer pause;
-    pause.start();
-    for (;;) {
-        FHost.ProcessEvents();
-        if (StopRequested())
-            return;
-        const qint64 left = length - pause.elapsed();
-        if (left <= 0)
-            return;
-        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, PauseSlice)));
-    }
+    FListener.EngineChanged(FEngineText);
 }

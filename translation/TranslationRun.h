@@ -13,6 +13,7 @@
 #include <functional>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -105,8 +106,9 @@ private:
     // Checks the translation of the item at entry and keeps it, or leaves it out and counts the
     // failed check.
     void AcceptTranslation(int entry);
-    void EndPass(int entry, bool counted);
-    void ReportProgress();
+    void EndPass(int entry);
+    // The estimate is left out of the first report, before any pass.
+    void ReportProgress(bool withEstimate = true);
     void ShowEngine(const QByteArray& page);
     // Leaves incomplete plural entries whole and marks the filled items fuzzy, at the end.
     void MarkFilledItems();
