@@ -15,8 +15,7 @@ constexpr int BarWidth = 30;
 } // namespace
 
 TBatchHost::TBatchHost(TRunOptions options, QString serviceHost)
-    : FOptions(options), FServiceHost(std::move(serviceHost)),
-      FTerminal(isatty(STDERR_FILENO) != 0)
+    : FOptions(options), FServiceHost(std::move(serviceHost)), FTerminal(isatty(STDERR_FILENO) != 0)
 {
 }
 

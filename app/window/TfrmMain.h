@@ -154,8 +154,8 @@ private:
     void Connect(QAction* action, void (TfrmMain::*handler)());
     bool HandleKey(QWidget* target, QKeyEvent& key);
     bool HandleZoomKey(const QKeyEvent& key);
-    bool AskToSave(bool TUnsavedStates::*unsaved, const QString& fileName,
-                   const QString& fallback, QAction* save);
+    bool AskToSave(bool TUnsavedStates::*unsaved, const QString& fileName, const QString& fallback,
+                   QAction* save);
 
     // What the window shows of its state (TfrmMainView.cpp).
     void LinkZoom(TPoEditor& editor, TPoEditor& partner);

@@ -132,9 +132,9 @@ void TfrmMain::ShowNotice(const QString& text)
 void TfrmMain::ShowAttemptFailure(const std::optional<TAttemptFailure>& failure)
 {
     // The last failure stays until an attempt succeeds again.
-    ShowStatusMessage(failure ? NextAttemptText(FSession->Run().ServiceHost(), failure->Fault,
-                                                failure->Pause)
-                              : QString());
+    ShowStatusMessage(
+        failure ? NextAttemptText(FSession->Run().ServiceHost(), failure->Fault, failure->Pause)
+                : QString());
 }
 
 void TfrmMain::ShowRunEnd(const QString& summary)

@@ -25,8 +25,8 @@ bool TfrmMain::ConfirmDiscard()
 bool TfrmMain::ConfirmReplaceDestination()
 {
     return AskToSave(&TUnsavedStates::DestinationHandEdited,
-                     FSession->Documents().FDestinationFileName,
-                     QStringLiteral("the destination"), actSaveDestination);
+                     FSession->Documents().FDestinationFileName, QStringLiteral("the destination"),
+                     actSaveDestination);
 }
 
 bool TfrmMain::AskToSave(bool TUnsavedStates::*unsaved, const QString& fileName,

@@ -32,6 +32,7 @@ void TAlignmentTest::runEndKeepsPositionAndReports()
     });
     watch.start(1);
     window->actTranslate->trigger();
+    QVERIFY(WaitForRunEnd(*window));
     watch.stop();
     QCOMPARE(server.RequestCount(), 40);
     QCOMPARE(window->seDestination->lines(), window->seSource->lines());
@@ -122,6 +123,7 @@ void TAlignmentTest::flagLinesKeepPairsAligned()
     window->actMarkFuzzy->setChecked(true);
     window->FileOpen1Accept(Fixture(u"fuzzy.po"_s, header + Catalogue(60)));
     window->actTranslate->trigger();
+    QVERIFY(WaitForRunEnd(*window));
     const TLineMap& map = window->ScrollLink().LineMap();
     QCOMPARE(window->seDestination->lines(), window->seSource->lines() + 60);
     QCOMPARE(map.AddedCount(), 60);
@@ -169,6 +171,7 @@ void TAlignmentTest::pairsFollowEdits()
     window->actMarkFuzzy->setChecked(true);
     window->FileOpen1Accept(Fixture(u"edited.po"_s, Catalogue(60)));
     window->actTranslate->trigger();
+    QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(window->seDestination->lines(), window->seSource->lines() + 60);
 
     // Message 11 starts on source line 30 and destination line 40, its flag line before it.
@@ -218,6 +221,7 @@ void TAlignmentTest::pluralFormsKeepPairsAligned()
     window->FileOpen1Accept(Fixture(u"plural.pot"_s, text));
     window->cbDestinationLanguage->setCurrentIndex(static_cast<int>(TLanguages::Russian));
     window->actTranslate->trigger();
+    QVERIFY(WaitForRunEnd(*window));
     // A third form in each entry; PO-Revision-Date, Language and Plural-Forms in the header.
     QCOMPARE(window->seDestination->lines(), window->seSource->lines() + 40 + 3);
     QVERIFY(window->seDestination->text(9).startsWith(u"msgstr[0] \"[One 1"_s));
@@ -270,6 +274,7 @@ void TAlignmentTest::stoppedRunReports()
     };
     QTimer::singleShot(300, window.get(), [&] { window->actStop->trigger(); });
     window->actTranslate->trigger();
+    QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(boxes.Seen.Count, 1);
     QCOMPARE(boxes.Seen.Title, u"Quillbridge"_s);
     QCOMPARE(boxes.Seen.Text, u"Operation aborted"_s);
@@ -295,6 +300,7 @@ void TAlignmentTest::openDuringRunReportsNothing()
     const QString second = Fixture(u"second.po"_s, Catalogue(2));
     QTimer::singleShot(200, window.get(), [&] { window->FileOpen1Accept(second); });
     window->actTranslate->trigger();
+    QVERIFY(WaitForRunEnd(*window));
     QVERIFY(window->sbStatusMessage->text().isEmpty());
     QCOMPARE(window->windowTitle(), u"second.po \u2014 Quillbridge"_s);
 }

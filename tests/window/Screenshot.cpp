@@ -28,6 +28,9 @@ int TakeScreenshot(const QString& path)
     window.cbDestinationLanguage->setCurrentIndex(window.cbDestinationLanguage->findText(
         qEnvironmentVariable("QB_SCREENSHOT_LANGUAGE", u"Spanish"_s)));
     window.actTranslate->trigger();
+    // The picture shows the end of the run, which the attempt limit brings also against a page
+    // that keeps failing.
+    QTest::qWaitFor([&window] { return !window.Run().IsRunning(); }, 600000);
     window.seSource->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     window.edtSourceSearch->setText(u"msgid"_s);
     window.seDestination->setCursorPosition(window.seDestination->firstVisibleLine() + 3, 0);
@@ -42,7 +45,7 @@ int TakeScreenshot(const QString& path)
     if (!picture.save(path, "PNG"))
         return 1;
     qInfo("%s: %d of %d items translated", qPrintable(QFileInfo(path).fileName()),
-          window.Run().WorkList().ItemCount() - window.Run().GivenUpCount(),
+          window.Run().WorkList().ItemCount() - window.Run().Outcome().GivenUpCount(),
           window.Run().WorkList().ItemCount());
     return 0;
 }

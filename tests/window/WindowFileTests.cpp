@@ -41,6 +41,7 @@ void TWindowTest::openTranslateAndSave()
     QVERIFY(!window->actSaveDestination->isEnabled());
 
     QTest::keyClick(window.get(), Qt::Key_F9);
+    QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(server.RequestCount(), 3);
     QVERIFY(server.Requests().at(0).contains("langpair=en|af"));
     const QStringList lines = window->seDestination->Lines().Lines();
@@ -190,6 +191,7 @@ void TWindowTest::syntaxErrorsRefuseTranslate()
 
     Activate(window.get());
     QTest::keyClick(window.get(), Qt::Key_F9);
+    QVERIFY(WaitForRunEnd(*window));
     QTRY_COMPARE(boxes.Seen.Count, 2);
     QCOMPARE(boxes.Seen.Text, shown);
     QCOMPARE(server.RequestCount(), 0);
@@ -199,6 +201,7 @@ void TWindowTest::syntaxErrorsRefuseTranslate()
     window->seSource->setText(QString::fromUtf8(ThreeMessages));
     Activate(window.get());
     QTest::keyClick(window.get(), Qt::Key_F9);
+    QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(server.RequestCount(), 3);
     QCOMPARE(boxes.Seen.Count, 2);
     QCOMPARE(window->seDestination->Lines().Lines().value(5), u"msgstr \"Die Datei speichern.\""_s);
@@ -289,6 +292,7 @@ void TWindowTest::destinationLanguageFollowsTheHeader()
 
     window->FileOpen1Accept(french);
     QTest::keyClick(window.get(), Qt::Key_F9);
+    QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(server.RequestCount(), 3);
     QVERIFY(server.Requests().at(0).contains("langpair=en|sr"));
 }

@@ -6,8 +6,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 
@@ -25,13 +28,14 @@ void TWindowTest::stopDuringSlowRequest()
         QVERIFY(!window->actTranslate->isEnabled());
         QTest::keyClick(window.get(), Qt::Key_F9, Qt::ControlModifier);
         requestsWhenStopped = server.RequestCount();
-        // Translate is available again before the interrupted pass has returned; it must
-        // not start a second run inside the first.
+        // Translate is available again while the request under way may still complete; it
+        // starts no second run beside the first.
         QVERIFY(window->actTranslate->isEnabled());
         QTest::keyClick(window.get(), Qt::Key_F9);
         translateBlocked = server.RequestCount() == requestsWhenStopped;
     });
     QTest::keyClick(window.get(), Qt::Key_F9);
+    QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(boxes.Seen.Count, 1);
     QCOMPARE(boxes.Seen.Text, u"Operation aborted"_s);
     QCOMPARE(boxes.Seen.Title, u"Quillbridge"_s);
@@ -59,13 +63,15 @@ void TWindowTest::commandsWorkWhileRequestWaits()
         window->cbDestinationLanguage->setFocus();
         QTest::keyClicks(window->cbDestinationLanguage, u"German"_s);
     });
-    // During the second: edit the source, which ends the run after that pass.
+    // During the second: edit the source, which stops the run; the request under way still
+    // completes.
     QTimer::singleShot(900, window.get(), [&] {
         window->seSource->setFocus();
         QTest::keyClick(window->seSource, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(window->seSource, Qt::Key_Z);
     });
     QTest::keyClick(window.get(), Qt::Key_F9);
+    QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(window->cbDestinationLanguage->currentText(), u"German"_s);
     QCOMPARE(server.RequestCount(), 2);
     QVERIFY(server.Requests().at(0).contains("langpair=en|af"));
@@ -111,6 +117,7 @@ void TWindowTest::requestsAtOnceFromTheMenu()
     });
     sample.start(20);
     QTest::keyClick(window.get(), Qt::Key_F9);
+    QVERIFY(WaitForRunEnd(*window));
     sample.stop();
 
     QCOMPARE(seenBeforeFirstAnswer, 3);
@@ -134,6 +141,8 @@ void TWindowTest::openDuringRunAbandonsIt()
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     });
     QTest::keyClick(window.get(), Qt::Key_F9);
+    QVERIFY(WaitForRunEnd(*window));
+    QTRY_VERIFY_WITH_TIMEOUT(answer && answer->Shown == 1, 30000);
     QCOMPARE(server.RequestCount(), 1);
     QCOMPARE(window->seSource->text().toUtf8(), other);
     QVERIFY(window->seDestination->IsTextEmpty());
@@ -142,20 +151,95 @@ void TWindowTest::openDuringRunAbandonsIt()
     QVERIFY(!window->actStop->isEnabled());
 }
 
-void TWindowTest::closeDuringRunWaitsForIt()
+// Closing during a run ends it at once: the window goes, and the request under way with it.
+void TWindowTest::closeDuringRunEndsIt()
 {
     TScriptedHttpServer server(GermanPage(600));
     qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
     const auto window = ShowMainWindow();
     window->FileOpen1Accept(Fixture(u"close.po"_s, ThreeMessages));
-    bool visibleAfterClose = false;
+    bool closed = false;
+    bool visibleAfterClose = true;
+    bool runningAfterClose = true;
     QTimer::singleShot(200, window.get(), [&] {
         window->close();
+        closed = true;
         visibleAfterClose = window->isVisible();
+        runningAfterClose = window->Run().IsRunning();
     });
     QTest::keyClick(window.get(), Qt::Key_F9);
-    QVERIFY(visibleAfterClose);
-    QVERIFY(!window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 30000);
+    QVERIFY(!visibleAfterClose);
+    QVERIFY(!runningAfterClose);
+    QVERIFY(!window->actStop->isEnabled());
     QCOMPARE(server.RequestCount(), 1);
-    QVERIFY(!window->Run().IsRunning());
+    // Nothing of the run is reported: its text is gone with the window.
+    QVERIFY(window->seDestination->IsTextEmpty());
+    QVERIFY(window->sbStatusMessage->text().isEmpty());
+}
+
+// Translate returns while its run goes on: while the request waits for an answer that does not
+// come, a timer fires and a click on Stop is handled as it comes.
+void TWindowTest::eventsHandledWhileExchangeStalls()
+{
+    TScriptedHttpServer server([](const QByteArray&, int) { return TScriptedReply::Stall(60000); });
+    qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+    const auto window = ShowMainWindow();
+    window->FileOpen1Accept(Fixture(u"stalled.po"_s, ThreeMessages));
+    TMessageBoxWatcher boxes;
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    QVERIFY(window->Run().IsRunning());
+    QVERIFY(window->actStop->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(), 1, 30000);
+
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, window.get(), [&ticks] { ++ticks; });
+    ticker.start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 30000);
+    QVERIFY(window->Run().IsRunning());
+
+    QWidget* stop = window->TntToolBar3->widgetForAction(window->actStop);
+    QVERIFY(stop);
+    bool clicked = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        QTest::mouseClick(stop, Qt::LeftButton);
+        clicked = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(clicked, 30000);
+    QCOMPARE(boxes.Seen.Count, 1);
+    QCOMPARE(boxes.Seen.Text, u"Operation aborted"_s);
+    QVERIFY(!window->actStop->isEnabled());
+    QVERIFY(WaitForRunEnd(*window));
+    QCOMPARE(server.RequestCount(), 1);
+    const QStringList lines = window->seDestination->Lines().Lines();
+    QCOMPARE(lines.value(2), u"msgstr \"\""_s);
+    QVERIFY2(window->sbStatusMessage->text().startsWith(u"Stopped: 0 translated"_s),
+             qPrintable(window->sbStatusMessage->text()));
+}
+
+// A request that stalls when Stop comes is given the grace to complete, and no more: the run
+// ends after it, long before the read time-out would have ended the request.
+void TWindowTest::stopDuringStalledExchangeEndsAfterGrace()
+{
+    TScriptedHttpServer server([](const QByteArray&, int) { return TScriptedReply::Stall(60000); });
+    qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+    const auto window = ShowMainWindow();
+    window->FileOpen1Accept(Fixture(u"grace.po"_s, ThreeMessages));
+    TMessageBoxWatcher boxes;
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(), 1, 30000);
+
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    QTest::keyClick(window.get(), Qt::Key_F9, Qt::ControlModifier);
+    QVERIFY(WaitForRunEnd(*window));
+    const qint64 elapsed = sinceStop.elapsed();
+    // The grace's timer may be a coarse one, which Qt lets fire up to 5 % early.
+    QVERIFY2(elapsed >= TTranslationRun::StopGrace * 95 / 100,
+             qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < window->Run().Limits().ReadTimeout, qPrintable(QString::number(elapsed)));
+    QCOMPARE(boxes.Seen.Count, 1);
+    QCOMPARE(server.RequestCount(), 1);
+    QVERIFY(window->actTranslate->isEnabled());
 }

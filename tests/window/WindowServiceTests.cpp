@@ -18,6 +18,7 @@ void TWindowTest::malformedServiceShownAtTranslate()
     TMessageBoxWatcher boxes;
 
     QTest::keyClick(window.get(), Qt::Key_F9);
+    QVERIFY(WaitForRunEnd(*window));
 
     QCOMPARE(boxes.Seen.Count, 1);
     QCOMPARE(boxes.Seen.Icon, QMessageBox::Critical);

@@ -89,7 +89,9 @@ private slots:
     void commandsWorkWhileRequestWaits();
     void requestsAtOnceFromTheMenu();
     void openDuringRunAbandonsIt();
-    void closeDuringRunWaitsForIt();
+    void closeDuringRunEndsIt();
+    void eventsHandledWhileExchangeStalls();
+    void stopDuringStalledExchangeEndsAfterGrace();
 
     // A malformed QUILLBRIDGE_SERVICE (WindowServiceTests.cpp).
     void malformedServiceShownAtTranslate();

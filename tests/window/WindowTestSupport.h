@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
@@ -174,6 +175,16 @@ inline std::unique_ptr<TfrmMain> ShowMainWindow()
     if (!QTest::qWaitForWindowActive(window.get()))
         qWarning("main window did not become active");
     return window;
+}
+
+// Runs the event loop until the run that Translate started has ended (Stop disabled again and
+// the destination refilled); at once when none was started. The limit is generous, for a cold
+// start on a loaded machine; false when it passed.
+[[nodiscard]] inline bool WaitForRunEnd(TfrmMain& window, int milliseconds = 30000)
+{
+    return QTest::qWaitFor(
+        [&window] { return !window.actStop->isEnabled() && !window.Run().IsRunning(); },
+        milliseconds);
 }
 
 // Lines "line 1" to "line count", every seventh one long enough for a horizontal scroll bar.

@@ -72,6 +72,7 @@ void TAlignmentTest::titleFollowsTheDocuments()
     QCOMPARE(window->windowTitle(), u"tar.de.po \u2014 Quillbridge"_s);
 
     window->actTranslate->trigger();
+    QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(window->windowTitle(), u"tar.de.po \u2192 Untitled* \u2014 Quillbridge"_s);
     const QString destination = FDir.filePath(u"tar.es.po"_s);
     {
@@ -90,6 +91,7 @@ void TAlignmentTest::titleFollowsTheDocuments()
     QTest::keyClick(window->seDestination, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(window->windowTitle(), u"tar.de.po \u2192 tar.es.po \u2014 Quillbridge"_s);
     window->actTranslate->trigger();
+    QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(window->windowTitle(), u"tar.de.po \u2192 tar.es.po* \u2014 Quillbridge"_s);
 }
 

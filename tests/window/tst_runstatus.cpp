@@ -74,6 +74,7 @@ private slots:
         });
         watch.start(10);
         QTest::keyClick(window.get(), Qt::Key_F9);
+        QVERIFY(WaitForRunEnd(*window));
         watch.stop();
 
         QVERIFY2(!failureSeen.isEmpty(), "the failure was never shown");

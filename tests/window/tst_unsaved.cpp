@@ -57,9 +57,9 @@ private slots:
         const QString file = FDir.filePath(u"unsaved.po"_s);
         WriteFile(file, Original);
         window->FileOpen1Accept(file);
-        QVERIFY(!window->SourceUnsaved());
+        QVERIFY(!window->Unsaved().Source);
         window->seSource->insertAt(u"# edited\n"_s, 0, 0);
-        QVERIFY(window->SourceUnsaved());
+        QVERIFY(window->Unsaved().Source);
 
         TMessageBoxWatcher boxes;
         boxes.UnsavedAnswer = answer == QMessageBox::Cancel ? QMessageBox::NoButton : answer;
@@ -80,7 +80,7 @@ private slots:
     {
         const auto window = ShowMainWindow();
         window->seDestination->insertAt(u"msgstr \"x\""_s, 0, 0);
-        QVERIFY(window->DestinationUnsaved());
+        QVERIFY(window->Unsaved().Destination);
         TMessageBoxWatcher boxes;
         window->close();
         QCOMPARE(boxes.Seen.Count, 1);
@@ -191,13 +191,14 @@ private slots:
         window->FileOpen1Accept(file);
         TMessageBoxWatcher boxes;
         QTest::keyClick(window.get(), Qt::Key_F9);
+        QVERIFY(WaitForRunEnd(*window));
         QCOMPARE(server.RequestCount(), 1);
         QCOMPARE(boxes.Seen.Count, 0);
         const QString translated = window->seDestination->text();
         QVERIFY(translated.contains(u"msgstr \"[a]\""_s));
         if (edited)
             window->seDestination->insertAt(u"# checked\n"_s, 0, 0);
-        QCOMPARE(window->DestinationHandEdited(), edited);
+        QCOMPARE(window->Unsaved().DestinationHandEdited, edited);
 
         const QString saved = FDir.filePath(u"again.es.po"_s);
         QFile::remove(saved);
@@ -206,6 +207,7 @@ private slots:
             dialog = std::make_unique<TFileDialogAnswer>(saved);
         boxes.UnsavedAnswer = answer == QMessageBox::Cancel ? QMessageBox::NoButton : answer;
         QTest::keyClick(window.get(), Qt::Key_F9);
+        QVERIFY(WaitForRunEnd(*window));
 
         QCOMPARE(boxes.Seen.Count, edited ? 1 : 0);
         if (edited) {
@@ -260,6 +262,7 @@ private slots:
         if (answer != QMessageBox::Cancel)
             boxes.Answers.insert(u"ReplaceQuestion"_s, answer);
         QTest::keyClick(window.get(), Qt::Key_F9);
+        QVERIFY(WaitForRunEnd(*window));
 
         QCOMPARE(boxes.Seen.Count, skipChecked ? 0 : 1);
         if (!skipChecked) {
@@ -281,6 +284,7 @@ private slots:
             boxes.Answers.insert(u"ReplaceQuestion"_s, QMessageBox::Yes);
             Activate(window.get());
             QTest::keyClick(window.get(), Qt::Key_F9);
+            QVERIFY(WaitForRunEnd(*window));
             QCOMPARE(boxes.Seen.Count, 2);
             QCOMPARE(server.RequestCount(), 4);
         }
