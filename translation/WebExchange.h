@@ -3,28 +3,25 @@
 #include "po/TranslatableItem.h"
 #include "translation/HttpClient.h"
 
+#include <optional>
 #include <QByteArray>
 #include <QString>
 
-// Translates one item through the translation page: the item's text goes UTF-8 and
-// form-encoded into one GET (redirects followed), the translation is cut out of the page,
-// decoded and stored with SetTranslation. On failure an EExchangeError leaves and the item is
-// untouched. host: "name" or "name:port". answerStream is emptied first and holds the final
-// answer's body afterwards.
-// The client's wait hook may run commands while the request waits: they must not free item,
-// which is written only after the answer has come.
-void TranslateItem(THttpClient& client, const QString& host, TTranslatableItem& item,
-                   const QByteArray& sourceCode, const QByteArray& destinationCode,
-                   QByteArray& answerStream);
-
-// The two halves of TranslateItem, for several exchanges on the wire at once:
+// One item through the translation page, in two halves so that several exchanges can be on the
+// wire at once: the item's text goes UTF-8 and form-encoded into one GET (redirects followed),
+// the translation is cut out of the page, decoded and stored with SetTranslation. host: "name"
+// or "name:port".
 // StartTranslation puts the item's GET on its way beside the others (THttpClient::StartGet) and
-// returns its ticket; once the client has returned that GET from WaitForGet, FinishTranslation
-// raises its failure, or decodes its answer and stores the translation in item as
-// TranslateItem does. Between the two the item must stay alive and is not written.
+// returns its ticket; done is called from the event loop when it has ended. Between the two the
+// item must stay alive and is not written.
 int StartTranslation(THttpClient& client, const QString& host, const TTranslatableItem& item,
-                     const QByteArray& sourceCode, const QByteArray& destinationCode);
-void FinishTranslation(TTranslatableItem& item, const THttpClient::TFinishedGet& finished);
+                     const QByteArray& sourceCode, const QByteArray& destinationCode,
+                     THttpClient::TDone done);
+// The finished GET's failure; or decodes its answer (TranslationOfAnswer) and stores the
+// translation in item, returning nullopt; an answer that carries none gives its fault
+// (NoTranslation, BadEscape...) and leaves the item untouched. Nothing leaves as an exception.
+std::optional<TExchangeFault> FinishTranslation(TTranslatableItem& item,
+                                                const THttpClient::TFinishedGet& finished);
 
 // The request address for text (UTF-16) between the two codes:
 // http://host/translate_t?text=...&hl=en&ie=UTF8&oe=UTF8&submit=Translate&langpair=src|dst
