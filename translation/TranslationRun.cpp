@@ -26,8 +26,6 @@ constexpr int PauseSlice = 20;
 TTranslationRun::TTranslationRun(TTranslationRunHost& host, QString serviceHost)
     : FHost(host), FServiceHost(std::move(serviceHost))
 {
-    FClient.SetWaitHook([this] { FHost.ProcessEvents(); });
-    FClient.SetStopCheck([this] { return FRunning && StopGraceOver(); });
 }
 
 TTranslationRun::~TTranslationRun()
@@ -112,67 +110,10 @@ void TTranslationRun::RunTranslation()
     }
 }
 
+// A stopgap: the loop of one request at a time is the loop of many with one slot.
 void TTranslationRun::RunOneAtATime(int count)
 {
-    QByteArray answerStream;
-    int failedAttempts = 0;
-    int i = 0;
-
-    while (i < count) {
-        QElapsedTimer pass;
-        pass.start();
-        if (TTranslatableItem* item = FWorkList.Item(i)) {
-            std::optional<TFailedAttempt> failure;
-            try {
-                TranslateItem(FClient, FServiceHost, *item, LanguageCode(FHost.SourceLanguage()),
-                              LanguageCode(FHost.DestinationLanguage()), answerStream);
-            } catch (const EExchangeError& error) {
-                // Whatever failed, the same item is tried again on the next pass.
-                failure =
-                    TFailedAttempt{ExchangeFailureText(error.Kind(), error.Status()),
-                                   error.Kind() == TExchangeFailure::Stopped, error.RetryAfter()};
-            } catch (const std::exception&) {
-                failure = TFailedAttempt{ExchangeFailureText(TExchangeFailure::Other)};
-            }
-            if (failure && (failure->Stopped || StopRequested()))
-                break;
-            if (!failure) {
-                ShowEngine(answerStream);
-                AcceptTranslation(i);
-                failedAttempts = 0;
-                ++i;
-                FHost.StepProgress();
-                // Only passes that translated count for the estimate: a service that keeps
-                // failing would otherwise make it grow without end.
-                FItemTimes.AddPass(pass.elapsed());
-            } else {
-                ++failedAttempts;
-                const bool givenUp = FAttemptLimit > 0 && failedAttempts >= FAttemptLimit;
-                if (givenUp) {
-                    failedAttempts = 0;
-                    GiveUp(failure->Text);
-                    ++i;
-                    FHost.StepProgress();
-                }
-                const int pause = NoteFailure(*failure);
-                if (i < count)
-                    PauseAfterFailure(pause);
-            }
-        } else {
-            FHost.StepProgress();
-            ++i;
-            FItemTimes.AddPass(pass.elapsed());
-        }
-        FHost.SetEstimateText(EstimateText(count - i, FItemTimes.AverageItemTime()));
-
-        // Also when every request fails before it waits on the network (a host name that does
-        // not resolve), Stop gets its chance on every pass.
-        FHost.ProcessEvents();
-        if (StopRequested())
-            break;
-    }
-    FInterrupted = i < count;
-    FOutcome.Interrupted = FInterrupted;
+    RunInFlight(count, 1);
 }
 
 void TTranslationRun::AcceptTranslation(int entry)

@@ -51,6 +51,28 @@ void TTranslationRun::RunInFlight(int count, int requestsAtOnce)
     auto pauseLeft = [&]() -> qint64 {
         return pause.isValid() ? qMax<qint64>(0, pauseLength - pause.elapsed()) : 0;
     };
+    // A stopgap: the ends of the GETs, collected by polling the host's events.
+    std::deque<THttpClient::TFinishedGet> ends;
+    auto waitForGet = [&]() -> std::optional<THttpClient::TFinishedGet> {
+        while (ends.empty()) {
+            if (StopGraceOver()) {
+                FClient.CancelGets();
+                return THttpClient::TFinishedGet{
+                    inFlight.front().Ticket,
+                    {},
+                    TExchangeFault{TExchangeFailure::Stopped, 0, QStringLiteral("Stopped"), 0}};
+            }
+            FHost.ProcessEvents();
+            if (!ends.empty())
+                break;
+            QThread::msleep(1);
+            if (pauseLeft() > 0)
+                return std::nullopt;
+        }
+        THttpClient::TFinishedGet finished = std::move(ends.front());
+        ends.pop_front();
+        return finished;
+    };
     auto endPass = [&] {
         ++finished;
         FHost.StepProgress();
@@ -72,7 +94,10 @@ void TTranslationRun::RunInFlight(int count, int requestsAtOnce)
             if (TTranslatableItem* item = FWorkList.Item(entry)) {
                 const int ticket = StartTranslation(FClient, FServiceHost, *item,
                                                     LanguageCode(FHost.SourceLanguage()),
-                                                    LanguageCode(FHost.DestinationLanguage()));
+                                                    LanguageCode(FHost.DestinationLanguage()),
+                                                    [&ends](THttpClient::TFinishedGet finished) {
+                                                        ends.push_back(std::move(finished));
+                                                    });
                 inFlight.push_back({entry, ticket, pauses});
             } else {
                 endPass();
@@ -83,8 +108,7 @@ void TTranslationRun::RunInFlight(int count, int requestsAtOnce)
 
         if (inFlight.empty()) {
             QThread::msleep(static_cast<unsigned long>(qMin<qint64>(pauseLeft(), PauseSlice)));
-        } else if (const std::optional<THttpClient::TFinishedGet> done =
-                       FClient.WaitForGet(pauseLeft() > 0 ? int(pauseLeft()) : -1)) {
+        } else if (const std::optional<THttpClient::TFinishedGet> done = waitForGet()) {
             const auto exchange =
                 std::find_if(inFlight.begin(), inFlight.end(), [&done](const TExchangeInFlight& e) {
                     return e.Ticket == done->Ticket;
@@ -93,15 +117,11 @@ void TTranslationRun::RunInFlight(int count, int requestsAtOnce)
             const TExchangeInFlight ended = *exchange;
             inFlight.erase(exchange);
             std::optional<TFailedAttempt> failure;
-            try {
-                FinishTranslation(*FWorkList.Item(ended.Entry), *done);
-            } catch (const EExchangeError& error) {
+            if (const std::optional<TExchangeFault> fault =
+                    FinishTranslation(*FWorkList.Item(ended.Entry), *done))
                 failure =
-                    TFailedAttempt{ExchangeFailureText(error.Kind(), error.Status()),
-                                   error.Kind() == TExchangeFailure::Stopped, error.RetryAfter()};
-            } catch (const std::exception&) {
-                failure = TFailedAttempt{ExchangeFailureText(TExchangeFailure::Other)};
-            }
+                    TFailedAttempt{ExchangeFailureText(fault->Kind, fault->Status),
+                                   fault->Kind == TExchangeFailure::Stopped, fault->RetryAfter};
             if (failure && (failure->Stopped || StopRequested())) {
                 // Cut off by the stop: no attempt of the item, which stays as it was.
                 stopping = true;
