@@ -264,10 +264,10 @@ void TAlignmentTest::stoppedRunReports()
     const auto window = ShowMainWindow();
     window->FileOpen1Accept(Fixture(u"stop.po"_s, Catalogue(3)));
     TMessageBoxWatcher boxes;
-    // Stop shows its box while the run waits; the summary comes once the box is closed, and
-    // stays there.
+    // Stop shows its box while the request under way may still complete; the stop is taken at
+    // once (Stop is no longer enabled), the summary comes when the run has ended, and stays.
     QString statusWhileShown = u"unseen"_s;
-    bool stopEnabledWhileShown = false;
+    bool stopEnabledWhileShown = true;
     boxes.WhileShown = [&] {
         statusWhileShown = window->sbStatusMessage->text();
         stopEnabledWhileShown = window->actStop->isEnabled();
@@ -280,7 +280,7 @@ void TAlignmentTest::stoppedRunReports()
     QCOMPARE(boxes.Seen.Text, u"Operation aborted"_s);
     QCOMPARE(boxes.Seen.Icon, QMessageBox::Information);
     QVERIFY(statusWhileShown.isEmpty());
-    QVERIFY(stopEnabledWhileShown);
+    QVERIFY(!stopEnabledWhileShown);
     // The request under way when Stop came still counts.
     const QString summary = u"Stopped: 1 translated, 2 left untranslated"_s;
     QCOMPARE(window->sbStatusMessage->text(), summary);

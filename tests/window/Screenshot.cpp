@@ -30,7 +30,8 @@ int TakeScreenshot(const QString& path)
     window.actTranslate->trigger();
     // The picture shows the end of the run, which the attempt limit brings also against a page
     // that keeps failing.
-    QTest::qWaitFor([&window] { return !window.Run().IsRunning(); }, 600000);
+    if (!QTest::qWaitFor([&window] { return !window.Run().IsRunning(); }, 600000))
+        return 1;
     window.seSource->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     window.edtSourceSearch->setText(u"msgid"_s);
     window.seDestination->setCursorPosition(window.seDestination->firstVisibleLine() + 3, 0);
