@@ -51,9 +51,9 @@ enum class TExchangeFailure
     Stopped,
 };
 
-// One failed exchange as it reaches the front ends: its kind, the status code for HttpStatus (0
-// otherwise), the message of curl or of the page, and how long the server asked to be left alone
-// (a 429 or 503 with Retry-After, ms; 0 when it did not say).
+// One failed exchange as it reaches the front ends: its kind, the status code for HttpStatus
+// (0 otherwise), the message of curl or of the page, and how long the server asked to be left
+// alone (a 429 or 503 with Retry-After, ms; 0 when it did not say).
 struct TExchangeFault
 {
     TExchangeFailure Kind = TExchangeFailure::Other;
@@ -73,9 +73,14 @@ public:
           FRetryAfter(retryAfter)
     {
     }
+    explicit EExchangeError(const TExchangeFault& fault)
+        : EExchangeError(fault.Kind, fault.Message, fault.Status, fault.RetryAfter)
+    {
+    }
     TExchangeFailure Kind() const noexcept { return FKind; }
     int Status() const noexcept { return FStatus; }
     int RetryAfter() const noexcept { return FRetryAfter; }
+    TExchangeFault Fault() const { return {FKind, FStatus, Message(), FRetryAfter}; }
 
 private:
     TExchangeFailure FKind;

@@ -5,24 +5,21 @@
 #include "translation/HttpTransfer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <curl/curl.h>
 #include <deque>
+#include <limits>
+#include <map>
 #include <optional>
+#include <QObject>
+#include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
+#include <unistd.h>
 
 using namespace HttpTransfer;
 
 namespace {
-
-// Poll steps of the waits: the window's events are processed after each.
-constexpr TMilliseconds ConnectStep{125};
-constexpr TMilliseconds DataStep{250};
-// The shortest gap between two runs of the wait hook. Exchanges with a page on the same machine
-// end within a millisecond, and a pass over the window's events for each of them would cost
-// more than their own work; a hundred passes a second keep the window fluid.
-constexpr TMilliseconds HookGap{10};
 
 bool InitialiseCurl()
 {
@@ -38,69 +35,161 @@ bool InitialiseCurl()
     return true;
 }
 
+// The notifiers of one socket that curl wants watched; either may be missing.
+struct TWatch
+{
+    QSocketNotifier* Read = nullptr;
+    QSocketNotifier* Write = nullptr;
+};
+
+// A notifier may be given up from inside its own signal (curl lets go of a socket while it
+// acts on it): it is silenced at once and freed by the event loop.
+void Retire(QSocketNotifier* notifier)
+{
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+}
+
 } // namespace
 
+// curl's multi interface driven by the event loop, as curl describes it for event-based
+// programs: curl says through CURLMOPT_SOCKETFUNCTION which sockets to watch and through
+// CURLMOPT_TIMERFUNCTION when it next wants to be called; a socket's activity or the timer calls
+// curl_multi_socket_action, after which the transfers that ended are collected. The ends are
+// reported from the event loop in a call of their own, so that no done function runs inside
+// curl's calls or inside StartGet.
 struct THttpClient::TImpl
 {
-    TImpl();
+    explicit TImpl(TExchangeLimits limits);
+    ~TImpl();
+    TImpl(const TImpl&) = delete;
+    TImpl& operator=(const TImpl&) = delete;
 
-    void Drive(std::optional<TClock::time_point> deadline);
+    static int OnSocket(CURL* easy, curl_socket_t socket, int what, void* self, void* socketData);
+    static int OnTimer(CURLM* multi, long milliseconds, void* self);
+    static int OnCloseSocket(void* self, curl_socket_t socket);
+
+    void Watch(curl_socket_t socket, int what);
+    void Act(curl_socket_t socket, int events);
     void CollectHops();
-    void Finish(TTransfer& transfer, std::exception_ptr failure);
-    void FinishAll(std::exception_ptr failure);
-    void CheckNotWaiting() const;
+    void Finish(TTransfer& transfer, std::optional<TExchangeFault> failure);
+    void FinishAll(const TExchangeFault& failure);
+    void Report(int ticket);
 
     // Before any handle is made.
     const bool FCurlReady = InitialiseCurl();
+    const TExchangeLimits FLimits;
+    // The parent of every notifier and timer, and the context of their connections and of the
+    // queued reports: freed last, it takes with it whatever is still waiting to be freed.
+    QObject FContext;
+    QTimer* const FCurlTimer = new QTimer(&FContext);
+    std::map<curl_socket_t, TWatch> FWatches;
     TMultiHandle FMulti;
     TCookieJar FCookies;
-    TMilliseconds FConnectTimeout{DefaultTimeout};
-    TMilliseconds FReadTimeout{DefaultTimeout};
-    TMilliseconds FDeadline{DefaultExchangeDeadline};
-    qint64 FAnswerLimit = DefaultAnswerLimit;
-    std::function<void()> FWaitHook;
-    std::function<bool()> FStopCheck;
-    bool FBusy = false;
-    // The last run of the wait hook, over every wait.
-    TClock::time_point FLastHook{};
     int FLastTicket = 0;
     // Declared before the transfers, which give their handles back when they are freed.
     TEasyPool FEasyPool;
-    // Declared after the multi handle, so freed (and detached from it) before it.
     std::deque<std::unique_ptr<TTransfer>> FTransfers;
-    std::deque<TFinishedGet> FFinished;
+    // GETs that ended and whose done function has not been called yet.
+    struct TReport
+    {
+        TFinishedGet Finished;
+        TDone Done;
+    };
+    std::deque<TReport> FReports;
 };
 
-THttpClient::TImpl::TImpl()
+THttpClient::TImpl::TImpl(TExchangeLimits limits) : FLimits(limits)
 {
     FMulti.reset(curl_multi_init());
     if (!FMulti)
         FailOutOfMemory();
+    CURLM* multi = FMulti.get();
     // Per cache: each GET's share keeps at most the one idle connection its next hop may use.
-    curl_multi_setopt(FMulti.get(), CURLMOPT_MAXCONNECTS, 1L);
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &TImpl::OnSocket);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &TImpl::OnTimer);
+    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+    FCurlTimer->setSingleShot(true);
+    QObject::connect(FCurlTimer, &QTimer::timeout, &FContext,
+                     [this] { Act(CURL_SOCKET_TIMEOUT, 0); });
 }
 
-void THttpClient::TImpl::CheckNotWaiting() const
+THttpClient::TImpl::~TImpl()
 {
-    if (FBusy)
-        Fail(TExchangeFailure::Other,
-             QStringLiteral("The HTTP client is already waiting for an answer."));
+    FReports.clear();
+    // While the multi handle and the watches are there for what curl says as they go.
+    FTransfers.clear();
+    FMulti.reset();
 }
 
-// Ends transfer: its connections close with its handles, and WaitForGet reports it.
-void THttpClient::TImpl::Finish(TTransfer& transfer, std::exception_ptr failure)
+int THttpClient::TImpl::OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*)
 {
-    const auto found = std::find_if(
-        FTransfers.begin(), FTransfers.end(),
-        [&transfer](const std::unique_ptr<TTransfer>& t) { return t.get() == &transfer; });
-    FFinished.push_back({transfer.Ticket, std::move(transfer.Answer), std::move(failure)});
-    FTransfers.erase(found);
+    static_cast<TImpl*>(self)->Watch(socket, what);
+    return 0;
 }
 
-void THttpClient::TImpl::FinishAll(std::exception_ptr failure)
+// Only sets the timer: curl must not be called back from inside its own call.
+int THttpClient::TImpl::OnTimer(CURLM*, long milliseconds, void* self)
 {
-    while (!FTransfers.empty())
-        Finish(*FTransfers.front(), failure);
+    QTimer* timer = static_cast<TImpl*>(self)->FCurlTimer;
+    if (milliseconds < 0)
+        timer->stop();
+    else
+        timer->start(int(std::min<long>(milliseconds, std::numeric_limits<int>::max())));
+    return 0;
+}
+
+// Every socket of the GETs' connections is closed here, also those a share closes when it is
+// freed, which curl does not report through the socket function: a notifier left on a closed
+// descriptor would be woken for ever, or by the next socket that gets its number.
+int THttpClient::TImpl::OnCloseSocket(void* self, curl_socket_t socket)
+{
+    static_cast<TImpl*>(self)->Watch(socket, CURL_POLL_REMOVE);
+    return ::close(socket);
+}
+
+void THttpClient::TImpl::Watch(curl_socket_t socket, int what)
+{
+    if (what == CURL_POLL_REMOVE) {
+        if (const auto found = FWatches.find(socket); found != FWatches.end()) {
+            Retire(found->second.Read);
+            Retire(found->second.Write);
+            FWatches.erase(found);
+        }
+        return;
+    }
+    TWatch& watch = FWatches[socket];
+    auto want = [&](QSocketNotifier*& notifier, QSocketNotifier::Type type, bool wanted) {
+        if (!wanted) {
+            if (notifier)
+                notifier->setEnabled(false);
+            return;
+        }
+        if (!notifier) {
+            notifier = new QSocketNotifier(socket, type, &FContext);
+            const int events = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
+            QObject::connect(notifier, &QSocketNotifier::activated, &FContext,
+                             [this, socket, events] { Act(socket, events); });
+        }
+        notifier->setEnabled(true);
+    };
+    want(watch.Read, QSocketNotifier::Read, what & CURL_POLL_IN);
+    want(watch.Write, QSocketNotifier::Write, what & CURL_POLL_OUT);
+}
+
+void THttpClient::TImpl::Act(curl_socket_t socket, int events)
+{
+    int running = 0;
+    if (const CURLMcode code = curl_multi_socket_action(FMulti.get(), socket, events, &running);
+        code != CURLM_OK) {
+        FinishAll({TExchangeFailure::Other, 0, QString::fromUtf8(curl_multi_strerror(code))});
+        return;
+    }
+    CollectHops();
 }
 
 void THttpClient::TImpl::CollectHops()
@@ -109,210 +198,98 @@ void THttpClient::TImpl::CollectHops()
     while (CURLMsg* message = curl_multi_info_read(FMulti.get(), &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
-        const auto found = std::find_if(FTransfers.begin(), FTransfers.end(),
-                                        [message](const std::unique_ptr<TTransfer>& t) {
-                                            return t->Easy.get() == message->easy_handle;
-                                        });
-        if (found == FTransfers.end())
-            continue;
-        TTransfer& transfer = **found;
+        TTransfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        const CURLcode result = message->data.result;
+        // message belongs to curl and goes with the hop's handle.
         try {
-            if (EndHop(transfer, message->data.result, FMulti.get()))
-                Finish(transfer, nullptr);
-        } catch (...) {
-            Finish(transfer, std::current_exception());
+            if (EndHop(*transfer, result, FMulti.get()))
+                Finish(*transfer, std::nullopt);
+        } catch (const EExchangeError& error) {
+            Finish(*transfer, error.Fault());
         }
     }
 }
 
-// Drives every transfer through the multi handle until one has ended (or the deadline has
-// passed), coming back here between short polls to run the wait hook. The time-outs count the
-// time spent polling, not the time spent in the hook, so a long nested command does not use
-// them up; each transfer has its own.
-void THttpClient::TImpl::Drive(std::optional<TClock::time_point> deadline)
+// Ends transfer: its connections close with its handles, and its end is reported from the
+// event loop.
+void THttpClient::TImpl::Finish(TTransfer& transfer, std::optional<TExchangeFault> failure)
 {
-    CURLM* multi = FMulti.get();
-    while (FFinished.empty() && !FTransfers.empty()) {
-        for (const std::unique_ptr<TTransfer>& transfer : FTransfers)
-            transfer->ReceivedBefore = transfer->Received;
-        const auto start = TClock::now();
-        int running = 0;
-        if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK) {
-            FinishAll(std::make_exception_ptr(EExchangeError(
-                TExchangeFailure::Other, QString::fromUtf8(curl_multi_strerror(code)))));
-            return;
-        }
-        CollectHops();
-        if (!FFinished.empty() || FTransfers.empty())
-            return;
-        const bool connecting = std::any_of(FTransfers.begin(), FTransfers.end(),
-                                            [](const auto& t) { return !t->Connected; });
-        const TMilliseconds step = connecting ? ConnectStep : DataStep;
-        TMilliseconds timeout = step;
-        if (deadline)
-            timeout =
-                std::clamp(std::chrono::duration_cast<TMilliseconds>(*deadline - TClock::now()),
-                           TMilliseconds{0}, step);
-        if (const CURLMcode code =
-                curl_multi_poll(multi, nullptr, 0, int(timeout.count()), nullptr);
-            code != CURLM_OK) {
-            FinishAll(std::make_exception_ptr(EExchangeError(
-                TExchangeFailure::Other, QString::fromUtf8(curl_multi_strerror(code)))));
-            return;
-        }
-        const auto waited = std::chrono::duration_cast<TMilliseconds>(TClock::now() - start);
-        bool progress = false;
-        for (std::size_t index = 0; index < FTransfers.size();) {
-            TTransfer& transfer = *FTransfers[index];
-            const bool received = transfer.Received != transfer.ReceivedBefore;
-            progress = progress || received;
-            std::optional<QString> timedOut;
-            transfer.Waited += waited;
-            if (transfer.Waited >= FDeadline) {
-                timedOut =
-                    QStringLiteral("The exchange took longer than %1 ms.").arg(FDeadline.count());
-            } else if (!transfer.Connected) {
-                transfer.ConnectWaited += waited;
-                if (transfer.ConnectWaited >= FConnectTimeout)
-                    timedOut = QStringLiteral("Connect timed out.");
-            } else {
-                transfer.ReadWaited = received ? TMilliseconds{0} : transfer.ReadWaited + waited;
-                if (transfer.ReadWaited >= FReadTimeout)
-                    timedOut = QStringLiteral("Read timed out.");
-            }
-            if (timedOut)
-                Finish(transfer, std::make_exception_ptr(
-                                     EExchangeError(TExchangeFailure::Timeout, *timedOut)));
-            else
-                ++index;
-        }
-        // Also while data keeps trickling in, so that a slow answer cannot freeze the window.
-        const auto sinceHook = TClock::now() - FLastHook;
-        if (FWaitHook && ((!progress && sinceHook >= HookGap) || sinceHook >= step)) {
-            FWaitHook();
-            FLastHook = TClock::now();
-        }
-        // A stop ends the exchanges at once, also one whose answer trickles in.
-        if (FStopCheck && FStopCheck()) {
-            FinishAll(std::make_exception_ptr(
-                EExchangeError(TExchangeFailure::Stopped, QStringLiteral("Stopped"))));
-            return;
-        }
-        if (deadline && TClock::now() >= *deadline)
-            return;
-    }
+    const auto found = std::find_if(
+        FTransfers.begin(), FTransfers.end(),
+        [&transfer](const std::unique_ptr<TTransfer>& t) { return t.get() == &transfer; });
+    if (found == FTransfers.end())
+        return;
+    const int ticket = transfer.Ticket;
+    FReports.push_back(
+        {{ticket, std::move(transfer.Answer), std::move(failure)}, std::move(transfer.Done)});
+    FTransfers.erase(found);
+    QMetaObject::invokeMethod(
+        &FContext, [this, ticket] { Report(ticket); }, Qt::QueuedConnection);
 }
 
-THttpClient::THttpClient() : FImpl(std::make_unique<TImpl>()) {}
+void THttpClient::TImpl::FinishAll(const TExchangeFault& failure)
+{
+    while (!FTransfers.empty())
+        Finish(*FTransfers.front(), failure);
+}
+
+void THttpClient::TImpl::Report(int ticket)
+{
+    const auto found = std::find_if(FReports.begin(), FReports.end(), [ticket](const TReport& r) {
+        return r.Finished.Ticket == ticket;
+    });
+    // Dropped by CancelGets after it was queued.
+    if (found == FReports.end())
+        return;
+    TReport report = std::move(*found);
+    FReports.erase(found);
+    // The last use of the client here: done may start, cancel or end GETs.
+    if (report.Done)
+        report.Done(std::move(report.Finished));
+}
+
+THttpClient::THttpClient(TExchangeLimits limits) : FImpl(std::make_unique<TImpl>(limits)) {}
 
 THttpClient::~THttpClient() = default;
 
-void THttpClient::SetConnectTimeout(int milliseconds)
+const TExchangeLimits& THttpClient::Limits() const
 {
-    FImpl->FConnectTimeout = TMilliseconds{milliseconds};
+    return FImpl->FLimits;
 }
 
-void THttpClient::SetReadTimeout(int milliseconds)
-{
-    FImpl->FReadTimeout = TMilliseconds{milliseconds};
-}
-
-int THttpClient::ConnectTimeout() const
-{
-    return int(FImpl->FConnectTimeout.count());
-}
-
-int THttpClient::ReadTimeout() const
-{
-    return int(FImpl->FReadTimeout.count());
-}
-
-void THttpClient::SetExchangeDeadline(int milliseconds)
-{
-    FImpl->FDeadline = TMilliseconds{milliseconds};
-}
-
-void THttpClient::SetAnswerLimit(qint64 bytes)
-{
-    FImpl->FAnswerLimit = bytes;
-}
-
-int THttpClient::ExchangeDeadline() const
-{
-    return int(FImpl->FDeadline.count());
-}
-
-void THttpClient::SetStopCheck(std::function<bool()> check)
-{
-    FImpl->FStopCheck = std::move(check);
-}
-
-void THttpClient::SetWaitHook(std::function<void()> hook)
-{
-    FImpl->FWaitHook = std::move(hook);
-}
-
-int THttpClient::StartGet(const QByteArray& url)
+int THttpClient::StartGet(const QByteArray& url, TDone done)
 {
     TImpl& impl = *FImpl;
-    impl.CheckNotWaiting();
     const int ticket = ++impl.FLastTicket;
-    impl.FTransfers.push_back(std::make_unique<TTransfer>(ticket, impl.FCookies, impl.FAnswerLimit,
-                                                          &impl.FStopCheck, impl.FEasyPool));
+    impl.FTransfers.push_back(std::make_unique<TTransfer>(
+        ticket, std::move(done), impl.FCookies, impl.FLimits, impl.FEasyPool,
+        new QTimer(&impl.FContext), &TImpl::OnCloseSocket, &impl));
     TTransfer& transfer = *impl.FTransfers.back();
+    QObject::connect(transfer.ReadTimer, &QTimer::timeout, &impl.FContext, [&impl, &transfer] {
+        impl.Finish(transfer, TExchangeFault{TExchangeFailure::Timeout, 0,
+                                             QStringLiteral("Read timed out."), 0});
+    });
+    // Attached to the multi handle, curl asks for its timer to run at once and starts the
+    // hop from there, in the event loop.
     try {
         StartHop(transfer, url, impl.FMulti.get());
-    } catch (...) {
-        impl.Finish(transfer, std::current_exception());
+    } catch (const EExchangeError& error) {
+        impl.Finish(transfer, error.Fault());
     }
     return ticket;
 }
 
-std::optional<THttpClient::TFinishedGet> THttpClient::WaitForGet(int milliseconds)
-{
-    TImpl& impl = *FImpl;
-    impl.CheckNotWaiting();
-    if (impl.FFinished.empty()) {
-        impl.FBusy = true;
-        struct TIdle
-        {
-            bool& busy;
-            ~TIdle() { busy = false; }
-        } idle{impl.FBusy};
-        std::optional<TClock::time_point> deadline;
-        if (milliseconds >= 0)
-            deadline = TClock::now() + TMilliseconds{milliseconds};
-        impl.Drive(deadline);
-    }
-    if (impl.FFinished.empty())
-        return std::nullopt;
-    TFinishedGet finished = std::move(impl.FFinished.front());
-    impl.FFinished.pop_front();
-    return finished;
-}
-
 int THttpClient::GetsInFlight() const
 {
-    return int(FImpl->FTransfers.size() + FImpl->FFinished.size());
+    return int(FImpl->FTransfers.size() + FImpl->FReports.size());
 }
 
 void THttpClient::CancelGets()
 {
-    FImpl->CheckNotWaiting();
-    FImpl->FTransfers.clear();
-    FImpl->FFinished.clear();
-}
-
-void THttpClient::Get(const QByteArray& url, QByteArray& answer)
-{
-    FImpl->CheckNotWaiting();
-    if (GetsInFlight() > 0)
-        Fail(TExchangeFailure::Other,
-             QStringLiteral("The HTTP client has other requests in flight."));
-    answer.clear();
-    StartGet(url);
-    std::optional<TFinishedGet> finished = WaitForGet();
-    answer = std::move(finished->Answer);
-    if (finished->Failure)
-        std::rethrow_exception(finished->Failure);
+    // Freed outside the list, which stays consistent for what curl says meanwhile.
+    std::deque<std::unique_ptr<TTransfer>> dropped;
+    dropped.swap(FImpl->FTransfers);
+    dropped.clear();
+    FImpl->FReports.clear();
 }

@@ -64,7 +64,7 @@ public:
     // and the host name) is a failure with its kind, status and curl's message. A GET that
     // cannot start (an address not allowed) ends like any other, from the event loop.
     int StartGet(const QByteArray& url, TDone done);
-    // Started and not yet ended.
+    // Started and not yet reported: a GET counts until its done function is called.
     int GetsInFlight() const;
     // Drops every GET in flight, closing its connections; their done functions are not called.
     void CancelGets();

@@ -41,8 +41,6 @@ TExchangeFailure FailureOf(CURLcode code)
         return TExchangeFailure::TruncatedAnswer;
     case CURLE_FILESIZE_EXCEEDED:
         return TExchangeFailure::AnswerTooLarge;
-    case CURLE_ABORTED_BY_CALLBACK:
-        return TExchangeFailure::Stopped;
     case CURLE_OPERATION_TIMEDOUT:
         return TExchangeFailure::Timeout;
     case CURLE_SSL_CONNECT_ERROR:
@@ -63,6 +61,12 @@ TExchangeFailure FailureOf(CURLcode code)
     default:
         return TExchangeFailure::Other;
     }
+}
+
+QString DeadlineMessage(const TTransfer& transfer)
+{
+    return QStringLiteral("The exchange took longer than %1 ms.")
+        .arg(transfer.Limits.ExchangeDeadline);
 }
 
 // Splits url with curl's own parser, the one that will send it, and refuses every scheme but
@@ -103,12 +107,12 @@ size_t OnBody(char* data, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<TTransfer*>(self);
     // An endless body ends the attempt before it can fill the memory.
-    if (transfer->Answer.size() + qint64(size * count) > transfer->AnswerLimit) {
+    if (transfer->Answer.size() + qint64(size * count) > transfer->Limits.AnswerLimit) {
         transfer->TooLarge = true;
         return CURL_WRITEFUNC_ERROR;
     }
     transfer->Answer.append(data, qsizetype(size * count));
-    transfer->Received += qint64(size * count);
+    transfer->ReadTimer->start();
     return size * count;
 }
 
@@ -116,7 +120,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<TTransfer*>(self);
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    transfer->Received += qint64(size * count);
+    transfer->ReadTimer->start();
     if (line.startsWith("HTTP/")) {
         transfer->StatusLine = line;
         transfer->RetryAfter.clear();
@@ -132,24 +136,24 @@ size_t OnHeader(char* data, size_t size, size_t count, void* self)
     return size * count;
 }
 
+// The connection stands (a kept one at once) and the request is about to go: from now on the
+// answer's pieces are timed.
 int OnConnected(void* self, char*, char*, int, int)
 {
-    static_cast<TTransfer*>(self)->Connected = true;
+    auto* transfer = static_cast<TTransfer*>(self);
+    transfer->Connected = true;
+    transfer->ReadTimer->start();
     return CURL_PREREQFUNC_OK;
-}
-
-// Called by curl while the transfer goes on, also inside a long read: a stop ends it there.
-int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    const auto* transfer = static_cast<TTransfer*>(self);
-    return transfer->StopCheck && *transfer->StopCheck && (*transfer->StopCheck)() ? 1 : 0;
 }
 
 void Configure(TTransfer& transfer)
 {
     CURL* easy = transfer.Easy.get();
     curl_easy_setopt(easy, CURLOPT_SHARE, transfer.Share.get());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.Error);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, transfer.CloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, transfer.CloseSocketData);
     // SIGPIPE is ignored once for the process (InitialiseCurl), so curl need not install and
     // restore a handler around every transfer step; its resolver runs on a thread and sets no
     // alarm.
@@ -157,8 +161,9 @@ void Configure(TTransfer& transfer)
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Redirects are followed here, not by curl: the 15th ends the exchange without failing and
-    // a 304 fails even when it carries a Location.
+    // Redirects are followed here, not by curl: the 15th in a row fails the GET
+    // (TooManyRedirects) without being followed, and a 304 fails even when it carries a
+    // Location.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     // An empty proxy also keeps curl from taking one from the environment.
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
@@ -173,11 +178,8 @@ void Configure(TTransfer& transfer)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnConnected);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     // A body announced larger than the limit is refused before it comes.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(transfer.AnswerLimit));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(transfer.Limits.AnswerLimit));
 }
 
 } // namespace
@@ -185,8 +187,17 @@ void Configure(TTransfer& transfer)
 void StartHop(TTransfer& transfer, const QByteArray& url, CURLM* multi)
 {
     transfer.Address = ParseAddress(url);
+    // Every hop gets what is left of its GET's deadline, so that a chain of redirects cannot
+    // stretch it.
+    const auto left = std::chrono::duration_cast<TMilliseconds>(transfer.Deadline - TClock::now());
+    if (left.count() <= 0)
+        Fail(TExchangeFailure::Timeout, DeadlineMessage(transfer));
     transfer.RenewEasy();
     Configure(transfer);
+    curl_easy_setopt(transfer.Easy.get(), CURLOPT_CONNECTTIMEOUT_MS,
+                     long(transfer.Limits.ConnectTimeout));
+    curl_easy_setopt(transfer.Easy.get(), CURLOPT_TIMEOUT_MS, long(left.count()));
+    transfer.ConnectEndsFirst = transfer.Limits.ConnectTimeout < left.count();
     QList<QByteArray> headers = {"Accept: text/html, */*", "Accept-Charset: UTF-8",
                                  "Accept-Encoding: identity", "User-Agent: Mozilla/5.0"};
     if (const QByteArray cookies = transfer.Cookies.Header(transfer.Address, std::time(nullptr));
@@ -197,17 +208,22 @@ void StartHop(TTransfer& transfer, const QByteArray& url, CURLM* multi)
     transfer.StatusLine.clear();
     transfer.RetryAfter.clear();
     transfer.Connected = false;
-    transfer.ConnectWaited = TMilliseconds{0};
-    transfer.ReadWaited = TMilliseconds{0};
+    transfer.ReadTimer->stop();
     transfer.Attach(multi);
 }
 
 bool EndHop(TTransfer& transfer, CURLcode result, CURLM* multi)
 {
     transfer.Detach();
+    transfer.ReadTimer->stop();
     if (transfer.TooLarge)
         Fail(TExchangeFailure::AnswerTooLarge,
-             QStringLiteral("The answer is larger than %1 bytes").arg(transfer.AnswerLimit));
+             QStringLiteral("The answer is larger than %1 bytes").arg(transfer.Limits.AnswerLimit));
+    // Both of curl's time-outs end a hop alike; which one it was decides the words.
+    if (result == CURLE_OPERATION_TIMEDOUT)
+        Fail(TExchangeFailure::Timeout, !transfer.Connected && transfer.ConnectEndsFirst
+                                            ? QStringLiteral("Connect timed out.")
+                                            : DeadlineMessage(transfer));
     if (result != CURLE_OK) {
         const char* detail = transfer.Error[0] ? transfer.Error : curl_easy_strerror(result);
         Fail(FailureOf(result), QString::fromUtf8(detail));

@@ -2,10 +2,12 @@
 
 // One GET of THttpClient and its redirects: the curl handles it owns and the steps of its hops.
 // Private to the client (translation/HttpClient.cpp drives the transfers through its multi
-// handle); these two files and HttpClient.cpp are the only ones that call curl.
+// handle from the event loop); these two files and HttpClient.cpp are the only ones that call
+// curl.
 
 #include "translation/CookieJar.h"
 #include "translation/ExchangeError.h"
+#include "translation/HttpClient.h"
 
 #include <chrono>
 #include <curl/curl.h>
@@ -14,6 +16,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <vector>
 
 namespace HttpTransfer {
@@ -79,11 +82,20 @@ private:
 // over from the hops before would end a long redirect chain early.
 struct TTransfer
 {
-    TTransfer(int ticket, TCookieJar& cookies, qint64 answerLimit,
-              const std::function<bool()>* stopCheck, TEasyPool& pool)
-        : Ticket(ticket), Cookies(cookies), AnswerLimit(answerLimit), StopCheck(stopCheck),
-          Pool(pool)
+    // closeSocket(closeSocketData, socket) closes every socket of the GET's connections,
+    // also those its share closes when it is freed; it must outlive the transfer.
+    TTransfer(int ticket, THttpClient::TDone done, TCookieJar& cookies,
+              const TExchangeLimits& limits, TEasyPool& pool, QTimer* readTimer,
+              curl_closesocket_callback closeSocket, void* closeSocketData)
+        : Ticket(ticket), Done(std::move(done)), Cookies(cookies), Limits(limits),
+          Deadline(TClock::now() + TMilliseconds{limits.ExchangeDeadline}), Pool(pool),
+          ReadTimer(readTimer), CloseSocket(closeSocket), CloseSocketData(closeSocketData)
     {
+        // curl's own time-outs count the connection in milliseconds, but for the pause between
+        // two pieces of an answer it has only CURLOPT_LOW_SPEED_TIME, in whole seconds: this
+        // timer, restarted by every piece that comes, is the read time-out.
+        ReadTimer->setSingleShot(true);
+        ReadTimer->setInterval(limits.ReadTimeout);
         Share.reset(curl_share_init());
         if (!Share ||
             curl_share_setopt(Share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK)
@@ -94,6 +106,9 @@ struct TTransfer
         Detach();
         if (Easy)
             Pool.Give(std::move(Easy));
+        // Later: the transfer may end inside the timer's own signal.
+        ReadTimer->stop();
+        ReadTimer->deleteLater();
     }
     TTransfer(const TTransfer&) = delete;
     TTransfer& operator=(const TTransfer&) = delete;
@@ -140,26 +155,28 @@ struct TTransfer
     }
 
     const int Ticket;
+    THttpClient::TDone Done;
     TCookieJar& Cookies;
     QByteArray Answer;
     int Redirects = 0;
-    // The answer's size limit, reached in TooLarge; the client's stop check, or nullptr.
-    const qint64 AnswerLimit;
+    // The time-outs and the answer's size limit (reached in TooLarge), and the end of the
+    // exchange's deadline, which all its hops share.
+    const TExchangeLimits& Limits;
+    const TClock::time_point Deadline;
     bool TooLarge = false;
-    const std::function<bool()>* StopCheck;
     TEasyPool& Pool;
-    // Time spent waiting on this GET over all its hops, for the exchange's deadline.
-    TMilliseconds Waited{0};
+    // Owned by the client's event-loop objects; runs from the connection on.
+    QTimer* const ReadTimer;
+    const curl_closesocket_callback CloseSocket;
+    void* const CloseSocketData;
 
-    // State of the hop in progress.
+    // State of the hop in progress. ConnectEndsFirst: its connection time-out is shorter than
+    // what is left of the deadline, so that a time-out before the connection is the former.
     TCookieAddress Address;
     QByteArray StatusLine;
     QByteArray RetryAfter;
-    qint64 Received = 0;
-    qint64 ReceivedBefore = 0;
     bool Connected = false;
-    TMilliseconds ConnectWaited{0};
-    TMilliseconds ReadWaited{0};
+    bool ConnectEndsFirst = false;
 
     // Freed in reverse: the easy handle before its share and its header list.
     THeaderList Headers;
@@ -170,7 +187,8 @@ struct TTransfer
 };
 
 // Sends one request of transfer to url (an http or https address; any other raises
-// EExchangeError) and attaches it to multi beside the others.
+// EExchangeError, as does a deadline that has passed) and attaches it to multi beside the
+// others.
 void StartHop(TTransfer& transfer, const QByteArray& url, CURLM* multi);
 // What the end of a hop means for its GET: true when the GET has ended (with its answer in
 // transfer.Answer), false when it goes on with the next hop, which is then on its way. Raises

@@ -267,26 +267,24 @@ QString TranslationOfAnswer(const QByteArray& answer)
     return translation;
 }
 
-void TranslateItem(THttpClient& client, const QString& host, TTranslatableItem& item,
-                   const QByteArray& sourceCode, const QByteArray& destinationCode,
-                   QByteArray& answerStream)
-{
-    answerStream.clear();
-    const QByteArray url = TranslationUrl(host, item.GetSourceText(), sourceCode, destinationCode);
-    client.Get(url, answerStream);
-    // Written only now, after the wait: a failure anywhere above leaves the item untouched.
-    item.SetTranslation(TranslationOfAnswer(answerStream));
-}
-
 int StartTranslation(THttpClient& client, const QString& host, const TTranslatableItem& item,
-                     const QByteArray& sourceCode, const QByteArray& destinationCode)
+                     const QByteArray& sourceCode, const QByteArray& destinationCode,
+                     THttpClient::TDone done)
 {
-    return client.StartGet(TranslationUrl(host, item.GetSourceText(), sourceCode, destinationCode));
+    return client.StartGet(TranslationUrl(host, item.GetSourceText(), sourceCode, destinationCode),
+                           std::move(done));
 }
 
-void FinishTranslation(TTranslatableItem& item, const THttpClient::TFinishedGet& finished)
+std::optional<TExchangeFault> FinishTranslation(TTranslatableItem& item,
+                                                const THttpClient::TFinishedGet& finished)
 {
     if (finished.Failure)
-        std::rethrow_exception(finished.Failure);
-    item.SetTranslation(TranslationOfAnswer(finished.Answer));
+        return finished.Failure;
+    try {
+        // Written only once the answer has been decoded whole.
+        item.SetTranslation(TranslationOfAnswer(finished.Answer));
+    } catch (const EExchangeError& error) {
+        return error.Fault();
+    }
+    return std::nullopt;
 }

@@ -7,16 +7,19 @@
 #include <QByteArray>
 #include <QString>
 
-// The two halves of one item's exchange with the translation page, for any number on the wire
-// at once: StartTranslation puts the item's GET on its way (the item's text UTF-8 and
-// form-encoded; THttpClient::StartGet) and returns its ticket; done is called when it has ended.
-// FinishTranslation then gives the GET's failure, or decodes its answer and stores the
-// translation in item (SetTranslation), returning nullopt; an answer that carries none gives
-// its fault (NoTranslation, BadEscape...). Nothing leaves as an exception. host: "name" or
-// "name:port". Between the two the item must stay alive and is not written.
+// One item through the translation page, in two halves so that several exchanges can be on the
+// wire at once: the item's text goes UTF-8 and form-encoded into one GET (redirects followed),
+// the translation is cut out of the page, decoded and stored with SetTranslation. host: "name"
+// or "name:port".
+// StartTranslation puts the item's GET on its way beside the others (THttpClient::StartGet) and
+// returns its ticket; done is called from the event loop when it has ended. Between the two the
+// item must stay alive and is not written.
 int StartTranslation(THttpClient& client, const QString& host, const TTranslatableItem& item,
                      const QByteArray& sourceCode, const QByteArray& destinationCode,
                      THttpClient::TDone done);
+// The finished GET's failure; or decodes its answer (TranslationOfAnswer) and stores the
+// translation in item, returning nullopt; an answer that carries none gives its fault
+// (NoTranslation, BadEscape...) and leaves the item untouched. Nothing leaves as an exception.
 std::optional<TExchangeFault> FinishTranslation(TTranslatableItem& item,
                                                 const THttpClient::TFinishedGet& finished);
 
