@@ -63,7 +63,8 @@ void TRunTest::damagedAnswersNeverReachTheCatalogue()
     const TRunOutcome& outcome = session.Run().Outcome();
     QVERIFY(!outcome.Interrupted);
     QVERIFY(tokensDropped.loadRelaxed() > 0);
-    QCOMPARE(CountOf(outcome.LeftUntranslated, u"placeholders lost"_s), tokensDropped.loadRelaxed());
+    QCOMPARE(CountOf(outcome.LeftUntranslated, u"placeholders lost"_s),
+             tokensDropped.loadRelaxed());
     QCOMPARE(outcome.Translated + outcome.LeftCount(), outcome.Items);
 
     QTemporaryDir directory;

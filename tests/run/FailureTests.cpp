@@ -49,8 +49,10 @@ void TRunTest::retryAfterHoldsTheNextRequestBack()
     // whole seconds still asks for a pause well beyond the doubling one.
     std::atomic<qint64> notBefore = 0;
     TScriptedHttpServer server([&](const QByteArray& request, int index) {
+        // The other request on the wire is answered after the failure, which then holds back
+        // every slot.
         if (index > 0)
-            return CapitalsPage(request);
+            return index == 1 ? Delayed(CapitalsPage(request), 100) : CapitalsPage(request);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         QByteArray header = "Retry-After: ";
         if (date) {

@@ -122,7 +122,8 @@ void TRunTest::stopWithUnreachableService()
     QVERIFY(sinceStop.isValid());
     QVERIFY2(sinceStop.elapsed() < 1000, "Stop must end the pause after a failure at once");
     // 100, 200, 400 and 800 ms of pauses fill the first second: a handful of attempts.
-    QVERIFY2(CountOf(run.Outcome().FailedAttempts) <= 6, "failed requests repeated without a pause");
+    QVERIFY2(CountOf(run.Outcome().FailedAttempts) <= 6,
+             "failed requests repeated without a pause");
     QCOMPARE(host.AbortedNotices, 1);
     QCOMPARE(host.DestinationCalls, 1);
     QCOMPARE(host.Destination, ThreeMessages);
@@ -164,8 +165,9 @@ void TRunTest::closeDuringRunAbandonsIt()
 // destination holds what was translated, and the notice comes once, after the run.
 void TRunTest::stopFromOutsideEndsTheRunWithNotice()
 {
-    TScriptedHttpServer server(
-        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    TScriptedHttpServer server([](const QByteArray& request, int index) {
+        return index == 0 ? Delayed(CapitalsPage(request), 300) : CapitalsPage(request);
+    });
     TTestHost host;
     host.Source = Lines(ThreeMessages);
     host.IntelligentOption = false;

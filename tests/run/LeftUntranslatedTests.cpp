@@ -124,7 +124,8 @@ void TRunTest::untranslatedItemsStayAsTheSourceHasThem()
     host.MarkFuzzyOption = markFuzzy;
     host.RequestsAtOnceOption = 4;
     host.SetServiceHost(page == PageDown ? RefusingAddress() : server.HostAndPort());
-    TQuillbridgeSession session(host, page == PageDown ? RefusingAddress() : server.HostAndPort(), ShortLimits(5000));
+    TQuillbridgeSession session(host, page == PageDown ? RefusingAddress() : server.HostAndPort(),
+                                ShortLimits(5000));
     TTranslationRun& run = session.Run();
     UseFixedClock(session.Run());
     run.SetAttemptLimit(page == NulOnce ? 0 : 1);
@@ -144,7 +145,8 @@ void TRunTest::untranslatedItemsStayAsTheSourceHasThem()
     if (page != NulOnce)
         QVERIFY(outcome.Translated < outcome.Items);
     if (!reason.isEmpty())
-        QVERIFY2(CountOf(outcome.LeftUntranslated, reason) > 0, qPrintable(RunSummaryText(outcome)));
+        QVERIFY2(CountOf(outcome.LeftUntranslated, reason) > 0,
+                 qPrintable(RunSummaryText(outcome)));
     if (page == NulOnce) {
         QCOMPARE(outcome.Translated, outcome.Items);
         QVERIFY(CountOf(outcome.FailedAttempts, u"translation holds a NUL character"_s) > 0);

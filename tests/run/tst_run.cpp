@@ -100,7 +100,6 @@ void TRunTest::emptyWorkListSkipsTheLoop()
     TTestHost host;
     host.Destination = QStringList{u"old text"_s};
     TQuillbridgeSession session(host, server.HostAndPort());
-    TTranslationRun& run = session.Run();
 
     QVERIFY(TranslateToEnd(session, host));
 
@@ -163,12 +162,13 @@ void TRunTest::retriesTheSameItem()
 // A language changed during the run applies to the following requests.
 void TRunTest::languagesAreReadOnEveryPass()
 {
-    TScriptedHttpServer server(
-        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    // The first answer is held, so that the change comes while its request waits.
+    TScriptedHttpServer server([](const QByteArray& request, int index) {
+        return index == 0 ? Delayed(CapitalsPage(request), 300) : CapitalsPage(request);
+    });
     TTestHost host;
     host.Source = Lines(ThreeMessages);
     TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
-    TTranslationRun& run = session.Run();
     UseFixedClock(session.Run());
     host.DuringRun = [&] {
         if (server.RequestCount() == 1) {
