@@ -62,8 +62,7 @@ bool TQuillbridgeSession::actSaveSourceAsExecute()
 
 bool TQuillbridgeSession::actSaveDestinationExecute()
 {
-    if (!FDocuments.actSaveDestinationExecute(
-            LanguageCode(FHost.Options().DestinationLanguage)))
+    if (!FDocuments.actSaveDestinationExecute(LanguageCode(FHost.Options().DestinationLanguage)))
         return false;
     DestinationSaved();
     return true;
@@ -71,8 +70,7 @@ bool TQuillbridgeSession::actSaveDestinationExecute()
 
 bool TQuillbridgeSession::actSaveDestinationAsExecute()
 {
-    if (!FDocuments.actSaveDestinationAsExecute(
-            LanguageCode(FHost.Options().DestinationLanguage)))
+    if (!FDocuments.actSaveDestinationAsExecute(LanguageCode(FHost.Options().DestinationLanguage)))
         return false;
     DestinationSaved();
     return true;
@@ -203,8 +201,9 @@ void TQuillbridgeSession::RunFinished()
     if (FRun.Abandoned())
         return;
     bool saveEnabled = false;
-    FHost.RefillDestination(
-        [this, &saveEnabled](TLineSink& destination) { saveEnabled = FRun.AssembleDestination(destination); });
+    FHost.RefillDestination([this, &saveEnabled](TLineSink& destination) {
+        saveEnabled = FRun.AssembleDestination(destination);
+    });
     FDestinationEmpty = !saveEnabled;
     FDestinationRefilled = saveEnabled;
     TCommandStates refilled = FCommands;

@@ -14,8 +14,12 @@ TTranslationRun::TTranslationRun(TRunListener& listener, QString serviceHost,
                                  TExchangeLimits limits)
     : FListener(listener), FServiceHost(std::move(serviceHost)), FClient(limits)
 {
+    // A coarse timer may fire early by a twentieth of its interval: a pause a server asked for
+    // is a lower bound.
     FPause.setSingleShot(true);
+    FPause.setTimerType(Qt::PreciseTimer);
     FGrace.setSingleShot(true);
+    FGrace.setTimerType(Qt::PreciseTimer);
     QObject::connect(&FPause, &QTimer::timeout, &FContext, [this] {
         FPass.restart();
         Fill();
@@ -66,7 +70,8 @@ bool TTranslationRun::Start(TUtf8Lines source, const TRunOptions& options)
     const int count = FWorkList.Count();
     FMessagesBefore.assign(std::size_t(count) + 1, 0);
     for (int i = 0; i < count; ++i)
-        FMessagesBefore[std::size_t(i) + 1] = FMessagesBefore[std::size_t(i)] + (FWorkList.Item(i) ? 1 : 0);
+        FMessagesBefore[std::size_t(i) + 1] =
+            FMessagesBefore[std::size_t(i)] + (FWorkList.Item(i) ? 1 : 0);
 
     FRequestsAtOnce = qBound(1, options.RequestsAtOnce, MaxRequestsAtOnce);
     FRunning = true;
@@ -131,10 +136,11 @@ void TTranslationRun::Fill()
 void TTranslationRun::StartExchange(int entry)
 {
     const auto [source, destination] = FListener.RunLanguages();
-    const int ticket = StartTranslation(
-        FClient, FServiceHost, *FWorkList.Item(entry), LanguageCode(source),
-        LanguageCode(destination),
-        [this](THttpClient::TFinishedGet finished) { ExchangeEnded(std::move(finished)); });
+    const int ticket =
+        StartTranslation(FClient, FServiceHost, *FWorkList.Item(entry), LanguageCode(source),
+                         LanguageCode(destination), [this](THttpClient::TFinishedGet finished) {
+                             ExchangeEnded(std::move(finished));
+                         });
     FInFlight.push_back({entry, ticket, FPauses});
 }
 

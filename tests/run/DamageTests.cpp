@@ -56,14 +56,15 @@ void TRunTest::damagedAnswersNeverReachTheCatalogue()
     host.Source = Lines(source.split(u'\n'));
     host.RequestsAtOnceOption = 8;
     host.MarkFuzzyOption = markFuzzy;
-    TQuillbridgeSession session(host, server.HostAndPort());
-    UseShortTimeouts(session.Run(), 5000);
-    QVERIFY(session.actTranslateExecute());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits(5000));
+    UseFixedClock(session.Run());
+    QVERIFY(TranslateToEnd(session, host));
 
     const TRunOutcome& outcome = session.Run().Outcome();
     QVERIFY(!outcome.Interrupted);
     QVERIFY(tokensDropped.loadRelaxed() > 0);
-    QCOMPARE(outcome.LeftUntranslated.value(u"placeholders lost"_s), tokensDropped.loadRelaxed());
+    QCOMPARE(CountOf(outcome.LeftUntranslated, u"placeholders lost"_s),
+             tokensDropped.loadRelaxed());
     QCOMPARE(outcome.Translated + outcome.LeftCount(), outcome.Items);
 
     QTemporaryDir directory;

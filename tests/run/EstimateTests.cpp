@@ -11,14 +11,13 @@ void TRunTest::itemTimesCoverEveryRun()
     host.Source = Lines({u"# comment"_s, u"msgid \"A\""_s, u"msgstr \"B\""_s});
     host.UntranslatedOnlyOption = true;
     TQuillbridgeSession session(host, RefusingAddress());
-    TTranslationRun& run = session.Run();
 
-    QVERIFY(session.actTranslateExecute());
-    QVERIFY(session.actTranslateExecute());
-
-    QCOMPARE(run.ItemTimes().Count(), 6);
-    for (int index = 0; index < run.ItemTimes().Count(); ++index)
-        QVERIFY(run.ItemTimes().At(index) >= 1);
+    QVERIFY(TranslateToEnd(session, host));
+    QVERIFY(TranslateToEnd(session, host));
+    // Three entries, none of them an item, in each run: the second run's estimate comes of the
+    // passes of both.
+    QCOMPARE(host.Steps, 6);
+    QCOMPARE(host.Estimates.last(), QString());
 }
 
 void TRunTest::estimateText_data()

@@ -49,8 +49,10 @@ void TRunTest::retryAfterHoldsTheNextRequestBack()
     // whole seconds still asks for a pause well beyond the doubling one.
     std::atomic<qint64> notBefore = 0;
     TScriptedHttpServer server([&](const QByteArray& request, int index) {
+        // The other request on the wire is answered after the failure, which then holds back
+        // every slot.
         if (index > 0)
-            return CapitalsPage(request);
+            return index == 1 ? Delayed(CapitalsPage(request), 100) : CapitalsPage(request);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         QByteArray header = "Retry-After: ";
         if (date) {
@@ -67,10 +69,11 @@ void TRunTest::retryAfterHoldsTheNextRequestBack()
     host.Source = Lines(ThreeMessages);
     host.IntelligentOption = false;
     host.RequestsAtOnceOption = requestsAtOnce;
-    TQuillbridgeSession session(host, server.HostAndPort());
-    UseShortTimeouts(session.Run());
+    host.SetServiceHost(server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QCOMPARE(session.Run().Outcome().Translated, 3);
     const QList<qint64> arrivals = server.ArrivalTimes();
@@ -98,19 +101,19 @@ void TRunTest::failureShownUntilASuccess()
     TTestHost host;
     host.Source = Lines(ThreeMessages);
     host.IntelligentOption = false;
-    TQuillbridgeSession session(host, server.HostAndPort());
-    UseShortTimeouts(session.Run());
-    host.OnProcessEvents = [&] {
+    host.SetServiceHost(server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
+    host.DuringRun = [&] {
         if (host.Failures.size() == 2)
             server.Listen();
     };
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     const QString refused = server.HostAndPort() + u": connection refused; next attempt in "_s;
     QCOMPARE(host.Failures, (QStringList{refused + u"0.1 s"_s, refused + u"0.2 s"_s, QString()}));
     QCOMPARE(session.Run().Outcome().Translated, 3);
-    QCOMPARE(session.Run().Outcome().FailedAttempts,
-             (QMap<QString, int>{{u"connection refused"_s, 2}}));
+    QCOMPARE(CountedReasons(session.Run().Outcome().FailedAttempts), u"connection refused (2)"_s);
     QCOMPARE(session.RunSummary(), u"3 translated"_s);
 }

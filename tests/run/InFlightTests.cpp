@@ -98,9 +98,9 @@ void TRunTest::severalInFlightGiveTheSameDestination()
     TTestHost one;
     one.Source = Lines(source);
     one.UntranslatedOnlyOption = true;
-    TQuillbridgeSession oneSession(one, oneServer.HostAndPort());
-    UseShortTimeouts(oneSession.Run());
-    QVERIFY(oneSession.actTranslateExecute());
+    TQuillbridgeSession oneSession(one, oneServer.HostAndPort(), ShortLimits());
+    UseFixedClock(oneSession.Run());
+    QVERIFY(TranslateToEnd(oneSession, one));
 
     // The first requests are held long enough to be seen on the wire together; the later ones
     // come back in an order of their own.
@@ -111,15 +111,15 @@ void TRunTest::severalInFlightGiveTheSameDestination()
     host.Source = Lines(source);
     host.UntranslatedOnlyOption = true;
     host.RequestsAtOnceOption = requestsAtOnce;
-    TQuillbridgeSession session(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run);
+    UseFixedClock(session.Run());
     int mostInFlight = 0;
-    host.OnProcessEvents = [&] {
+    host.DuringRun = [&] {
         mostInFlight = std::max(mostInFlight, server.RequestCount() - TranslatedItems(run));
     };
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QCOMPARE(host.Destination, one.Destination);
     QCOMPARE(Sorted(RequestedTexts(server)), Sorted(RequestedTexts(oneServer)));
@@ -132,7 +132,6 @@ void TRunTest::severalInFlightGiveTheSameDestination()
     QCOMPARE(host.Maximum, entries);
     QCOMPARE(host.Steps, entries);
     QCOMPARE(host.Position, 0);
-    QCOMPARE(run.ItemTimes().Count(), entries);
     QCOMPARE(host.Estimates.size(), entries + 1);
     QCOMPARE(host.Estimates[entries - 1], u"Estimated time: 00:00:00"_s);
     QCOMPARE(host.Estimates.last(), QString());
@@ -152,7 +151,7 @@ void TRunTest::interruptionWithSeveralInFlight_data()
 }
 
 // Four requests are held by the server while the interruption arrives: no further request
-// starts, the four complete, and what they brought is kept (unless the run was abandoned).
+// starts, the four complete and what they brought is kept; another file or a close drops them.
 void TRunTest::interruptionWithSeveralInFlight()
 {
     QFETCH(TInterruptionInFlight, interruption);
@@ -165,16 +164,16 @@ void TRunTest::interruptionWithSeveralInFlight()
     host.Source = Lines(Messages(7));
     host.UntranslatedOnlyOption = true;
     host.RequestsAtOnceOption = AtOnce;
-    TQuillbridgeSession session(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run);
+    UseFixedClock(session.Run());
 
     QTemporaryDir directory;
     const QString otherFile = directory.filePath(u"other.po"_s);
     QVERIFY(WriteOtherCatalogue(otherFile));
 
     bool interrupted = false;
-    host.OnProcessEvents = [&] {
+    host.DuringRun = [&] {
         if (interrupted || server.RequestCount() < AtOnce)
             return;
         interrupted = true;
@@ -189,16 +188,18 @@ void TRunTest::interruptionWithSeveralInFlight()
             session.FileOpen1Accept(otherFile);
             break;
         case CloseInFlight:
-            QVERIFY(!session.RequestClose());
+            session.Close();
             break;
         }
     };
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QVERIFY(interrupted);
     QCOMPARE(server.RequestCount(), AtOnce);
-    QCOMPARE(TranslatedItems(run), AtOnce);
+    // A stop lets the exchanges on the wire end; another file or a close drops them at once.
+    const bool abandoned = interruption == OpenInFlight || interruption == CloseInFlight;
+    QCOMPARE(TranslatedItems(run), abandoned ? 0 : AtOnce);
     QVERIFY(run.Interrupted());
     QVERIFY(!run.IsRunning());
     QVERIFY(host.TranslateState);
@@ -206,7 +207,6 @@ void TRunTest::interruptionWithSeveralInFlight()
     QCOMPARE(host.Position, 0);
     QCOMPARE(host.Estimates.last(), QString());
     QCOMPARE(host.AbortedNotices, interruption == StopInFlight ? 1 : 0);
-    QCOMPARE(host.CloseCalls, interruption == CloseInFlight ? 1 : 0);
     if (interruption == OpenInFlight || interruption == CloseInFlight) {
         QCOMPARE(host.DestinationCalls, 0);
         return;
@@ -248,11 +248,11 @@ void TRunTest::failurePauseHoldsBackEverySlot()
     host.Source = Lines(ThreeMessages);
     host.IntelligentOption = false;
     host.RequestsAtOnceOption = 2;
-    TQuillbridgeSession session(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run);
+    UseFixedClock(session.Run());
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     const QList<qint64> times = arrivals.Times();
     QCOMPARE(times.size(), 3 + failing);
@@ -265,8 +265,7 @@ void TRunTest::failurePauseHoldsBackEverySlot()
     QCOMPARE(host.Destination, expected);
     QCOMPARE(host.Steps, ThreeMessages.size());
     // The failed attempts are no passes for the estimate.
-    QCOMPARE(run.ItemTimes().Count(), ThreeMessages.size());
-    QCOMPARE(run.GivenUpCount(), 0);
+    QCOMPARE(run.Outcome().GivenUpCount(), 0);
     QVERIFY(!run.Interrupted());
 }
 
@@ -278,17 +277,17 @@ void TRunTest::attemptLimitWithSeveralInFlight()
     TTestHost host;
     host.Source = Lines(ThreeMessages);
     host.RequestsAtOnceOption = 3;
-    TQuillbridgeSession session(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run);
+    UseFixedClock(session.Run());
     run.SetAttemptLimit(2);
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QCOMPARE(Sorted(RequestedTexts(server)),
              QStringList({u"Alpha."_s, u"Alpha."_s, u"Beta."_s, u"Gamma."_s, u"Gamma."_s}));
-    QCOMPARE(run.GivenUpCount(), 2);
-    QCOMPARE(run.GivenUpReasons(), (QList<std::pair<QString, int>>{{u"HTTP status 503"_s, 2}}));
+    QCOMPARE(run.Outcome().GivenUpCount(), 2);
+    QCOMPARE(CountedReasons(run.Outcome().GivenUp), u"HTTP status 503 (2)"_s);
     QVERIFY(!run.Interrupted());
     QCOMPARE(host.Steps, ThreeMessages.size());
     QStringList expected = ThreeMessages;

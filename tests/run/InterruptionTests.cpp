@@ -17,8 +17,8 @@ void TRunTest::interruptionDuringFirstRequest_data()
     QTest::newRow("another file opened") << OpenFile;
 }
 
-// The first request is held by the server while the interruption arrives nested in its wait.
-// The request still completes and the run ends after that pass.
+// The first request is held by the server while the interruption arrives during its wait. The
+// request still completes and the run ends after it; another file ends it at once.
 void TRunTest::interruptionDuringFirstRequest()
 {
     QFETCH(TInterruption, interruption);
@@ -29,9 +29,9 @@ void TRunTest::interruptionDuringFirstRequest()
     TTestHost host;
     host.Source = Lines(ThreeMessages);
     host.IntelligentOption = false;
-    TQuillbridgeSession session(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run);
+    UseFixedClock(session.Run());
 
     QTemporaryDir directory;
     const QString otherFile = directory.filePath(u"other.po"_s);
@@ -39,7 +39,7 @@ void TRunTest::interruptionDuringFirstRequest()
 
     bool interrupted = false;
     bool nestedStarted = true;
-    host.OnProcessEvents = [&] {
+    host.DuringRun = [&] {
         if (interrupted || server.RequestCount() < 1)
             return;
         interrupted = true;
@@ -63,7 +63,7 @@ void TRunTest::interruptionDuringFirstRequest()
         }
     };
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QVERIFY(interrupted);
     QCOMPARE(server.RequestCount(), 1);
@@ -104,85 +104,84 @@ void TRunTest::stopWithUnreachableService()
 
     TTestHost host;
     host.Source = Lines(ThreeMessages);
-    TQuillbridgeSession session(host, serviceHost);
+    TQuillbridgeSession session(host, serviceHost, ShortLimits());
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run);
+    UseFixedClock(session.Run());
 
     QElapsedTimer sinceStart;
     QElapsedTimer sinceStop;
-    host.OnProcessEvents = [&] {
+    host.DuringRun = [&] {
         if (!sinceStop.isValid() && sinceStart.elapsed() >= 1000) {
             session.actStopExecute();
             sinceStop.start();
         }
     };
     sinceStart.start();
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QVERIFY(sinceStop.isValid());
     QVERIFY2(sinceStop.elapsed() < 1000, "Stop must end the pause after a failure at once");
     // 100, 200, 400 and 800 ms of pauses fill the first second: a handful of attempts.
-    QVERIFY2(run.ItemTimes().Count() <= 1 + 6, "failed requests repeated without a pause");
+    QVERIFY2(CountOf(run.Outcome().FailedAttempts) <= 6,
+             "failed requests repeated without a pause");
     QCOMPARE(host.AbortedNotices, 1);
     QCOMPARE(host.DestinationCalls, 1);
     QCOMPARE(host.Destination, ThreeMessages);
     QVERIFY(run.Interrupted());
 }
 
-// A close asked for during a run abandons it; the front end closes once the run has returned,
-// and the destination is not refilled for a window that is going away.
-void TRunTest::closeDuringRunWaitsForIt()
+// A close during a run abandons it at once: the exchange under way is dropped, and the
+// destination is not refilled for a front end that is going away.
+void TRunTest::closeDuringRunAbandonsIt()
 {
     TScriptedHttpServer server([](const QByteArray& request, int index) {
-        return index == 0 ? Delayed(CapitalsPage(request), 500) : CapitalsPage(request);
+        return index == 0 ? Delayed(CapitalsPage(request), 5000) : CapitalsPage(request);
     });
     TTestHost host;
     host.Source = Lines(ThreeMessages);
-    TQuillbridgeSession session(host, server.HostAndPort());
-    UseShortTimeouts(session.Run());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits(10000));
 
-    bool closeAnswered = false;
-    bool closeNow = true;
-    host.OnProcessEvents = [&] {
-        if (closeAnswered || server.RequestCount() < 1)
+    session.Close();
+    QElapsedTimer sinceClose;
+    host.DuringRun = [&] {
+        if (server.RequestCount() < 1 || sinceClose.isValid())
             return;
-        closeAnswered = true;
-        closeNow = session.RequestClose();
-        QCOMPARE(host.CloseCalls, 0);
+        sinceClose.start();
+        session.Close();
+        QVERIFY(!session.Run().IsRunning());
     };
+    QVERIFY(TranslateToEnd(session, host));
 
-    QVERIFY(session.RequestClose());
-    QVERIFY(session.actTranslateExecute());
-
-    QVERIFY(closeAnswered);
-    QVERIFY(!closeNow);
-    QCOMPARE(host.CloseCalls, 1);
+    QVERIFY(sinceClose.isValid());
+    QVERIFY(sinceClose.elapsed() < 4000);
     QCOMPARE(server.RequestCount(), 1);
     QCOMPARE(host.DestinationCalls, 0);
-    QVERIFY(session.RequestClose());
-    QCOMPARE(host.CloseCalls, 1);
+    QVERIFY(host.RunEnds.isEmpty());
+    QVERIFY(session.Run().Interrupted());
+    QVERIFY(host.TranslateState);
 }
 
 // The batch's Ctrl+C: a stop that is no command ends the run after the pass under way, the
 // destination holds what was translated, and the notice comes once, after the run.
 void TRunTest::stopFromOutsideEndsTheRunWithNotice()
 {
-    TScriptedHttpServer server(
-        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    TScriptedHttpServer server([](const QByteArray& request, int index) {
+        return index == 0 ? Delayed(CapitalsPage(request), 300) : CapitalsPage(request);
+    });
     TTestHost host;
     host.Source = Lines(ThreeMessages);
     host.IntelligentOption = false;
-    TQuillbridgeSession session(host, server.HostAndPort());
-    UseShortTimeouts(session.Run());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
     int noticesDuringRun = -1;
-    host.OnProcessEvents = [&] {
-        if (server.RequestCount() >= 1 && !host.ExternalStop) {
-            host.ExternalStop = true;
+    host.DuringRun = [&] {
+        if (server.RequestCount() >= 1 && noticesDuringRun < 0) {
+            session.Interrupt();
             noticesDuringRun = host.AbortedNotices;
         }
     };
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QCOMPARE(noticesDuringRun, 0);
     QCOMPARE(host.AbortedNotices, 1);
@@ -196,7 +195,8 @@ void TRunTest::stopFromOutsideEndsTheRunWithNotice()
 }
 
 // A page that trickles its answer byte by byte would hold a stopped run for as long as the
-// exchange's deadline: once the grace after the stop is over, the exchange ends.
+// exchange's deadline: once the grace after the stop is over, the exchange ends, and while it
+// stalls the thread's timers go on firing.
 void TRunTest::stopEndsAStalledExchange()
 {
     TScriptedReply trickle;
@@ -207,19 +207,27 @@ void TRunTest::stopEndsAStalledExchange()
     TTestHost host;
     host.Source = Lines(ThreeMessages);
     host.IntelligentOption = false;
-    TQuillbridgeSession session(host, server.HostAndPort());
+    TExchangeLimits limits = ShortLimits();
+    limits.ExchangeDeadline = 3600 * 1000;
+    TQuillbridgeSession session(host, server.HostAndPort(), limits);
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run);
-    run.Client().SetExchangeDeadline(3600 * 1000);
-    run.SetStopGrace(100);
-    host.OnProcessEvents = [&] {
-        if (server.RequestCount() >= 1)
-            host.ExternalStop = true;
+    QElapsedTimer sinceStop;
+    int ticksWhileStalled = 0;
+    host.DuringRun = [&] {
+        if (sinceStop.isValid())
+            ++ticksWhileStalled;
+        else if (server.RequestCount() >= 1) {
+            sinceStop.start();
+            session.actStopExecute();
+        }
     };
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QVERIFY(run.Interrupted());
+    QVERIFY2(sinceStop.elapsed() >= TTranslationRun::StopGrace - 100,
+             qPrintable(QString::number(sinceStop.elapsed())));
+    QVERIFY(ticksWhileStalled > 10);
     QCOMPARE(server.RequestCount(), 1);
     QCOMPARE(host.Destination, ThreeMessages);
     QCOMPARE(run.Outcome().Translated, 0);

@@ -123,16 +123,18 @@ void TRunTest::untranslatedItemsStayAsTheSourceHasThem()
     host.Source = Lines(source);
     host.MarkFuzzyOption = markFuzzy;
     host.RequestsAtOnceOption = 4;
-    TQuillbridgeSession session(host, page == PageDown ? RefusingAddress() : server.HostAndPort());
+    host.SetServiceHost(page == PageDown ? RefusingAddress() : server.HostAndPort());
+    TQuillbridgeSession session(host, page == PageDown ? RefusingAddress() : server.HostAndPort(),
+                                ShortLimits(5000));
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run, 5000);
+    UseFixedClock(session.Run());
     run.SetAttemptLimit(page == NulOnce ? 0 : 1);
-    host.OnProcessEvents = [&] {
+    host.DuringRun = [&] {
         if ((page == PageDown && host.Failures.size() >= 3) ||
             (page == StoppedHalfway && host.Position >= source.size() / 2))
-            host.ExternalStop = true;
+            session.Interrupt();
     };
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     const TRunOutcome& outcome = run.Outcome();
     QCOMPARE(outcome.Interrupted, page == PageDown || page == StoppedHalfway);
@@ -143,10 +145,11 @@ void TRunTest::untranslatedItemsStayAsTheSourceHasThem()
     if (page != NulOnce)
         QVERIFY(outcome.Translated < outcome.Items);
     if (!reason.isEmpty())
-        QVERIFY2(outcome.LeftUntranslated.value(reason) > 0, qPrintable(RunSummaryText(outcome)));
+        QVERIFY2(CountOf(outcome.LeftUntranslated, reason) > 0,
+                 qPrintable(RunSummaryText(outcome)));
     if (page == NulOnce) {
         QCOMPARE(outcome.Translated, outcome.Items);
-        QVERIFY(outcome.FailedAttempts.value(u"translation holds a NUL character"_s) > 0);
+        QVERIFY(CountOf(outcome.FailedAttempts, u"translation holds a NUL character"_s) > 0);
     }
 
     // What got no translation is written as the source has it, and never marked fuzzy.

@@ -105,9 +105,9 @@ void TRunTest::realPluralCatalogues()
     host.MarkFuzzyOption = fuzzy;
     host.RequestsAtOnceOption = 4;
     host.DestinationOrdinal = *FindLanguage(language);
-    TQuillbridgeSession session(host, server.HostAndPort());
-    UseShortTimeouts(session.Run());
-    QVERIFY(session.actTranslateExecute());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
+    QVERIFY(TranslateToEnd(session, host));
     QVERIFY(session.Run().WorkList().PluralEntriesLeft().empty());
 
     const QStringList& destination = host.Destination;
@@ -200,25 +200,28 @@ void TRunTest::pluralEntriesFilledWholeOrLeftWhole()
         case FormGivenUp:
             return TScriptedReply::Bytes(TScriptedHttpServer::Answer("503 Service Unavailable"));
         case FormCutOffByStop:
-            return Delayed(CapitalsKeepingEscapes(request), 3000);
+            // Stalled beyond the stop's grace.
+            return Delayed(CapitalsKeepingEscapes(request), 4 * TTranslationRun::StopGrace);
         }
         return CapitalsKeepingEscapes(request);
     });
     TTestHost host;
     host.Source = Lines(source);
     host.MarkFuzzyOption = fuzzy;
-    TQuillbridgeSession session(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits(10000));
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run, 10000);
+    UseFixedClock(session.Run());
     run.SetAttemptLimit(1);
-    run.SetStopGrace(200);
-    host.OnProcessEvents = [&] {
-        if (fault != FormCutOffByStop || host.ExternalStop)
+    bool stopped = false;
+    host.DuringRun = [&] {
+        if (fault != FormCutOffByStop || stopped)
             return;
         for (const QString& text : RequestedTexts(server))
-            host.ExternalStop = host.ExternalStop || secondForms.contains(text);
+            stopped = stopped || secondForms.contains(text);
+        if (stopped)
+            session.Interrupt();
     };
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     const TRunOutcome& outcome = run.Outcome();
     QCOMPARE(outcome.Interrupted, fault == FormCutOffByStop);
@@ -226,7 +229,7 @@ void TRunTest::pluralEntriesFilledWholeOrLeftWhole()
     // whole, but for the one whose msgid_plural has no token: it was answered with nothing but
     // the full stop, and nothing is left to guess.
     const bool guessesWritten = fault == FormRefused && fuzzy;
-    const int takenBack = outcome.LeftUntranslated.value(u"plural entry incomplete"_s);
+    const int takenBack = CountOf(outcome.LeftUntranslated, u"plural entry incomplete"_s);
     QCOMPARE(takenBack, guessesWritten || fault == FormCutOffByStop ? 1 : 7);
 
     static const QRegularExpression form(u"^msgstr\\[\\d+\\] \"(.*)\"$"_s);
@@ -343,9 +346,9 @@ void TRunTest::templateToLanguage()
     host.MarkFuzzyOption = fuzzy;
     const int ordinal = *FindLanguage(language);
     host.DestinationOrdinal = ordinal;
-    TQuillbridgeSession session(host, server.HostAndPort());
-    UseShortTimeouts(session.Run());
-    QVERIFY(session.actTranslateExecute());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
+    QVERIFY(TranslateToEnd(session, host));
 
     const QStringList& destination = host.Destination;
     QCOMPARE(FormTexts(destination), forms);
@@ -431,9 +434,9 @@ void TRunTest::catalogueToOtherLanguage()
     host.UntranslatedOnlyOption = untranslatedOnly;
     const int ordinal = *FindLanguage(language);
     host.DestinationOrdinal = ordinal;
-    TQuillbridgeSession session(host, server.HostAndPort());
-    UseShortTimeouts(session.Run());
-    QVERIFY(session.actTranslateExecute());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
+    QVERIFY(TranslateToEnd(session, host));
 
     const QStringList& destination = host.Destination;
     QCOMPARE(server.RequestCount(), requests);
@@ -458,9 +461,9 @@ void TRunTest::realTemplateToRussian()
     host.Source = Lines(FlaggedCatalogue(u"apt.pot"_s));
     host.RequestsAtOnceOption = 4;
     host.DestinationOrdinal = *FindLanguage(u"ru"_s);
-    TQuillbridgeSession session(host, server.HostAndPort());
-    UseShortTimeouts(session.Run());
-    QVERIFY(session.actTranslateExecute());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
+    QVERIFY(TranslateToEnd(session, host));
 
     const QStringList& destination = host.Destination;
     QCOMPARE(MsgfmtComplaint(destination, {u"-c"_s, u"--check-format"_s}), QString());

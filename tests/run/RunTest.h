@@ -34,7 +34,7 @@ private slots:
     void interruptionDuringFirstRequest();
     void stopWithUnreachableService_data();
     void stopWithUnreachableService();
-    void closeDuringRunWaitsForIt();
+    void closeDuringRunAbandonsIt();
     void stopFromOutsideEndsTheRunWithNotice();
     void stopEndsAStalledExchange();
 

@@ -10,9 +10,11 @@
 
 #include <functional>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -29,24 +31,28 @@ public:
     bool MarkFuzzyOption = false;
     bool TranslateState = true;
     bool StopState = false;
-    bool ExternalStop = false;
 
+    // The progress as a bar would show it: its maximum in entries, set once per run, the position,
+    // a step for every entry finished, and the estimate after each report (empty at the end).
     int Maximum = -1;
     int MaximumCalls = 0;
     int Position = 0;
     int Steps = 0;
     QStringList Estimates;
-    int EventPumps = 0;
-    std::function<void()> OnProcessEvents;
+    TRunProgress LastProgress;
+    // Called every few milliseconds while a run goes on (TranslateToEnd), as the user's clicks
+    // would come: the events of the thread are handled meanwhile.
+    std::function<void()> DuringRun;
 
     QStringList Destination;
     bool SaveEnabled = false;
     int DestinationCalls = 0;
     int AbortedNotices = 0;
-    int CloseCalls = 0;
     QStringList Engines;
     // Every text of the run's failure line, the empty one after a success too.
     QStringList Failures;
+    QList<TAttemptFailure> AttemptFailures;
+    QStringList RunEnds;
 
     void LoadSourceLines(TLineList lines) override { Source = std::move(lines); }
     TLineList SourceLines() override { return Source; }
@@ -57,7 +63,9 @@ public:
     {
         TLineList lines;
         assemble(lines);
-        Destination = lines.Lines();
+        Destination.clear();
+        for (int i = 0; i < lines.Count(); ++i)
+            Destination.append(lines.Get(i).toString());
         ++DestinationCalls;
     }
     std::optional<QString> AskSaveFileName(const QString&) override { return std::nullopt; }
@@ -72,34 +80,102 @@ public:
         StopState = commands.Stop;
         SaveEnabled = commands.SaveDestination;
     }
-    void SetProgressMaximum(int maximum) override
+    void ShowProgress(const TRunProgress& progress) override
     {
-        Maximum = maximum;
-        ++MaximumCalls;
+        if (!FInRun) {
+            FInRun = true;
+            Maximum = progress.Entries;
+            ++MaximumCalls;
+            Position = progress.EntriesDone;
+        } else if (progress.Entries == 0 && progress.EntriesDone == 0 &&
+                   progress.Estimate.isEmpty()) {
+            FInRun = false;
+            Position = 0;
+            Estimates.append(QString());
+        } else {
+            Steps += progress.EntriesDone - Position;
+            Position = progress.EntriesDone;
+            Estimates.append(progress.Estimate);
+            LastProgress = progress;
+        }
     }
-    void SetProgressPosition(int position) override { Position = position; }
-    void StepProgress() override
-    {
-        ++Position;
-        ++Steps;
-    }
-    void SetEstimateText(const QString& text) override { Estimates.append(text); }
     void ShowNotice(const QString& text) override
     {
         QCOMPARE(text, u"Operation aborted"_s);
         ++AbortedNotices;
     }
-    void ProcessEvents() override
-    {
-        ++EventPumps;
-        if (OnProcessEvents)
-            OnProcessEvents();
-    }
-    bool StopRequested() override { return ExternalStop; }
-    void CloseNow() override { ++CloseCalls; }
     void ShowEngine(const QString& text) override { Engines << text; }
-    void ShowRunFailure(const QString& text) override { Failures << text; }
+    void ShowAttemptFailure(const std::optional<TAttemptFailure>& failure) override
+    {
+        if (failure)
+            AttemptFailures.append(*failure);
+        Failures << (failure ? NextAttemptText(FServiceHost, failure->Fault, failure->Pause)
+                             : QString());
+    }
+    void ShowRunEnd(const QString& summary) override { RunEnds << summary; }
+
+    // The address the failure line names.
+    void SetServiceHost(const QString& host) { FServiceHost = host; }
+
+private:
+    bool FInRun = false;
+    QString FServiceHost;
 };
+
+// Short time-outs, so that a test that goes wrong ends soon.
+inline TExchangeLimits ShortLimits(int milliseconds = 2000)
+{
+    TExchangeLimits limits;
+    limits.ConnectTimeout = milliseconds;
+    limits.ReadTimeout = milliseconds;
+    return limits;
+}
+
+// Handles the thread's events until the session's run has ended, calling host.DuringRun every
+// few milliseconds meanwhile. A run that has not ended within two minutes fails the test.
+inline void WaitForRunEnd(TQuillbridgeSession& session, TTestHost& host)
+{
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (session.Run().IsRunning() && host.DuringRun)
+            host.DuringRun();
+        if (!session.Run().IsRunning())
+            loop.quit();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool tooLong = false;
+    QObject::connect(&guard, &QTimer::timeout, &loop, [&] {
+        tooLong = true;
+        loop.quit();
+    });
+    tick.start();
+    guard.start(120000);
+    if (session.Run().IsRunning())
+        loop.exec();
+    QVERIFY2(!tooLong, "the run did not end");
+}
+
+// How many the counts hold of the reason whose text is text, or of every reason.
+inline int CountOf(const QMap<TRunReason, int>& counts, const QString& text = QString())
+{
+    int count = 0;
+    for (auto reason = counts.cbegin(); reason != counts.cend(); ++reason)
+        if (text.isEmpty() || reason.key().Text() == text)
+            count += reason.value();
+    return count;
+}
+
+// Translate, then the events until the run has ended; false when Translate did not start one.
+inline bool TranslateToEnd(TQuillbridgeSession& session, TTestHost& host)
+{
+    if (!session.actTranslateExecute())
+        return false;
+    WaitForRunEnd(session, host);
+    return !session.Run().IsRunning();
+}
 
 inline TScriptedReply Delayed(TScriptedReply reply, int milliseconds)
 {
@@ -121,11 +197,9 @@ inline QDateTime RunTime()
     return QDateTime(QDate(2024, 5, 1), QTime(14, 3), Qt::OffsetFromUTC, 7200);
 }
 
-// Short time-outs, and the fixed time of the run, so that two destinations compare.
-inline void UseShortTimeouts(TTranslationRun& run, int milliseconds = 2000)
+// The fixed time of the run, so that two destinations compare.
+inline void UseFixedClock(TTranslationRun& run)
 {
-    run.Client().SetConnectTimeout(milliseconds);
-    run.Client().SetReadTimeout(milliseconds);
     run.SetClock(RunTime);
 }
 

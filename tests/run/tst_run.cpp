@@ -65,11 +65,11 @@ void TRunTest::translatesEveryEntry()
     host.Source = Lines(source);
     host.UntranslatedOnlyOption = untranslatedOnly;
     host.IntelligentOption = intelligent;
-    TQuillbridgeSession session(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run);
+    UseFixedClock(session.Run());
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QCOMPARE(RequestedTexts(server), sent);
     for (const QByteArray& request : server.Requests())
@@ -87,8 +87,6 @@ void TRunTest::translatesEveryEntry()
     QCOMPARE(host.Estimates[entries - 1], u"Estimated time: 00:00:00"_s);
     QCOMPARE(host.Estimates.last(), QString());
     QCOMPARE(host.Position, 0);
-    QVERIFY(host.EventPumps >= entries);
-    QCOMPARE(run.ItemTimes().Count(), entries);
     QVERIFY(host.TranslateState);
     QVERIFY(!host.StopState);
     QVERIFY(!run.Interrupted());
@@ -102,15 +100,13 @@ void TRunTest::emptyWorkListSkipsTheLoop()
     TTestHost host;
     host.Destination = QStringList{u"old text"_s};
     TQuillbridgeSession session(host, server.HostAndPort());
-    TTranslationRun& run = session.Run();
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QCOMPARE(server.RequestCount(), 0);
     QCOMPARE(host.Maximum, 0);
     QCOMPARE(host.Steps, 0);
     QCOMPARE(host.Estimates, QStringList{QString()});
-    QCOMPARE(run.ItemTimes().Count(), 0);
     QCOMPARE(host.DestinationCalls, 1);
     QCOMPARE(host.Destination, QStringList());
     QVERIFY(!host.SaveEnabled);
@@ -147,18 +143,17 @@ void TRunTest::retriesTheSameItem()
     TTestHost host;
     host.Source = Lines({u"msgid \"Save\""_s, u"msgstr \"\""_s});
     host.IntelligentOption = false;
-    TQuillbridgeSession session(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits(400));
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run, 400);
+    UseFixedClock(session.Run());
 
     QElapsedTimer elapsed;
     elapsed.start();
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QCOMPARE(host.Destination, QStringList({u"msgid \"Save\""_s, u"msgstr \"SAVE\""_s}));
     QCOMPARE(RequestedTexts(server), QStringList({u"Save"_s, u"Save"_s, u"Save"_s}));
     // The failed attempts are no passes for the estimate.
-    QCOMPARE(run.ItemTimes().Count(), 2);
     QCOMPARE(host.Steps, 2);
     QVERIFY(elapsed.elapsed() >= TTranslationRun::FirstFailurePause * 3);
     QVERIFY(!run.Interrupted());
@@ -167,21 +162,22 @@ void TRunTest::retriesTheSameItem()
 // A language changed during the run applies to the following requests.
 void TRunTest::languagesAreReadOnEveryPass()
 {
-    TScriptedHttpServer server(
-        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    // The first answer is held, so that the change comes while its request waits.
+    TScriptedHttpServer server([](const QByteArray& request, int index) {
+        return index == 0 ? Delayed(CapitalsPage(request), 300) : CapitalsPage(request);
+    });
     TTestHost host;
     host.Source = Lines(ThreeMessages);
-    TQuillbridgeSession session(host, server.HostAndPort());
-    TTranslationRun& run = session.Run();
-    UseShortTimeouts(run);
-    host.OnProcessEvents = [&] {
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
+    host.DuringRun = [&] {
         if (server.RequestCount() == 1) {
             host.SourceOrdinal = static_cast<int>(TLanguages::German);
             host.DestinationOrdinal = static_cast<int>(TLanguages::Chinese);
         }
     };
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     const QList<QByteArray> requests = server.Requests();
     QCOMPARE(requests.size(), 3);
@@ -208,16 +204,16 @@ void TRunTest::engineShownWhenItChanges()
     });
     TTestHost host;
     host.Source = Lines(ThreeMessages);
-    TQuillbridgeSession session(host, server.HostAndPort());
-    UseShortTimeouts(session.Run());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
     QCOMPARE(host.Engines,
              QStringList{u"Pseudo-localisation: no offline engine for English → Afrikaans"_s});
     // A new run says it again; a page without the mark says nothing.
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
     QCOMPARE(host.Engines.size(), 2);
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
     QCOMPARE(host.Engines.size(), 2);
     QCOMPARE(server.RequestCount(), 9);
 }
@@ -233,10 +229,10 @@ void TRunTest::messageWithNulIsNotSent()
     source[3] = u"msgid \"Be"_s + QChar(0) + u"ta\""_s;
     host.Source = Lines(source);
     host.IntelligentOption = false;
-    TQuillbridgeSession session(host, server.HostAndPort());
-    UseShortTimeouts(session.Run());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QCOMPARE(RequestedTexts(server), QStringList({u"Alpha"_s, u"Gamma"_s}));
     QStringList expected = source;
@@ -283,17 +279,17 @@ void TRunTest::attemptLimitGivesUpItems()
         [](const QByteArray& request, int) { return BetaAloneAnswered(request); });
     TTestHost host;
     host.Source = Lines(ThreeMessages);
-    TQuillbridgeSession session(host, server.HostAndPort());
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
     TTranslationRun& run = session.Run();
-    UseShortTimeouts(run);
+    UseFixedClock(session.Run());
     run.SetAttemptLimit(2);
 
-    QVERIFY(session.actTranslateExecute());
+    QVERIFY(TranslateToEnd(session, host));
 
     QCOMPARE(RequestedTexts(server),
              QStringList({u"Alpha."_s, u"Alpha."_s, u"Beta."_s, u"Gamma."_s, u"Gamma."_s}));
-    QCOMPARE(run.GivenUpCount(), 2);
-    QCOMPARE(run.GivenUpReasons(), (QList<std::pair<QString, int>>{{u"HTTP status 503"_s, 2}}));
+    QCOMPARE(run.Outcome().GivenUpCount(), 2);
+    QCOMPARE(CountedReasons(run.Outcome().GivenUp), u"HTTP status 503 (2)"_s);
     QVERIFY(!run.Interrupted());
     QCOMPARE(host.Steps, ThreeMessages.size());
     QStringList expected = ThreeMessages;
