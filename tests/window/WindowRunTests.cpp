@@ -235,9 +235,7 @@ void TWindowTest::stopDuringStalledExchangeEndsAfterGrace()
     QTest::keyClick(window.get(), Qt::Key_F9, Qt::ControlModifier);
     QVERIFY(WaitForRunEnd(*window));
     const qint64 elapsed = sinceStop.elapsed();
-    // The grace's timer may be a coarse one, which Qt lets fire up to 5 % early.
-    QVERIFY2(elapsed >= TTranslationRun::StopGrace * 95 / 100,
-             qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= TTranslationRun::StopGrace, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < window->Run().Limits().ReadTimeout, qPrintable(QString::number(elapsed)));
     QCOMPARE(boxes.Seen.Count, 1);
     QCOMPARE(server.RequestCount(), 1);
