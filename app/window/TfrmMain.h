@@ -169,6 +169,8 @@ private:
 
     void seSourceChange();
     void seDestinationChange();
+    // Writes the destination of a run into its editor, where the source stands (RefillDestination).
+    void WriteDestination(const std::function<void(TLineSink&)>& assemble);
 
     // TSessionHost
     void LoadSourceLines(TLineList lines) override;

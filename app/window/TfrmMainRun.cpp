@@ -1,6 +1,7 @@
 #include "po/LinePairing.h"
 #include "session/ReplaceQuestion.h"
 #include "translation/RunOutcome.h"
+#include "window/TErrorDisplay.h"
 #include "window/TfrmMain.h"
 #include "window/TPoEditor.h"
 #include "window/TScrollLink.h"
@@ -85,6 +86,13 @@ void TfrmMain::ShowCommands(const TCommandStates& commands)
 }
 
 void TfrmMain::RefillDestination(const std::function<void(TLineSink&)>& assemble)
+{
+    // The end of a run comes from the event loop, outside any command: a failure while the text
+    // is written (out of memory) is shown as a command's would be, once the writing is undone.
+    RunCommand(this, [this, &assemble] { WriteDestination(assemble); });
+}
+
+void TfrmMain::WriteDestination(const std::function<void(TLineSink&)>& assemble)
 {
     {
         // The new text takes the place of the old where the source stands: neither its passing
