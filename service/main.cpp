@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <httplib.h>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -143,30 +145,48 @@ int main(int argc, char* argv[])
     Print(stdout, QStringLiteral("listening on %1\n").arg(shownAddress));
     LogLine(QStringLiteral("listening on %1").arg(shownAddress));
 
-    std::atomic<bool> listenEnded = false;
+    // The watcher stops the server once it runs: httplib's stop() does nothing before, and the
+    // server makes its task queue right after it has begun to run, which tells the moment.
+    std::mutex stateMutex;
+    std::condition_variable stateChanged;
+    bool running = false;
+    bool listenEnded = false;
     std::atomic<bool> signalled = false;
-    std::thread watcher([&server, &watch, &stopSignals, &listenEnded, &signalled, stopTime] {
+    server.new_task_queue = [makeQueue = server.new_task_queue, &stateMutex, &stateChanged,
+                             &running] {
+        {
+            const std::lock_guard lock(stateMutex);
+            running = true;
+        }
+        stateChanged.notify_all();
+        return makeQueue();
+    };
+    std::thread watcher([&server, &watch, &stopSignals, &stateMutex, &stateChanged, &running,
+                         &listenEnded, &signalled, stopTime] {
         int signalNumber = 0;
         sigwait(&stopSignals, &signalNumber);
         signalled = true;
         // Requests under way are answered; idle and half-sent connections end now.
         watch.StopAll();
+        std::unique_lock lock(stateMutex);
         if (!listenEnded)
             LogLine(QStringLiteral("stopping on %1: requests under way are answered within %2 ms")
                         .arg(signalNumber == SIGINT ? u"SIGINT" : u"SIGTERM")
                         .arg(stopTime.count()));
-        // stop() does nothing until the server runs; a signal that comes right after the bind
-        // waits for that moment rather than being lost.
-        while (!listenEnded) {
-            if (server.is_running()) {
-                server.stop();
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A signal that comes right after the bind waits for the server to run rather than being
+        // lost.
+        stateChanged.wait(lock, [&] { return running || listenEnded; });
+        if (!listenEnded) {
+            lock.unlock();
+            server.stop();
         }
     });
     const bool listened = server.listen_after_bind();
-    listenEnded = true;
+    {
+        const std::lock_guard lock(stateMutex);
+        listenEnded = true;
+    }
+    stateChanged.notify_all();
     // When listening ended for another reason, the watcher still waits: wake it.
     if (!signalled)
         pthread_kill(watcher.native_handle(), SIGTERM);

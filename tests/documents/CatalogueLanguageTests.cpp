@@ -90,16 +90,16 @@ void TestDocuments::catalogueLanguage()
 void TestDocuments::templateOpensAsCatalogue()
 {
     TTestHost host;
-    TDocumentSession session(host);
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
     const QString templateFile = QStringLiteral(QB_TEST_DATA_DIR "/greetings.pot");
     session.FileOpen1Accept(templateFile);
-    QCOMPARE(session.FSourceFileName, templateFile);
+    QCOMPARE(session.Documents().FSourceFileName, templateFile);
     QVERIFY(host.Source.Get(0).startsWith(u"# SOME DESCRIPTIVE TITLE."_s));
-    QCOMPARE(session.FSourceLanguage, std::nullopt);
+    QCOMPARE(session.Documents().FSourceLanguage, std::nullopt);
     QCOMPARE(host.Calls.value(4), u"translate 1"_s);
     QCOMPARE(TDocumentSession::DestinationNameFor(templateFile, "ru"),
              QStringLiteral(QB_TEST_DATA_DIR "/greetings.ru.po"));
 
     session.FileOpen1Accept(QStringLiteral(QB_TEST_DATA_DIR "/pam.ja.po"));
-    QCOMPARE(session.FSourceLanguage, Ordinal(TLanguages::Japanese));
+    QCOMPARE(session.Documents().FSourceLanguage, Ordinal(TLanguages::Japanese));
 }

@@ -4,6 +4,7 @@
 #include "common/TranslationRequests.h"
 #include "files/DocumentFile.h"
 #include "session/DocumentSession.h"
+#include "session/Session.h"
 #include "TestSupport.h"
 #include "text/AnsiCodec.h"
 #include "text/CharsetCodec.h"

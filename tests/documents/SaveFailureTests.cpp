@@ -58,10 +58,11 @@ void TestDocuments::saveFailureKeepsCommandEnabled()
     TTestHost host;
     host.Source = Lines({u"a"_s});
     host.Destination = Lines({u"b"_s});
-    host.SaveSourceEnabled = true;
-    host.SaveDestinationEnabled = true;
     host.ChosenName = file;
-    TDocumentSession session(host);
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
+    // Both texts typed: both Save commands are enabled.
+    session.SourceEdited(false);
+    session.DestinationEdited(false);
     auto save = [&] {
         if (source)
             session.actSaveSourceExecute();
@@ -73,8 +74,12 @@ void TestDocuments::saveFailureKeepsCommandEnabled()
     QCOMPARE(message, u"Cannot create file \"%1\". %2"_s.arg(FullPath(file), reason));
     QCOMPARE(host.SaveSourceEnabled, std::optional<bool>(true));
     QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(true));
+    // Nor is the front end told that the text is saved: it is still unsaved.
+    QCOMPARE(host.SourceSaves + host.DestinationSaves, 0);
     // The chosen name is kept: the next attempt goes there without the dialog.
-    QCOMPARE(source ? session.FSourceFileName : session.FDestinationFileName, file);
+    QCOMPARE(source ? session.Documents().FSourceFileName
+                    : session.Documents().FDestinationFileName,
+             file);
     QCOMPARE(MessageOf<EFCreateError>(save), message);
     QCOMPARE(host.DialogShown, 1);
 
@@ -111,16 +116,15 @@ void TestDocuments::failedWriteKeepsOldFile()
     TTestHost host;
     for (int i = 0; i < lines; ++i)
         host.Destination.Add(u"msgstr \"a long translation that fills the disk\""_s);
-    host.SaveDestinationEnabled = true;
-    TDocumentSession session(host);
-    session.FDestinationFileName = file;
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
+    session.DestinationEdited(false);
 
     QString message;
     {
         // A file may not grow past the limit: the disk is full as far as this save is concerned.
         TFileSizeLimit sizeLimit{rlim_t(limit)};
         QVERIFY(sizeLimit.Applied());
-        message = MessageOf<EWriteError>([&] { session.actSaveDestinationExecute(); });
+        message = MessageOf<EWriteError>([&] { session.SaveDestinationAs(file); });
     }
     // The file and the system's reason, not a bare "Stream write error".
     QCOMPARE(message, u"Cannot write file \"%1\". File too large"_s.arg(FullPath(file)));
@@ -128,7 +132,7 @@ void TestDocuments::failedWriteKeepsOldFile()
     QCOMPARE(ReadBytes(file), old);
     QCOMPARE(FolderContents(folder), QStringList{u"destination.po"_s});
 
-    session.actSaveDestinationExecute();
+    QVERIFY(session.actSaveDestinationExecute());
     QCOMPARE(ReadBytes(file).size(), host.Destination.GetText().size());
     QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(false));
 }
@@ -182,14 +186,13 @@ void TestDocuments::specialFileWrittenInto()
 
     TTestHost host;
     host.Destination = Lines({u"msgid \"a\""_s, u"msgstr \"é\""_s});
-    host.SaveDestinationEnabled = true;
-    TDocumentSession session(host);
-    session.FDestinationFileName = file;
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
+    session.DestinationEdited(false);
     // The batch's check before a run neither opens nor replaces it.
     CheckCreatable(file);
     QCOMPARE(typeOf(), type);
 
-    const QString message = MessageOf<EWriteError>([&] { session.actSaveDestinationExecute(); });
+    const QString message = MessageOf<EWriteError>([&] { session.SaveDestinationAs(file); });
     QCOMPARE(typeOf(), type);
     QCOMPARE(FolderContents(FDir.path()).filter(kind + u'.'), QStringList());
     if (reason.isEmpty()) {

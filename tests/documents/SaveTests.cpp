@@ -50,13 +50,13 @@ void TestDocuments::saveAsProposesAName()
     host.Destination = host.Source;
 
     host.ChosenName = std::nullopt;
-    session.actSaveDestinationAsExecute("es");
+    QVERIFY(!session.actSaveDestinationAsExecute("es"));
     QCOMPARE(host.Suggested, Path(u"tar.es.po"_s));
     QCOMPARE(session.FDestinationFileName, QString());
 
     const QString chosen = Path(u"elsewhere.po"_s);
     host.ChosenName = chosen;
-    session.actSaveDestinationAsExecute("es");
+    QVERIFY(session.actSaveDestinationAsExecute("es"));
     QCOMPARE(session.FDestinationFileName, chosen);
     QCOMPARE(ReadBytes(chosen), QByteArray("msgid \"a\"\r\nmsgstr \"\"\r\n"));
     session.actSaveDestinationAsExecute("es");
@@ -64,7 +64,7 @@ void TestDocuments::saveAsProposesAName()
 
     const QString copy = Path(u"copy.de.po"_s);
     host.ChosenName = copy;
-    session.actSaveSourceAsExecute();
+    QVERIFY(session.actSaveSourceAsExecute());
     QCOMPARE(host.Suggested, source);
     QCOMPARE(session.FSourceFileName, copy);
     QCOMPARE(ReadBytes(copy), ReadBytes(source));
@@ -76,15 +76,17 @@ void TestDocuments::saveSourceToItsFile()
     const QString file = Path(u"source.po"_s);
     WriteBytes(file, Utf16WithMark(u"msgid \"a\"\nmsgstr \"é\""_s, false));
     TTestHost host;
-    TDocumentSession session(host);
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
     session.FileOpen1Accept(file);
     host.Source.Add(u"# €"_s);
+    session.SourceEdited(false);
 
-    session.actSaveSourceExecute();
+    QVERIFY(session.actSaveSourceExecute());
     // The mark it was read with comes first again.
     QCOMPARE(ReadBytes(file).toHex(' '),
              Utf16WithMark(u"msgid \"a\"\nmsgstr \"é\"\n# €"_s, false).toHex(' '));
     QCOMPARE(host.SaveSourceEnabled, std::optional<bool>(false));
+    QCOMPARE(host.SourceSaves, 1);
     QCOMPARE(host.DialogShown, 0);
 }
 
@@ -92,22 +94,24 @@ void TestDocuments::saveSourceWithoutFileAsksOnce()
 {
     TTestHost host;
     host.Source = Lines({u"msgid \"é\""_s, u"msgstr \"\""_s});
-    host.SaveSourceEnabled = true;
-    TDocumentSession session(host);
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
+    session.SourceEdited(false);
 
-    session.actSaveSourceExecute();
+    QVERIFY(!session.actSaveSourceExecute());
     QCOMPARE(host.DialogShown, 1);
-    QCOMPARE(session.FSourceFileName, QString());
+    QCOMPARE(session.Documents().FSourceFileName, QString());
     QCOMPARE(host.SaveSourceEnabled, std::optional<bool>(true));
+    QCOMPARE(host.SourceSaves, 0);
 
     const QString file = Path(u"typed.po"_s);
     host.ChosenName = file;
-    session.actSaveSourceExecute();
-    QCOMPARE(session.FSourceFileName, file);
+    QVERIFY(session.actSaveSourceExecute());
+    QCOMPARE(session.Documents().FSourceFileName, file);
     QCOMPARE(ReadBytes(file), QByteArray("msgid \"\xC3\xA9\"\r\nmsgstr \"\""));
     QCOMPARE(host.SaveSourceEnabled, std::optional<bool>(false));
 
     host.Source.Add(u"ü"_s);
+    session.SourceEdited(false);
     session.actSaveSourceExecute();
     QCOMPARE(host.DialogShown, 2);
     QCOMPARE(ReadBytes(file), QByteArray("msgid \"\xC3\xA9\"\r\nmsgstr \"\"\r\n\xC3\xBC"));
@@ -125,12 +129,12 @@ void TestDocuments::namesBeyondTheCodePage()
     session.FileOpen1Accept(source);
     QCOMPARE(session.FSourceFileName, source);
     host.Source.Put(0, u"msgid \"b\""_s);
-    session.actSaveSourceExecute();
+    QVERIFY(session.actSaveSourceExecute());
     QCOMPARE(ReadBytes(source), QByteArray("msgid \"b\"\nmsgstr \"\"\n"));
 
     host.Destination = Lines({u"x"_s});
     host.ChosenName = folder + u"/назначение.po"_s;
-    session.actSaveDestinationExecute();
+    QVERIFY(session.actSaveDestinationExecute());
     QCOMPARE(ReadBytes(*host.ChosenName), QByteArray("x"));
     QCOMPARE(FolderContents(folder), (QStringList{u"назначение.po"_s, u"中文 Łódź.po"_s}));
 }
@@ -140,18 +144,21 @@ void TestDocuments::saveDestinationAsUtf8WithCrLf()
     const QString source = Path(u"lf.po"_s);
     WriteBytes(source, "msgid \"a\"\nmsgstr \"\"\n");
     TTestHost host;
-    TDocumentSession session(host);
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
     session.FileOpen1Accept(source);
     host.Destination = Lines({u"msgid \"a\""_s, u"msgstr \"à\""_s, QString()});
+    session.DestinationEdited(false);
 
     const QString destination = Path(u"destination.po"_s);
     host.ChosenName = destination;
-    session.actSaveDestinationExecute();
-    QCOMPARE(session.FDestinationFileName, destination);
+    QVERIFY(session.actSaveDestinationExecute());
+    QCOMPARE(session.Documents().FDestinationFileName, destination);
     QCOMPARE(ReadBytes(destination), QByteArray("msgid \"a\"\r\nmsgstr \"\xC3\xA0\"\r\n"));
     QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(false));
+    QCOMPARE(host.DestinationSaves, 1);
 
     host.Destination.Put(1, u"msgstr \"b\""_s);
+    session.DestinationEdited(false);
     session.actSaveDestinationExecute();
     QCOMPARE(host.DialogShown, 1);
     QCOMPARE(ReadBytes(destination), QByteArray("msgid \"a\"\r\nmsgstr \"b\"\r\n"));
@@ -159,8 +166,9 @@ void TestDocuments::saveDestinationAsUtf8WithCrLf()
     // Opening a file forgets the destination name: the next save asks again.
     session.FileOpen1Accept(source);
     host.Destination = Lines({u"x"_s});
+    session.DestinationEdited(false);
     host.ChosenName = std::nullopt;
-    session.actSaveDestinationExecute();
+    QVERIFY(!session.actSaveDestinationExecute());
     QCOMPARE(host.DialogShown, 2);
     QCOMPARE(ReadBytes(destination), QByteArray("msgid \"a\"\r\nmsgstr \"b\"\r\n"));
 }
@@ -176,12 +184,12 @@ void TestDocuments::destinationOfIllFormedSourceIsWellFormed()
     session.FileOpen1Accept(source);
     QCOMPARE(session.FSourceEncoding, TextEncoding::UTF8);
 
-    session.actSaveSourceExecute();
+    QVERIFY(session.actSaveSourceExecute());
     QCOMPARE(ReadBytes(source).toHex(' '), bytes.toHex(' '));
 
     host.Destination = host.Source;
     host.ChosenName = Path(u"well-formed.po"_s);
-    session.actSaveDestinationExecute();
+    QVERIFY(session.actSaveDestinationExecute());
     QCOMPARE(ReadBytes(*host.ChosenName).toHex(' '),
              QByteArray("msgid \"\xC3\xA9 \xEF\xBF\xBD\"\r\nmsgstr \"\"").toHex(' '));
 }

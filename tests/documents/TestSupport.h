@@ -1,8 +1,9 @@
 #pragma once
 
-#include "session/DocumentSession.h"
+#include "session/SessionHost.h"
 
 #include <csignal>
+#include <functional>
 #include <linux/capability.h>
 #include <optional>
 #include <QByteArray>
@@ -13,13 +14,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// The window's side of the document commands, over plain line lists. Calls records the order
-// of what the session asked for.
-class TTestHost : public TDocumentHost
+// The front end's side of the document commands, over plain line lists. Calls records the order
+// of what the session asked for; a change of the command states is recorded as the commands that
+// changed, in a fixed order (all of them the first time).
+class TTestHost : public TSessionHost
 {
 public:
     TLineList Source;
     TLineList Destination;
+    TRunOptions RunOptions;
     std::optional<bool> SaveSourceEnabled;
     std::optional<bool> SaveDestinationEnabled;
     std::optional<bool> TranslateEnabled;
@@ -27,6 +30,9 @@ public:
     int DialogShown = 0;
     QString Suggested; // the name the last dialog proposed
     QStringList Calls;
+    // How often the host was told that a text was written to its file.
+    int SourceSaves = 0;
+    int DestinationSaves = 0;
 
     void LoadSourceLines(TLineList lines) override
     {
@@ -34,27 +40,20 @@ public:
         Calls << QStringLiteral("load");
     }
     TLineList SourceLines() override { return Source; }
+    TUtf8Lines SourceText() override { return ToUtf8Lines(Source); }
     TLineList DestinationLines() override { return Destination; }
     void ClearDestination() override
     {
         Destination.Clear();
         Calls << QStringLiteral("clear destination");
     }
-    void SetSaveSourceEnabled(bool enabled) override
+    void RefillDestination(const std::function<void(TLineSink&)>& assemble) override
     {
-        SaveSourceEnabled = enabled;
-        Calls << QStringLiteral("save source %1").arg(enabled);
+        Destination.Clear();
+        assemble(Destination);
     }
-    void SetSaveDestinationEnabled(bool enabled) override
-    {
-        SaveDestinationEnabled = enabled;
-        Calls << QStringLiteral("save destination %1").arg(enabled);
-    }
-    void SetTranslateEnabled(bool enabled) override
-    {
-        TranslateEnabled = enabled;
-        Calls << QStringLiteral("translate %1").arg(enabled);
-    }
+    void SourceSaved() override { ++SourceSaves; }
+    void DestinationSaved() override { ++DestinationSaves; }
     std::optional<QString> AskSaveFileName(const QString& suggested) override
     {
         Suggested = suggested;
@@ -62,6 +61,31 @@ public:
         Calls << QStringLiteral("dialog");
         return ChosenName;
     }
+    TRunOptions Options() override { return RunOptions; }
+    void ShowCommands(const TCommandStates& commands) override
+    {
+        Record(SaveDestinationEnabled, commands, &TCommandStates::SaveDestination,
+               QStringLiteral("save destination %1"));
+        Record(SaveSourceEnabled, commands, &TCommandStates::SaveSource,
+               QStringLiteral("save source %1"));
+        Record(TranslateEnabled, commands, &TCommandStates::Translate,
+               QStringLiteral("translate %1"));
+        FShown = commands;
+    }
+    void ShowProgress(const TRunProgress&) override {}
+    void ShowNotice(const QString&) override {}
+
+private:
+    void Record(std::optional<bool>& state, const TCommandStates& commands,
+                bool TCommandStates::*command, const QString& text)
+    {
+        state = commands.*command;
+        if (!FShown || (*FShown).*command != commands.*command)
+            Calls << text.arg(commands.*command);
+    }
+
+    // The states of the last ShowCommands; nullopt before the first.
+    std::optional<TCommandStates> FShown;
 };
 
 // Root passes permission bits by its capabilities CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH.

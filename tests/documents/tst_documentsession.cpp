@@ -13,16 +13,19 @@ void TestDocuments::openSetsTheState()
     TTestHost host;
     host.Source = Lines({u"typed"_s});
     host.Destination = Lines({u"old translation"_s});
-    TDocumentSession session(host);
-    session.FDestinationFileName = Path(u"old.po"_s);
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
+    // A destination saved under a name, then edited again.
+    session.SaveDestinationAs(Path(u"old.po"_s));
+    session.DestinationEdited(false);
+    host.Calls.clear();
 
     session.FileOpen1Accept(file);
-    QCOMPARE(session.FSourceFileName, file);
-    QCOMPARE(session.FSourceEncoding, TextEncoding::UTF16BE);
+    QCOMPARE(session.Documents().FSourceFileName, file);
+    QCOMPARE(session.Documents().FSourceEncoding, TextEncoding::UTF16BE);
     QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"a\""_s, u"msgstr \"b\""_s}));
     QCOMPARE(host.Source.Style(), LineBreakStyle::LF);
     QCOMPARE(host.Destination.Count(), 0);
-    QCOMPARE(session.FDestinationFileName, QString());
+    QCOMPARE(session.Documents().FDestinationFileName, QString());
     QCOMPARE(host.Calls, (QStringList{u"load"_s, u"clear destination"_s, u"save destination 0"_s,
                                       u"save source 1"_s, u"translate 1"_s}));
 }
@@ -54,17 +57,17 @@ void TestDocuments::openFailureKeepsTheState()
     }
 
     TTestHost host;
-    TDocumentSession session(host);
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
     session.FileOpen1Accept(good);
     host.Destination = Lines({u"translation"_s});
-    session.FDestinationFileName = Path(u"destination.po"_s);
+    session.SaveDestinationAs(Path(u"destination.po"_s));
     host.Calls.clear();
 
     const QString message = MessageOf<EFOpenError>([&] { session.FileOpen1Accept(file); });
     QCOMPARE(message, u"Cannot open file \"%1\". %2"_s.arg(FullPath(file), reason));
-    QCOMPARE(session.FSourceFileName, good);
-    QCOMPARE(session.FSourceEncoding, TextEncoding::Ansi);
-    QCOMPARE(session.FDestinationFileName, Path(u"destination.po"_s));
+    QCOMPARE(session.Documents().FSourceFileName, good);
+    QCOMPARE(session.Documents().FSourceEncoding, TextEncoding::Ansi);
+    QCOMPARE(session.Documents().FDestinationFileName, Path(u"destination.po"_s));
     QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"é\""_s, u"msgstr \"a\""_s}));
     QCOMPARE(host.Destination.Lines(), QStringList{u"translation"_s});
     QCOMPARE(host.Calls, QStringList());
@@ -95,14 +98,14 @@ void TestDocuments::openRefusesWhatIsNoCatalogue()
     const QString file = Path(u"no catalogue.po"_s);
     WriteBytes(file, bytes);
     TTestHost host;
-    TDocumentSession session(host);
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
     session.FileOpen1Accept(good);
     host.Destination = Lines({u"translation"_s});
     host.Calls.clear();
 
     QCOMPARE(MessageOf<EQuillbridgeError>([&] { session.FileOpen1Accept(file); }),
              u"\"%1\" is no PO catalogue: %2"_s.arg(QFileInfo(file).absoluteFilePath(), why));
-    QCOMPARE(session.FSourceFileName, good);
+    QCOMPARE(session.Documents().FSourceFileName, good);
     QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"a\""_s, u"msgstr \"\""_s, QString()}));
     QCOMPARE(host.Destination.Lines(), QStringList{u"translation"_s});
     QCOMPARE(host.Calls, QStringList());
@@ -116,7 +119,7 @@ void TestDocuments::openNamesSyntaxErrors()
     WriteBytes(file, "msgid \"a\"\nmsgstr \"\"\n\nmsgid \"b\nmsgstr \"\"\n");
     TTestHost host;
     host.Destination = Lines({u"old translation"_s});
-    TDocumentSession session(host);
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
 
     QStringList errors;
     try {
@@ -128,20 +131,22 @@ void TestDocuments::openNamesSyntaxErrors()
         QVERIFY(error.Message().endsWith(u"then translate."_s));
     }
     QCOMPARE(errors, QStringList{file + u":5: end-of-line within string"_s});
-    QCOMPARE(session.FSourceFileName, file);
+    QCOMPARE(session.Documents().FSourceFileName, file);
     QCOMPARE(host.Source.Count(), 6);
     QCOMPARE(host.Destination.Count(), 0);
     QCOMPARE(host.TranslateEnabled, std::optional<bool>(true));
 
-    auto check = [&] { session.CheckSourceSyntax(ToUtf8Lines(host.Source)); };
+    auto check = [&] { session.Documents().CheckSourceSyntax(ToUtf8Lines(host.Source)); };
     QCOMPARE(MessageOf<ECatalogueSyntaxError>(check),
              MessageOf<ECatalogueSyntaxError>([&] { throw ECatalogueSyntaxError(errors); }));
     host.Source.Put(3, u"msgid \"b\""_s);
     check();
     // A text typed without a file is named as the title names it.
-    session.FSourceFileName.clear();
+    const TDocumentSession untitled(host);
     host.Source.Put(3, u"msgid \"a\""_s);
-    QCOMPARE(MessageOf<ECatalogueSyntaxError>(check).section(u'\n', 0, 0),
+    QCOMPARE(MessageOf<ECatalogueSyntaxError>([&] {
+                 untitled.CheckSourceSyntax(ToUtf8Lines(host.Source));
+             }).section(u'\n', 0, 0),
              u"Untitled:4: duplicate message definition"_s);
 }
 
@@ -155,14 +160,14 @@ void TestDocuments::shortReadKeepsTheState()
     const QString good = Path(u"good.po"_s);
     WriteBytes(good, "msgid \"\xC3\xA9\"\nmsgstr \"\"");
     TTestHost host;
-    TDocumentSession session(host);
+    TQuillbridgeSession session(host, u"127.0.0.1:1"_s);
     session.FileOpen1Accept(good);
     host.Calls.clear();
 
     QCOMPARE(DetectEncoding(file).Encoding, TextEncoding::Ansi);
     QCOMPARE(MessageOf<EReadError>([&] { session.FileOpen1Accept(file); }), u"Stream read error"_s);
-    QCOMPARE(session.FSourceFileName, good);
-    QCOMPARE(session.FSourceEncoding, TextEncoding::UTF8);
+    QCOMPARE(session.Documents().FSourceFileName, good);
+    QCOMPARE(session.Documents().FSourceEncoding, TextEncoding::UTF8);
     QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"é\""_s, u"msgstr \"\""_s}));
     QCOMPARE(host.Calls, QStringList());
 }
@@ -178,7 +183,7 @@ void TestDocuments::sourceInHeaderCharsetGivesUtf8Destination()
     session.FileOpen1Accept(source);
     host.Destination = host.Source;
     host.ChosenName = Path(u"tar.uk.po"_s);
-    session.actSaveDestinationExecute();
+    QVERIFY(session.actSaveDestinationExecute());
 
     QByteArray expected = ReadBytes(QStringLiteral(QB_TEST_DATA_DIR "/charset.koi8-r.po"));
     expected = EncodeText(TCharsetCodec::Decode(expected, "KOI8-R"), TextEncoding::UTF8)
