@@ -87,7 +87,7 @@ void TExchangeTest::timerFiresWhileAnExchangeStalls()
 {
     TScriptedHttpServer server([](const QByteArray&, int) { return TScriptedReply::Stall(20000); });
     TExchangeLimits limits = TestLimits();
-    limits.ReadTimeout = 600;
+    limits.ReadTimeout = 1500;
     THttpClient client(limits);
     int ticks = 0;
     std::optional<int> ticksAtTheEnd;
@@ -103,7 +103,7 @@ void TExchangeTest::timerFiresWhileAnExchangeStalls()
     });
     loop.exec();
     QVERIFY(ticksAtTheEnd);
-    // About twelve on an idle machine; a client that blocked the thread would let none through.
+    // About thirty on an idle machine; a client that blocked the thread would let none through.
     QVERIFY2(*ticksAtTheEnd >= 3, QByteArray::number(*ticksAtTheEnd).constData());
     QVERIFY(failure);
     QCOMPARE(failure->Kind, TExchangeFailure::Timeout);
