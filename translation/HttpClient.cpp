@@ -103,14 +103,14 @@ struct THttpClient::TImpl
     const bool FCurlReady = InitialiseCurl();
     const TExchangeLimits FLimits;
     // The parent of every notifier and timer, and the context of their connections and of the
-    // queued reports: freed last, it takes with it whatever is still waiting to be freed.
+    // queued reports: freed last, with all of them.
     QObject FContext;
     QTimer* const FCurlTimer = new QTimer(&FContext);
     std::map<curl_socket_t, TWatch> FWatches;
     // Notifiers and read timers are kept for the next sockets and GETs, not freed: they may be
     // given up inside their own signal (curl lets go of a socket while it acts on it), where
-    // only deleteLater could free them, and each such deletion wakes the event loop once more,
-    // as much work again as an exchange with a page on the same machine needs.
+    // only deleteLater could free them, and each such deletion is one more event that wakes the
+    // loop, a cost an exchange with a page on the same machine feels.
     std::vector<QSocketNotifier*> FSpareReaders;
     std::vector<QSocketNotifier*> FSpareWriters;
     std::vector<QTimer*> FSpareTimers;

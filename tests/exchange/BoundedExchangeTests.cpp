@@ -168,6 +168,28 @@ void TExchangeTest::trickleEndsAtTheDeadline()
     QVERIFY2(timer.elapsed() >= 750, QByteArray::number(timer.elapsed()).constData());
 }
 
+// Each redirect comes well within the read time-out, but the hops share their GET's deadline:
+// the chain ends there, long before the redirect limit.
+void TExchangeTest::redirectsShareTheDeadline()
+{
+    TScriptedHttpServer server([](const QByteArray&, int index) {
+        return Parts({TScriptedHttpServer::Answer(
+                         "302 Found", {}, "Location: /hop" + QByteArray::number(index) + "\r\n")},
+                     300, false);
+    });
+    TExchangeLimits limits;
+    limits.ReadTimeout = 5000;
+    limits.ExchangeDeadline = 1000;
+    THttpClient client(limits);
+    const THttpClient::TFinishedGet finished = GetAndWait(client, server.Url("/start"));
+    QVERIFY(finished.Failure);
+    QCOMPARE(finished.Failure->Kind, TExchangeFailure::Timeout);
+    QCOMPARE(finished.Failure->Message, u"The exchange took longer than 1000 ms."_s);
+    // About four hops of 300 ms fit.
+    QVERIFY2(server.RequestCount() >= 2 && server.RequestCount() <= 5,
+             QByteArray::number(server.RequestCount()).constData());
+}
+
 void TExchangeTest::answerBeyondTheLimitFails_data()
 {
     QTest::addColumn<TScriptedReply>("reply");

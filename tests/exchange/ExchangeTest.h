@@ -68,6 +68,7 @@ private slots:
     void retryAfterTravelsWithTheFailure_data();
     void retryAfterTravelsWithTheFailure();
     void trickleEndsAtTheDeadline();
+    void redirectsShareTheDeadline();
     void answerBeyondTheLimitFails_data();
     void answerBeyondTheLimitFails();
 
