@@ -5,9 +5,11 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <deque>
 #include <map>
 #include <memory>
-#include <QCoreApplication>
+#include <optional>
+#include <QEventLoop>
 #include <vector>
 
 namespace {
@@ -36,6 +38,21 @@ std::shared_ptr<TExchangeSample> MakeSample(const TBenchCatalogue& catalogue, co
     return sample;
 }
 
+// One exchange for item, with a nested event loop until it has ended: the run's exchange one at
+// a time, without the window.
+bool TranslateAndWait(THttpClient& client, const QString& host, TTranslatableItem& item)
+{
+    QEventLoop loop;
+    std::optional<THttpClient::TFinishedGet> ended;
+    StartTranslation(client, host, item, "en", "de", [&](THttpClient::TFinishedGet finished) {
+        ended = std::move(finished);
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    return !FinishTranslation(item, *ended);
+}
+
 size_t AppendBody(char* data, size_t size, size_t count, void* answer)
 {
     static_cast<std::string*>(answer)->append(data, size * count);
@@ -48,16 +65,16 @@ void RegisterExchangeBenchmarks(const TBenchCatalogue& sample, const QString& ho
 {
     const std::shared_ptr<TExchangeSample> texts = MakeSample(sample, host);
 
-    // As the run makes them: a new connection each time, events processed while waiting.
+    // As the run makes them: a new connection each time, driven by the event loop.
     benchmark::RegisterBenchmark("Exchange",
                                  [texts, host](benchmark::State& state) {
                                      THttpClient client;
-                                     client.SetWaitHook([] { QCoreApplication::processEvents(); });
-                                     QByteArray answer;
                                      std::size_t next = 0;
                                      for (auto _ : state) {
-                                         TranslateItem(client, host, *texts->Items[next], "en",
-                                                       "de", answer);
+                                         if (!TranslateAndWait(client, host, *texts->Items[next])) {
+                                             state.SkipWithError("the page did not answer");
+                                             break;
+                                         }
                                          next = (next + 1) % texts->Items.size();
                                      }
                                      state.SetItemsProcessed(state.iterations());
@@ -115,22 +132,30 @@ void RegisterInFlightBenchmarks(const TBenchCatalogue& sample, const QString& ho
         [texts, host](benchmark::State& state) {
             const auto atOnce = static_cast<std::size_t>(state.range(0));
             THttpClient client;
-            client.SetWaitHook([] { QCoreApplication::processEvents(); });
             std::map<int, TTranslatableItem*> inFlight;
+            std::deque<THttpClient::TFinishedGet> ends;
+            QEventLoop loop;
             std::size_t next = 0;
             for (auto _ : state) {
                 while (inFlight.size() < atOnce) {
                     TTranslatableItem* item = texts->Items[next];
                     next = (next + 1) % texts->Items.size();
-                    inFlight[StartTranslation(client, host, *item, "en", "de")] = item;
+                    inFlight[StartTranslation(client, host, *item, "en", "de",
+                                              [&](THttpClient::TFinishedGet finished) {
+                                                  ends.push_back(std::move(finished));
+                                                  loop.quit();
+                                              })] = item;
                 }
-                const std::optional<THttpClient::TFinishedGet> finished = client.WaitForGet();
-                const auto ended = inFlight.find(finished->Ticket);
-                if (finished->Failure) {
+                if (ends.empty())
+                    loop.exec();
+                const THttpClient::TFinishedGet finished = std::move(ends.front());
+                ends.pop_front();
+                const auto ended = inFlight.find(finished.Ticket);
+                if (finished.Failure) {
                     state.SkipWithError("the page did not answer");
                     break;
                 }
-                FinishTranslation(*ended->second, *finished);
+                FinishTranslation(*ended->second, finished);
                 inFlight.erase(ended);
             }
             client.CancelGets();

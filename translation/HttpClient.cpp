@@ -5,6 +5,7 @@
 #include "translation/HttpTransfer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <curl/curl.h>
 #include <deque>
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QTimer>
 #include <unistd.h>
+#include <vector>
 
 using namespace HttpTransfer;
 
@@ -42,15 +44,30 @@ struct TWatch
     QSocketNotifier* Write = nullptr;
 };
 
-// A notifier may be given up from inside its own signal (curl lets go of a socket while it
-// acts on it): it is silenced at once and freed by the event loop.
-void Retire(QSocketNotifier* notifier)
+// One GET in flight with its read time-out. curl's own time-outs count the connection and the
+// deadline in milliseconds, but for the pause between two pieces of an answer it has only
+// CURLOPT_LOW_SPEED_TIME, in whole seconds: this single-shot timer is the read time-out. It is
+// not restarted by every piece (which would cost a timer registration for each header line);
+// when it fires it measures the quiet since the last piece and waits out the rest.
+struct TGet : TTransfer
 {
-    if (!notifier)
-        return;
-    notifier->setEnabled(false);
-    notifier->deleteLater();
-}
+    template <typename... TArguments>
+    TGet(QTimer* readTimer, std::vector<QTimer*>& spareTimers, TArguments&&... arguments)
+        : TTransfer(std::forward<TArguments>(arguments)...), ReadTimer(readTimer),
+          SpareTimers(spareTimers)
+    {
+    }
+    ~TGet()
+    {
+        ReadTimer->stop();
+        SpareTimers.push_back(ReadTimer);
+    }
+    TGet(const TGet&) = delete;
+    TGet& operator=(const TGet&) = delete;
+
+    QTimer* const ReadTimer;
+    std::vector<QTimer*>& SpareTimers;
+};
 
 } // namespace
 
@@ -72,6 +89,10 @@ struct THttpClient::TImpl
     static int OnCloseSocket(void* self, curl_socket_t socket);
 
     void Watch(curl_socket_t socket, int what);
+    QSocketNotifier* TakeNotifier(QSocketNotifier::Type type, curl_socket_t socket);
+    void Retire(QSocketNotifier* notifier);
+    QTimer* TakeTimer();
+    void ReadTimedOut(QTimer* timer);
     void Act(curl_socket_t socket, int events);
     void CollectHops();
     void Finish(TTransfer& transfer, std::optional<TExchangeFault> failure);
@@ -82,16 +103,23 @@ struct THttpClient::TImpl
     const bool FCurlReady = InitialiseCurl();
     const TExchangeLimits FLimits;
     // The parent of every notifier and timer, and the context of their connections and of the
-    // queued reports: freed last, it takes with it whatever is still waiting to be freed.
+    // queued reports: freed last, with all of them.
     QObject FContext;
     QTimer* const FCurlTimer = new QTimer(&FContext);
     std::map<curl_socket_t, TWatch> FWatches;
+    // Notifiers and read timers are kept for the next sockets and GETs, not freed: they may be
+    // given up inside their own signal (curl lets go of a socket while it acts on it), where
+    // only deleteLater could free them, and each such deletion is one more event that wakes the
+    // loop, a cost an exchange with a page on the same machine feels.
+    std::vector<QSocketNotifier*> FSpareReaders;
+    std::vector<QSocketNotifier*> FSpareWriters;
+    std::vector<QTimer*> FSpareTimers;
     TMultiHandle FMulti;
     TCookieJar FCookies;
     int FLastTicket = 0;
     // Declared before the transfers, which give their handles back when they are freed.
     TEasyPool FEasyPool;
-    std::deque<std::unique_ptr<TTransfer>> FTransfers;
+    std::deque<std::unique_ptr<TGet>> FTransfers;
     // GETs that ended and whose done function has not been called yet.
     struct TReport
     {
@@ -169,16 +197,75 @@ void THttpClient::TImpl::Watch(curl_socket_t socket, int what)
                 notifier->setEnabled(false);
             return;
         }
-        if (!notifier) {
-            notifier = new QSocketNotifier(socket, type, &FContext);
-            const int events = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
-            QObject::connect(notifier, &QSocketNotifier::activated, &FContext,
-                             [this, socket, events] { Act(socket, events); });
-        }
+        if (!notifier)
+            notifier = TakeNotifier(type, socket);
         notifier->setEnabled(true);
     };
     want(watch.Read, QSocketNotifier::Read, what & CURL_POLL_IN);
     want(watch.Write, QSocketNotifier::Write, what & CURL_POLL_OUT);
+}
+
+QSocketNotifier* THttpClient::TImpl::TakeNotifier(QSocketNotifier::Type type, curl_socket_t socket)
+{
+    std::vector<QSocketNotifier*>& spare =
+        type == QSocketNotifier::Read ? FSpareReaders : FSpareWriters;
+    QSocketNotifier* notifier = nullptr;
+    if (spare.empty()) {
+        notifier = new QSocketNotifier(type, &FContext);
+        const int events = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
+        QObject::connect(notifier, &QSocketNotifier::activated, &FContext,
+                         [this, events](QSocketDescriptor socket) {
+                             Act(curl_socket_t(QSocketDescriptor::DescriptorType(socket)), events);
+                         });
+    } else {
+        notifier = spare.back();
+        spare.pop_back();
+    }
+    notifier->setSocket(qintptr(socket));
+    return notifier;
+}
+
+// Silenced at once, also inside its own signal, and kept for the next socket.
+void THttpClient::TImpl::Retire(QSocketNotifier* notifier)
+{
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    (notifier->type() == QSocketNotifier::Read ? FSpareReaders : FSpareWriters).push_back(notifier);
+}
+
+QTimer* THttpClient::TImpl::TakeTimer()
+{
+    if (!FSpareTimers.empty()) {
+        QTimer* timer = FSpareTimers.back();
+        FSpareTimers.pop_back();
+        return timer;
+    }
+    auto* timer = new QTimer(&FContext);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, &FContext, [this, timer] { ReadTimedOut(timer); });
+    return timer;
+}
+
+void THttpClient::TImpl::ReadTimedOut(QTimer* timer)
+{
+    const auto found = std::find_if(FTransfers.begin(), FTransfers.end(),
+                                    [timer](const auto& get) { return get->ReadTimer == timer; });
+    if (found == FTransfers.end())
+        return;
+    TGet& get = **found;
+    const int limit = FLimits.ReadTimeout;
+    // Until the connection stands, the time is curl's connection time-out.
+    if (!get.Connected) {
+        timer->start(limit);
+        return;
+    }
+    const auto quiet = std::chrono::duration_cast<TMilliseconds>(TClock::now() - get.LastPiece);
+    if (quiet.count() < limit) {
+        timer->start(int(limit - quiet.count()));
+        return;
+    }
+    Finish(get, TExchangeFault{TExchangeFailure::Timeout, 0, QStringLiteral("Read timed out."), 0});
 }
 
 void THttpClient::TImpl::Act(curl_socket_t socket, int events)
@@ -200,6 +287,8 @@ void THttpClient::TImpl::CollectHops()
             continue;
         TTransfer* transfer = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        if (!transfer)
+            continue;
         const CURLcode result = message->data.result;
         // message belongs to curl and goes with the hop's handle.
         try {
@@ -217,7 +306,7 @@ void THttpClient::TImpl::Finish(TTransfer& transfer, std::optional<TExchangeFaul
 {
     const auto found = std::find_if(
         FTransfers.begin(), FTransfers.end(),
-        [&transfer](const std::unique_ptr<TTransfer>& t) { return t.get() == &transfer; });
+        [&transfer](const std::unique_ptr<TGet>& get) { return get.get() == &transfer; });
     if (found == FTransfers.end())
         return;
     const int ticket = transfer.Ticket;
@@ -262,14 +351,11 @@ int THttpClient::StartGet(const QByteArray& url, TDone done)
 {
     TImpl& impl = *FImpl;
     const int ticket = ++impl.FLastTicket;
-    impl.FTransfers.push_back(std::make_unique<TTransfer>(
-        ticket, std::move(done), impl.FCookies, impl.FLimits, impl.FEasyPool,
-        new QTimer(&impl.FContext), &TImpl::OnCloseSocket, &impl));
-    TTransfer& transfer = *impl.FTransfers.back();
-    QObject::connect(transfer.ReadTimer, &QTimer::timeout, &impl.FContext, [&impl, &transfer] {
-        impl.Finish(transfer, TExchangeFault{TExchangeFailure::Timeout, 0,
-                                             QStringLiteral("Read timed out."), 0});
-    });
+    impl.FTransfers.push_back(std::make_unique<TGet>(impl.TakeTimer(), impl.FSpareTimers, ticket,
+                                                     std::move(done), impl.FCookies, impl.FLimits,
+                                                     impl.FEasyPool, &TImpl::OnCloseSocket, &impl));
+    TGet& transfer = *impl.FTransfers.back();
+    transfer.ReadTimer->start(impl.FLimits.ReadTimeout);
     // Attached to the multi handle, curl asks for its timer to run at once and starts the
     // hop from there, in the event loop.
     try {
@@ -288,7 +374,7 @@ int THttpClient::GetsInFlight() const
 void THttpClient::CancelGets()
 {
     // Freed outside the list, which stays consistent for what curl says meanwhile.
-    std::deque<std::unique_ptr<TTransfer>> dropped;
+    std::deque<std::unique_ptr<TGet>> dropped;
     dropped.swap(FImpl->FTransfers);
     dropped.clear();
     FImpl->FReports.clear();

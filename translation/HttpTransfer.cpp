@@ -112,7 +112,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* self)
         return CURL_WRITEFUNC_ERROR;
     }
     transfer->Answer.append(data, qsizetype(size * count));
-    transfer->ReadTimer->start();
+    transfer->LastPiece = TClock::now();
     return size * count;
 }
 
@@ -120,7 +120,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<TTransfer*>(self);
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    transfer->ReadTimer->start();
+    transfer->LastPiece = TClock::now();
     if (line.startsWith("HTTP/")) {
         transfer->StatusLine = line;
         transfer->RetryAfter.clear();
@@ -142,7 +142,7 @@ int OnConnected(void* self, char*, char*, int, int)
 {
     auto* transfer = static_cast<TTransfer*>(self);
     transfer->Connected = true;
-    transfer->ReadTimer->start();
+    transfer->LastPiece = TClock::now();
     return CURL_PREREQFUNC_OK;
 }
 
@@ -208,14 +208,12 @@ void StartHop(TTransfer& transfer, const QByteArray& url, CURLM* multi)
     transfer.StatusLine.clear();
     transfer.RetryAfter.clear();
     transfer.Connected = false;
-    transfer.ReadTimer->stop();
     transfer.Attach(multi);
 }
 
 bool EndHop(TTransfer& transfer, CURLcode result, CURLM* multi)
 {
     transfer.Detach();
-    transfer.ReadTimer->stop();
     if (transfer.TooLarge)
         Fail(TExchangeFailure::AnswerTooLarge,
              QStringLiteral("The answer is larger than %1 bytes").arg(transfer.Limits.AnswerLimit));

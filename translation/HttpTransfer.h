@@ -16,7 +16,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <vector>
 
 namespace HttpTransfer {
@@ -85,17 +84,12 @@ struct TTransfer
     // closeSocket(closeSocketData, socket) closes every socket of the GET's connections,
     // also those its share closes when it is freed; it must outlive the transfer.
     TTransfer(int ticket, THttpClient::TDone done, TCookieJar& cookies,
-              const TExchangeLimits& limits, TEasyPool& pool, QTimer* readTimer,
-              curl_closesocket_callback closeSocket, void* closeSocketData)
+              const TExchangeLimits& limits, TEasyPool& pool, curl_closesocket_callback closeSocket,
+              void* closeSocketData)
         : Ticket(ticket), Done(std::move(done)), Cookies(cookies), Limits(limits),
           Deadline(TClock::now() + TMilliseconds{limits.ExchangeDeadline}), Pool(pool),
-          ReadTimer(readTimer), CloseSocket(closeSocket), CloseSocketData(closeSocketData)
+          CloseSocket(closeSocket), CloseSocketData(closeSocketData)
     {
-        // curl's own time-outs count the connection in milliseconds, but for the pause between
-        // two pieces of an answer it has only CURLOPT_LOW_SPEED_TIME, in whole seconds: this
-        // timer, restarted by every piece that comes, is the read time-out.
-        ReadTimer->setSingleShot(true);
-        ReadTimer->setInterval(limits.ReadTimeout);
         Share.reset(curl_share_init());
         if (!Share ||
             curl_share_setopt(Share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK)
@@ -106,9 +100,6 @@ struct TTransfer
         Detach();
         if (Easy)
             Pool.Give(std::move(Easy));
-        // Later: the transfer may end inside the timer's own signal.
-        ReadTimer->stop();
-        ReadTimer->deleteLater();
     }
     TTransfer(const TTransfer&) = delete;
     TTransfer& operator=(const TTransfer&) = delete;
@@ -165,18 +156,19 @@ struct TTransfer
     const TClock::time_point Deadline;
     bool TooLarge = false;
     TEasyPool& Pool;
-    // Owned by the client's event-loop objects; runs from the connection on.
-    QTimer* const ReadTimer;
     const curl_closesocket_callback CloseSocket;
     void* const CloseSocketData;
 
     // State of the hop in progress. ConnectEndsFirst: its connection time-out is shorter than
     // what is left of the deadline, so that a time-out before the connection is the former.
+    // LastPiece: when the connection stood or the last piece of the answer came, for the read
+    // time-out, which the client keeps.
     TCookieAddress Address;
     QByteArray StatusLine;
     QByteArray RetryAfter;
     bool Connected = false;
     bool ConnectEndsFirst = false;
+    TClock::time_point LastPiece;
 
     // Freed in reverse: the easy handle before its share and its header list.
     THeaderList Headers;

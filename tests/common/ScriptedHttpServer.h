@@ -30,7 +30,7 @@ struct TScriptedReply
 Q_DECLARE_METATYPE(TScriptedReply)
 
 // A real HTTP/1.x server on 127.0.0.1 (ephemeral port) for tests. It runs on its own thread,
-// so it answers while the test's thread is blocked inside a request. Every request received
+// so it answers whatever the test's thread is doing. Every request received
 // (request line, headers and any Content-Length body, raw bytes) is recorded, and the handler
 // decides the answer. The handler runs on the server's thread; index counts requests from 0
 // over the server's lifetime, across connections. Without a handler every request gets 404.
@@ -40,7 +40,7 @@ Q_DECLARE_METATYPE(TScriptedReply)
 //     TScriptedHttpServer server([](const QByteArray&, int) {
 //         return TScriptedReply::Bytes(TScriptedHttpServer::TranslationPage(u"Hallo"_s));
 //     });
-//     TranslateItem(client, server.HostAndPort(), item, "en", "de", answer);
+//     TranslateAndWait(client, server.HostAndPort(), item);
 //     QCOMPARE(server.RequestCount(), 1);
 class TScriptedHttpServer
 {

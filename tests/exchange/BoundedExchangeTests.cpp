@@ -1,31 +1,29 @@
 // Answers that carry no translation, the server's Retry-After, and the bounds of one exchange:
-// its deadline, the answer's size limit and a stop.
+// its deadline and the answer's size limit.
 
 #include "ExchangeFixtures.h"
 #include "ExchangeTest.h"
 #include "translation/WebExchange.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
 
-// The failure of one exchange with client against reply, or nullopt when it succeeded.
-std::optional<EExchangeError> FailureOf(THttpClient& client, const TScriptedReply& reply)
+// The failure of one exchange against reply with a client of limits, or nullopt when it
+// succeeded.
+std::optional<TExchangeFault> FailureOf(const TExchangeLimits& limits, const TScriptedReply& reply)
 {
     TScriptedHttpServer server([reply](const QByteArray&, int) { return reply; });
+    THttpClient client(limits);
     TTranslatableItem item(u"Hello"_s, false);
     item.SetTranslation(Untouched);
-    QByteArray answer;
-    try {
-        TranslateItem(client, server.HostAndPort(), item, "en", "de", answer);
-    } catch (const EExchangeError& error) {
-        // A failure never writes the item.
-        if (item.Translation() != Untouched)
-            return EExchangeError(TExchangeFailure::Other, u"item written"_s);
-        return error;
-    }
-    return std::nullopt;
+    std::optional<TExchangeFault> failure = TranslateAndWait(client, server.HostAndPort(), item);
+    // A failure never writes the item.
+    if (failure && item.Translation() != Untouched)
+        return TExchangeFault{TExchangeFailure::Other, 0, u"item written"_s, 0};
+    return failure;
 }
 
 QByteArray HttpDate(const QDateTime& when)
@@ -86,11 +84,11 @@ void TExchangeTest::answerWithoutTranslationFails()
 {
     QFETCH(TScriptedReply, reply);
     QFETCH(TExchangeFailure, kind);
-    THttpClient client;
-    client.SetReadTimeout(5000);
-    const std::optional<EExchangeError> failure = FailureOf(client, reply);
+    TExchangeLimits limits;
+    limits.ReadTimeout = 5000;
+    const std::optional<TExchangeFault> failure = FailureOf(limits, reply);
     QVERIFY(failure);
-    QCOMPARE(failure->Kind(), kind);
+    QCOMPARE(failure->Kind, kind);
     QVERIFY(!ExchangeFailureText(kind).isEmpty());
 }
 
@@ -138,17 +136,17 @@ void TExchangeTest::retryAfterTravelsWithTheFailure()
     QFETCH(QByteArray, status);
     QFETCH(QByteArray, header);
     QFETCH(bool, kept);
-    THttpClient client;
-    const std::optional<EExchangeError> failure =
-        FailureOf(client, TScriptedReply::Bytes(TScriptedHttpServer::Answer(status, {}, header)));
+    const std::optional<TExchangeFault> failure =
+        FailureOf({}, TScriptedReply::Bytes(TScriptedHttpServer::Answer(status, {}, header)));
     QVERIFY(failure);
-    QCOMPARE(failure->Kind(), TExchangeFailure::HttpStatus);
+    QCOMPARE(failure->Kind, TExchangeFailure::HttpStatus);
+    QCOMPARE(failure->Message, u"HTTP/1.1 "_s + QString::fromLatin1(status));
     if (!kept)
-        QCOMPARE(failure->RetryAfter(), 0);
+        QCOMPARE(failure->RetryAfter, 0);
     else if (status.startsWith("429"))
-        QCOMPARE(failure->RetryAfter(), 7000);
+        QCOMPARE(failure->RetryAfter, 7000);
     else
-        QCOMPARE(failure->RetryAfter(), THttpClient::LongestRetryAfter);
+        QCOMPARE(failure->RetryAfter, THttpClient::LongestRetryAfter);
 }
 
 // A byte at a time, each well within the read time-out: only the deadline ends it.
@@ -158,12 +156,38 @@ void TExchangeTest::trickleEndsAtTheDeadline()
     trickle.parts = {{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<html>", 0}};
     for (int i = 0; i < 400; ++i)
         trickle.parts.append({"x", 100});
-    THttpClient client;
-    client.SetReadTimeout(5000);
-    client.SetExchangeDeadline(800);
-    const std::optional<EExchangeError> failure = FailureOf(client, trickle);
+    TExchangeLimits limits;
+    limits.ReadTimeout = 5000;
+    limits.ExchangeDeadline = 800;
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<TExchangeFault> failure = FailureOf(limits, trickle);
     QVERIFY(failure);
-    QCOMPARE(failure->Kind(), TExchangeFailure::Timeout);
+    QCOMPARE(failure->Kind, TExchangeFailure::Timeout);
+    QCOMPARE(failure->Message, u"The exchange took longer than 800 ms."_s);
+    QVERIFY2(timer.elapsed() >= 750, QByteArray::number(timer.elapsed()).constData());
+}
+
+// Each redirect comes well within the read time-out, but the hops share their GET's deadline:
+// the chain ends there, long before the redirect limit.
+void TExchangeTest::redirectsShareTheDeadline()
+{
+    TScriptedHttpServer server([](const QByteArray&, int index) {
+        return Parts({TScriptedHttpServer::Answer(
+                         "302 Found", {}, "Location: /hop" + QByteArray::number(index) + "\r\n")},
+                     300, false);
+    });
+    TExchangeLimits limits;
+    limits.ReadTimeout = 5000;
+    limits.ExchangeDeadline = 1000;
+    THttpClient client(limits);
+    const THttpClient::TFinishedGet finished = GetAndWait(client, server.Url("/start"));
+    QVERIFY(finished.Failure);
+    QCOMPARE(finished.Failure->Kind, TExchangeFailure::Timeout);
+    QCOMPARE(finished.Failure->Message, u"The exchange took longer than 1000 ms."_s);
+    // About four hops of 300 ms fit.
+    QVERIFY2(server.RequestCount() >= 2 && server.RequestCount() <= 5,
+             QByteArray::number(server.RequestCount()).constData());
 }
 
 void TExchangeTest::answerBeyondTheLimitFails_data()
@@ -180,23 +204,9 @@ void TExchangeTest::answerBeyondTheLimitFails_data()
 void TExchangeTest::answerBeyondTheLimitFails()
 {
     QFETCH(TScriptedReply, reply);
-    THttpClient client;
-    client.SetAnswerLimit(1000);
-    const std::optional<EExchangeError> failure = FailureOf(client, reply);
+    TExchangeLimits limits;
+    limits.AnswerLimit = 1000;
+    const std::optional<TExchangeFault> failure = FailureOf(limits, reply);
     QVERIFY(failure);
-    QCOMPARE(failure->Kind(), TExchangeFailure::AnswerTooLarge);
-}
-
-// The stop check ends an exchange whose server holds the answer, long before its time-outs.
-void TExchangeTest::stopEndsAStalledExchange()
-{
-    THttpClient client;
-    client.SetReadTimeout(60000);
-    bool stop = false;
-    int hooks = 0;
-    client.SetWaitHook([&] { stop = ++hooks >= 3; });
-    client.SetStopCheck([&] { return stop; });
-    const std::optional<EExchangeError> failure = FailureOf(client, TScriptedReply::Stall(60000));
-    QVERIFY(failure);
-    QCOMPARE(failure->Kind(), TExchangeFailure::Stopped);
+    QCOMPARE(failure->Kind, TExchangeFailure::AnswerTooLarge);
 }

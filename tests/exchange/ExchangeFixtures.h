@@ -3,6 +3,7 @@
 // Fixtures of the exchange tests: page and framing helpers, servers that fail in particular
 // ways, and the client as the run holds it.
 
+#include "common/GetAndWait.h"
 #include "common/ScriptedHttpServer.h"
 #include "po/TranslatableItem.h"
 #include "translation/HttpClient.h"
@@ -154,26 +155,32 @@ private:
     quint16 FPort = 0;
 };
 
-// One client and answer stream as the run holds them, with time-outs short enough for tests.
+// Time-outs short enough for tests, long enough for a loaded machine.
+inline TExchangeLimits TestLimits()
+{
+    TExchangeLimits limits;
+    limits.ConnectTimeout = 3000;
+    limits.ReadTimeout = 3000;
+    return limits;
+}
+
+// One client as the run holds it, and what its last exchange brought.
 struct TExchange
 {
-    TExchange()
-    {
-        client.SetConnectTimeout(3000);
-        client.SetReadTimeout(3000);
-    }
+    explicit TExchange(TExchangeLimits limits = TestLimits()) : client(limits) {}
 
     // Translates text through server; returns the item's translation, Untouched when the
-    // exchange did not write it.
+    // exchange did not write it (failure then says why).
     QString Translate(const QString& host, const QString& text = u"Hello"_s)
     {
         TTranslatableItem item(text, false);
         item.SetTranslation(Untouched);
         answer = "left over from an earlier exchange";
-        TranslateItem(client, host, item, "en", "de", answer);
+        failure = TranslateAndWait(client, host, item, "en", "de", &answer);
         return item.Translation();
     }
 
     THttpClient client;
     QByteArray answer;
+    std::optional<TExchangeFault> failure;
 };

@@ -46,8 +46,8 @@ private slots:
     void translationPageRoundTrips();
     void followsRedirect_data();
     void followsRedirect();
-    void fifteenthRedirectGivesEmptyAnswer_data();
-    void fifteenthRedirectGivesEmptyAnswer();
+    void fifteenthRedirectFails_data();
+    void fifteenthRedirectFails();
     void refusesRedirectToOtherSchemes_data();
     void refusesRedirectToOtherSchemes();
     void cookiesSurviveRedirectsAndExchanges();
@@ -57,10 +57,7 @@ private slots:
     void refusedConnectionFails();
     void connectTimeoutFails();
     void unverifiedCertificateFails();
-    void waitHookRunsWhileServerHoldsAnswer();
-    void timeInWaitHookDoesNotCount();
-    void waitHookIsSparseForQuickExchanges();
-    void nestedGetFails();
+    void timerFiresWhileAnExchangeStalls();
 
     // Answers without a translation, Retry-After, the bounds of an exchange
     // (BoundedExchangeTests.cpp).
@@ -71,12 +68,15 @@ private slots:
     void retryAfterTravelsWithTheFailure_data();
     void retryAfterTravelsWithTheFailure();
     void trickleEndsAtTheDeadline();
+    void redirectsShareTheDeadline();
     void answerBeyondTheLimitFails_data();
     void answerBeyondTheLimitFails();
-    void stopEndsAStalledExchange();
 
-    // Several GETs at once (InFlightTests.cpp).
+    // Several GETs at once, their ends and cancels (InFlightTests.cpp).
     void severalGetsEachOnTheirOwnConnection();
+    void manyGetsAtOnce_data();
+    void manyGetsAtOnce();
     void failureEndsOnlyItsGet();
-    void waitForGetWithLimit();
+    void doneMayStartAndCancelGets();
+    void cancelEndsAStalledGet();
 };

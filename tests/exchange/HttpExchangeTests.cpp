@@ -39,8 +39,7 @@ void TExchangeTest::queryGoesOutByteForByte()
     });
     THttpClient client;
     TTranslatableItem item(u"it's (ok)! *$@_-. 50% ~/? é \U0001F600"_s, false);
-    QByteArray answer;
-    TranslateItem(client, server.HostAndPort(), item, "zh-CN", "iw", answer);
+    QVERIFY(!TranslateAndWait(client, server.HostAndPort(), item, "zh-CN", "iw"));
     QCOMPARE(RequestLine(server.Requests().value(0)),
              "GET /translate_t?text=it's+(ok)!+*$@_-.+50%25+%7E%2F%3F+%C3%A9+%F0%9F%98%80"
              "&hl=en&ie=UTF8&oe=UTF8&submit=Translate&langpair=zh-CN|iw HTTP/1.1");
@@ -159,16 +158,13 @@ void TExchangeTest::failingStatus()
     THttpClient client;
     TTranslatableItem item(u"Hello"_s, false);
     item.SetTranslation(Untouched);
-    QByteArray stream;
-    try {
-        TranslateItem(client, server.HostAndPort(), item, "en", "de", stream);
-        QFAIL("no failure");
-    } catch (const EExchangeError& error) {
-        if (!message.isEmpty())
-            QCOMPARE(error.Message(), message);
-        QCOMPARE(error.Kind(), kind);
-        QCOMPARE(error.Status(), status);
-    }
+    const std::optional<TExchangeFault> failure =
+        TranslateAndWait(client, server.HostAndPort(), item);
+    QVERIFY(failure);
+    if (!message.isEmpty())
+        QCOMPARE(failure->Message, message);
+    QCOMPARE(failure->Kind, kind);
+    QCOMPARE(failure->Status, status);
     QCOMPARE(item.Translation(), Untouched);
     QCOMPARE(server.RequestCount(), 1);
 }
@@ -192,12 +188,9 @@ void TExchangeTest::decodingFailureLeavesItem()
     });
     TExchange exchange;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            exchange.Translate(server.HostAndPort());
-            QFAIL("no failure");
-        } catch (const EExchangeError& error) {
-            QCOMPARE(error.Kind(), kind);
-        }
+        QCOMPARE(exchange.Translate(server.HostAndPort()), Untouched);
+        QVERIFY(exchange.failure);
+        QCOMPARE(exchange.failure->Kind, kind);
     }
     QCOMPARE(server.RequestCount(), 2);
 }
@@ -253,18 +246,18 @@ void TExchangeTest::followsRedirect()
     QVERIFY(!exchange.answer.contains("wrong"));
 }
 
-void TExchangeTest::fifteenthRedirectGivesEmptyAnswer_data()
+void TExchangeTest::fifteenthRedirectFails_data()
 {
     QTest::addColumn<int>("redirects");
     QTest::addColumn<QString>("translation");
     QTest::addColumn<int>("requests");
     QTest::newRow("14 then the page") << 14 << u"Hallo"_s << 15;
-    // The 15th fails the exchange: an empty answer is no translation.
+    // The 15th fails the exchange without being followed.
     QTest::newRow("15 in a row") << 15 << QString() << 15;
     QTest::newRow("endless") << 1000 << QString() << 15;
 }
 
-void TExchangeTest::fifteenthRedirectGivesEmptyAnswer()
+void TExchangeTest::fifteenthRedirectFails()
 {
     QFETCH(int, redirects);
     QFETCH(QString, translation);
@@ -279,12 +272,9 @@ void TExchangeTest::fifteenthRedirectGivesEmptyAnswer()
     });
     TExchange exchange;
     if (translation.isEmpty()) {
-        try {
-            exchange.Translate(server.HostAndPort());
-            QFAIL("no failure");
-        } catch (const EExchangeError& error) {
-            QCOMPARE(error.Kind(), TExchangeFailure::TooManyRedirects);
-        }
+        QCOMPARE(exchange.Translate(server.HostAndPort()), Untouched);
+        QVERIFY(exchange.failure);
+        QCOMPARE(exchange.failure->Kind, TExchangeFailure::TooManyRedirects);
     } else {
         QCOMPARE(exchange.Translate(server.HostAndPort()), translation);
     }
@@ -307,12 +297,9 @@ void TExchangeTest::refusesRedirectToOtherSchemes()
             TScriptedHttpServer::Answer("302 Found", {}, "Location: " + location + "\r\n"));
     });
     TExchange exchange;
-    try {
-        exchange.Translate(server.HostAndPort());
-        QFAIL("no failure");
-    } catch (const EExchangeError& error) {
-        QCOMPARE(error.Kind(), TExchangeFailure::BadAddress);
-    }
+    QCOMPARE(exchange.Translate(server.HostAndPort()), Untouched);
+    QVERIFY(exchange.failure);
+    QCOMPARE(exchange.failure->Kind, TExchangeFailure::BadAddress);
     QCOMPARE(server.RequestCount(), 1);
 }
 

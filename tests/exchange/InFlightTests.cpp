@@ -1,41 +1,44 @@
 // Several GETs on the wire at once from one client: each ends on its own, on connections of its
-// own, with its own failure and time-outs.
+// own, with its own failure and time-outs; their ends come from the event loop, where a done
+// function may start and cancel GETs.
 
 #include "ExchangeFixtures.h"
 #include "ExchangeTest.h"
 #include "translation/ExchangeError.h"
 
 #include <map>
+#include <QEventLoop>
 #include <QTest>
 
 namespace {
 
-// Drives every GET in flight to its end; the answers (or failure kinds) by ticket, in the order
-// they ended.
+// Collects the ends of GETs: the answers (or failure kinds) by ticket, in the order they ended.
 struct TEnded
 {
     QList<int> Order;
     std::map<int, QByteArray> Answers;
     std::map<int, TExchangeFailure> Failures;
-};
+    QEventLoop Loop;
 
-TEnded WaitForAll(THttpClient& client)
-{
-    TEnded ended;
-    while (std::optional<THttpClient::TFinishedGet> finished = client.WaitForGet()) {
-        ended.Order.append(finished->Ticket);
-        if (!finished->Failure) {
-            ended.Answers[finished->Ticket] = finished->Answer;
-            continue;
-        }
-        try {
-            std::rethrow_exception(finished->Failure);
-        } catch (const EExchangeError& error) {
-            ended.Failures[finished->Ticket] = error.Kind();
-        }
+    THttpClient::TDone Done()
+    {
+        return [this](THttpClient::TFinishedGet finished) {
+            Order.append(finished.Ticket);
+            if (finished.Failure)
+                Failures[finished.Ticket] = finished.Failure->Kind;
+            else
+                Answers[finished.Ticket] = finished.Answer;
+            Loop.quit();
+        };
     }
-    return ended;
-}
+
+    // Runs the event loop until client has no GET in flight.
+    void WaitForAll(THttpClient& client)
+    {
+        while (client.GetsInFlight() > 0)
+            Loop.exec();
+    }
+};
 
 } // namespace
 
@@ -53,12 +56,13 @@ void TExchangeTest::severalGetsEachOnTheirOwnConnection()
         return TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", line.mid(4, 7)), false);
     });
     THttpClient client;
-    const int slow = client.StartGet(server.Url("/slow"));
-    const int quick = client.StartGet(server.Url("/quick"));
-    const int moved = client.StartGet(server.Url("/moved"));
+    TEnded ended;
+    const int slow = client.StartGet(server.Url("/slow"), ended.Done());
+    const int quick = client.StartGet(server.Url("/quick"), ended.Done());
+    const int moved = client.StartGet(server.Url("/moved"), ended.Done());
     QCOMPARE(client.GetsInFlight(), 3);
 
-    const TEnded ended = WaitForAll(client);
+    ended.WaitForAll(client);
 
     QCOMPARE(client.GetsInFlight(), 0);
     QCOMPARE(ended.Order.size(), 3);
@@ -79,10 +83,46 @@ void TExchangeTest::severalGetsEachOnTheirOwnConnection()
     QCOMPARE(hops[0], hops[1]);
 
     // A GET after them opens a connection of its own again.
-    QByteArray answer;
-    client.Get(server.Url("/after"), answer);
-    QCOMPARE(answer, "/after ");
+    const THttpClient::TFinishedGet after = GetAndWait(client, server.Url("/after"));
+    QVERIFY(!after.Failure);
+    QCOMPARE(after.Answer, "/after ");
     QCOMPARE(server.ConnectionCount(), 4);
+}
+
+void TExchangeTest::manyGetsAtOnce_data()
+{
+    QTest::addColumn<int>("gets");
+    QTest::newRow("one") << 1;
+    QTest::newRow("sixteen") << 16;
+}
+
+// One GET and sixteen go the same way: on the wire together, each on a connection of its own
+// that the server keeps open, each with its own answer.
+void TExchangeTest::manyGetsAtOnce()
+{
+    QFETCH(int, gets);
+    TScriptedHttpServer server([](const QByteArray& request, int) {
+        return Parts(
+            {TScriptedHttpServer::Answer("200 OK", RequestLine(request).split(' ').value(1))}, 200,
+            false);
+    });
+    THttpClient client;
+    TEnded ended;
+    std::map<int, QByteArray> paths;
+    for (int i = 0; i < gets; ++i) {
+        const QByteArray path = "/get" + QByteArray::number(i);
+        paths[client.StartGet(server.Url(path), ended.Done())] = path;
+    }
+    QCOMPARE(client.GetsInFlight(), gets);
+
+    ended.WaitForAll(client);
+
+    QVERIFY(ended.Failures.empty());
+    QCOMPARE(ended.Answers.size(), std::size_t(gets));
+    for (const auto& [ticket, path] : paths)
+        QCOMPARE(ended.Answers.at(ticket), path);
+    QCOMPARE(server.RequestCount(), gets);
+    QCOMPARE(server.ConnectionCount(), gets);
 }
 
 // A failing status, a stalled answer and an address that is not allowed each end their own GET
@@ -97,14 +137,16 @@ void TExchangeTest::failureEndsOnlyItsGet()
             return TScriptedReply::Stall(20000);
         return TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", "fine"));
     });
-    THttpClient client;
-    client.SetReadTimeout(800);
-    const int error = client.StartGet(server.Url("/error"));
-    const int stall = client.StartGet(server.Url("/stall"));
-    const int refused = client.StartGet("file:///etc/passwd");
-    const int fine = client.StartGet(server.Url("/fine"));
+    TExchangeLimits limits;
+    limits.ReadTimeout = 800;
+    THttpClient client(limits);
+    TEnded ended;
+    const int error = client.StartGet(server.Url("/error"), ended.Done());
+    const int stall = client.StartGet(server.Url("/stall"), ended.Done());
+    const int refused = client.StartGet("file:///etc/passwd", ended.Done());
+    const int fine = client.StartGet(server.Url("/fine"), ended.Done());
 
-    const TEnded ended = WaitForAll(client);
+    ended.WaitForAll(client);
 
     QCOMPARE(ended.Order.first(), refused);
     QCOMPARE(ended.Order.last(), stall);
@@ -115,32 +157,59 @@ void TExchangeTest::failureEndsOnlyItsGet()
     QCOMPARE(ended.Answers.size(), std::size_t(1));
 }
 
-// A limited wait returns empty-handed while the answer is held, and the GET goes on; a Get
-// meanwhile is refused, and a cancel drops what is in flight.
-void TExchangeTest::waitForGetWithLimit()
+// A GET never ends inside StartGet, not even one that cannot start; its done function, called
+// from the event loop, may start the next GET and cancel the others, whose ends are then never
+// reported, also those that had ended already.
+void TExchangeTest::doneMayStartAndCancelGets()
 {
-    TScriptedHttpServer server([](const QByteArray&, int) {
-        return Parts({TScriptedHttpServer::Answer("200 OK", "late")}, 800);
+    TScriptedHttpServer server([](const QByteArray& request, int) {
+        return TScriptedReply::Bytes(
+            TScriptedHttpServer::Answer("200 OK", RequestLine(request).split(' ').value(1)));
     });
     THttpClient client;
-    int hooks = 0;
-    client.SetWaitHook([&hooks] { ++hooks; });
-    const int ticket = client.StartGet(server.Url("/late"));
+    QEventLoop loop;
+    QList<QByteArray> ends;
+    THttpClient::TDone noted = [&](THttpClient::TFinishedGet finished) {
+        ends.append(finished.Failure ? "failed" : finished.Answer);
+        loop.quit();
+    };
+    client.StartGet("file:///first", [&](THttpClient::TFinishedGet finished) {
+        ends.append(finished.Failure ? "first failed" : "first");
+        client.CancelGets();
+        QCOMPARE(client.GetsInFlight(), 0);
+        client.StartGet(server.Url("/next"), noted);
+    });
+    // Ended before the first is reported, and dropped by its cancel with the one on the wire.
+    client.StartGet("file:///second", noted);
+    client.StartGet(server.Url("/dropped"), noted);
+    QVERIFY(ends.isEmpty());
+    QCOMPARE(client.GetsInFlight(), 3);
 
-    QVERIFY(!client.WaitForGet(50));
-    QCOMPARE(client.GetsInFlight(), 1);
-    QByteArray answer;
-    QVERIFY_THROWS_EXCEPTION(EExchangeError, client.Get(server.Url("/other"), answer));
+    loop.exec();
 
-    const std::optional<THttpClient::TFinishedGet> finished = client.WaitForGet();
-    QVERIFY(finished);
-    QCOMPARE(finished->Ticket, ticket);
-    QCOMPARE(finished->Answer, "late");
-    QVERIFY(hooks > 0);
-    QVERIFY(!client.WaitForGet());
+    QCOMPARE(ends, QList<QByteArray>({"first failed", "/next"}));
+    QCOMPARE(client.GetsInFlight(), 0);
+}
 
-    client.StartGet(server.Url("/dropped"));
+// A cancel drops a GET whose server holds the answer, long before its time-outs: its done is
+// not called and the client is idle at once.
+void TExchangeTest::cancelEndsAStalledGet()
+{
+    TScriptedHttpServer server([](const QByteArray&, int) { return TScriptedReply::Stall(60000); });
+    TExchangeLimits limits;
+    limits.ReadTimeout = 60000;
+    THttpClient client(limits);
+    bool reported = false;
+    client.StartGet(server.Url("/stalled"), [&](THttpClient::TFinishedGet) { reported = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(server.RequestCount() == 1, 20000);
     client.CancelGets();
     QCOMPARE(client.GetsInFlight(), 0);
-    QVERIFY(!client.WaitForGet(0));
+    // The client goes on serving after the cancel.
+    server.SetHandler([](const QByteArray&, int) {
+        return TScriptedReply::Bytes(TScriptedHttpServer::Answer("200 OK", "again"));
+    });
+    const THttpClient::TFinishedGet again = GetAndWait(client, server.Url("/again"));
+    QCOMPARE(again.Answer, "again");
+    QVERIFY(!reported);
+    QCOMPARE(server.ConnectionCount(), 2);
 }

@@ -1,5 +1,6 @@
 #include "ServiceClient.h"
 
+#include "common/GetAndWait.h"
 #include "po/TranslatableItem.h"
 #include "translation/ExchangeError.h"
 #include "translation/HttpClient.h"
@@ -20,11 +21,9 @@ bool ClientTranslate(const QString& host, const QString& text, const char* sourc
 {
     THttpClient client;
     TTranslatableItem item(text, false);
-    QByteArray answerStream;
-    try {
-        TranslateItem(client, host, item, source, destination, answerStream);
-    } catch (const EExchangeError& error) {
-        why = error.Message();
+    if (const std::optional<TExchangeFault> failure =
+            TranslateAndWait(client, host, item, source, destination)) {
+        why = failure->Message;
         return false;
     }
     translation = item.Translation();
