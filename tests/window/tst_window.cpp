@@ -52,8 +52,8 @@ void TWindowTest::windowLayout()
     }
     QCOMPARE(window->cbSourceLanguage->currentText(), u"English"_s);
     QCOMPARE(window->cbDestinationLanguage->currentIndex(), 0);
-    QCOMPARE(window->Run().Client().ConnectTimeout(), 10000);
-    QCOMPARE(window->Run().Client().ReadTimeout(), 10000);
+    QCOMPARE(window->Run().Client().Limits().ConnectTimeout, 10000);
+    QCOMPARE(window->Run().Client().Limits().ReadTimeout, 10000);
     QCOMPARE(window->pnl1->height(), 33);
     QCOMPARE(window->TntBitBtn1->size(), QSize(20, 20));
     QCOMPARE(window->TntBitBtn1->defaultAction(), window->actSourceSearch);
