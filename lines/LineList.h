@@ -61,14 +61,9 @@ public:
     }
     void AddUtf8(QByteArrayView line) override;
     void AddUtf8Lines(const TUtf8Lines& lines, int first, int last) override;
-    void Insert(int index, QStringView line);
-    void Put(int index, QStringView line);
-    void Delete(int index);
     void Clear() override;
     void Expect(qsizetype units, qsizetype count) override;
     void Reserve(int count) { FEnds.reserve(count); }
-    // A copy of every line, for callers that want them as strings.
-    QStringList Lines() const;
     // The code units of all lines together, breaks not counted.
     qsizetype TextSize() const { return FText.size(); }
 
@@ -93,8 +88,6 @@ public:
 private:
     qsizetype Start(int index) const { return index == 0 ? 0 : FEnds[index - 1]; }
     QString Join(QStringView separator) const;
-    // Moves the ends of the lines from index on by delta code units.
-    void ShiftEnds(int index, qsizetype delta);
 
     QString FText;
     std::vector<qsizetype> FEnds;

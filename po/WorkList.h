@@ -150,7 +150,3 @@ struct TWorkListOptions
 // Content-Type says charset=UTF-8. The UTF-8 form takes the lines over, as the source editor
 // gives them.
 void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOptions& options);
-void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent,
-                   bool keepCode = false);
-void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
-                   bool intelligent, bool keepCode = false);

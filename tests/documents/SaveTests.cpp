@@ -1,6 +1,7 @@
 // The save commands of the document session over regular files: the bytes written, the names
 // asked for or proposed, and when the dialog is shown.
 
+#include "common/LineLists.h"
 #include "DocumentsTest.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ void TestDocuments::namesBeyondTheCodePage()
     TDocumentSession session(host);
     session.FileOpen1Accept(source);
     QCOMPARE(session.FSourceFileName, source);
-    host.Source.Put(0, u"msgid \"b\""_s);
+    ReplaceLine(host.Source, 0, u"msgid \"b\""_s);
     session.actSaveSourceExecute();
     QCOMPARE(ReadBytes(source), QByteArray("msgid \"b\"\nmsgstr \"\"\n"));
 
@@ -151,7 +152,7 @@ void TestDocuments::saveDestinationAsUtf8WithCrLf()
     QCOMPARE(ReadBytes(destination), QByteArray("msgid \"a\"\r\nmsgstr \"\xC3\xA0\"\r\n"));
     QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(false));
 
-    host.Destination.Put(1, u"msgstr \"b\""_s);
+    ReplaceLine(host.Destination, 1, u"msgstr \"b\""_s);
     session.actSaveDestinationExecute();
     QCOMPARE(host.DialogShown, 1);
     QCOMPARE(ReadBytes(destination), QByteArray("msgid \"a\"\r\nmsgstr \"b\"\r\n"));

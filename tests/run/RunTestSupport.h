@@ -4,6 +4,7 @@
 // tests share.
 
 #include "base/Languages.h"
+#include "common/LineLists.h"
 #include "common/ScriptedHttpServer.h"
 #include "common/TranslationRequests.h"
 #include "session/Session.h"
@@ -57,7 +58,7 @@ public:
     {
         TLineList lines;
         assemble(lines);
-        Destination = lines.Lines();
+        Destination = LinesOf(lines);
         ++DestinationCalls;
     }
     std::optional<QString> AskSaveFileName(const QString&) override { return std::nullopt; }
