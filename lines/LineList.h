@@ -17,7 +17,7 @@ enum class LineBreakStyle
     LineSeparator // U+2028
 };
 
-// Where lines are written one after another: a line list, or an editor being filled.
+// Where lines are written one after another: a line list, or a front end's own store of a text.
 class TLineSink
 {
 public:
@@ -39,9 +39,9 @@ public:
     virtual void AddUtf8Lines(const TUtf8Lines& lines, int first, int last);
 };
 
-// The text store of an editor: an ordered list of UTF-16 lines plus the line-break style found
-// when a whole text was last assigned. Lines made by splitting hold no CR, LF or U+2028; a line
-// added on its own is stored unchanged.
+// The lines of a source or destination text: an ordered list of UTF-16 lines plus the line-break
+// style found when a whole text was last assigned. Lines made by splitting hold no CR, LF or
+// U+2028; a line added on its own is stored unchanged.
 //
 // The lines are kept back to back in one string with the end of each line beside it, so a
 // catalogue of a million lines is two allocations rather than a million. A view given by Get
@@ -73,8 +73,8 @@ public:
     // handed over with std::move is split in place, without a copy. A U+2028 or a lone CR
     // inside a message's quoted string stays in its line (see EndsInsideQuotedString).
     void SetText(QString text);
-    // The same, keeping the given style: for a text whose breaks are an editor's own rather than
-    // the file's.
+    // The same, keeping the given style: for a text whose breaks are those it was edited with
+    // rather than the file's.
     void SetText(QString text, LineBreakStyle style);
     // The lines joined with the style's break, none after the last line.
     QString GetFileText() const;

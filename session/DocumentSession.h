@@ -8,60 +8,63 @@
 #include <QByteArray>
 #include <QString>
 
-// What the document commands need from the main window. The window implements it over its two
-// editors, its actions and its save dialog; nothing here knows about widgets.
+// What the document commands need from the front end that holds the documents: the source and
+// destination texts, whether each command can be used, and a way to ask for a file name. The
+// window implements it; nothing here knows how it shows them.
 class TDocumentHost
 {
 public:
     virtual ~TDocumentHost() = default;
 
-    // Replaces the source editor's whole text by these lines as one update, which also clears
-    // its undo and redo history, puts the caret at the start and scrolls to the top left. The
-    // list's LineBreakStyle is the one found in the file and must be kept for SourceLines().
+    // Replaces the whole source text by these lines as one change, which also forgets its undo
+    // and redo history and shows the text from its first line. The list's LineBreakStyle is the
+    // one found in the file and must be kept for SourceLines().
     virtual void LoadSourceLines(TLineList lines) = 0;
-    // The source editor's current lines, with the style recorded when its text was last loaded
-    // (CRLF when nothing was loaded yet).
+    // The source text's current lines, with the style recorded when it was last loaded (CRLF
+    // when nothing was loaded yet).
     virtual TLineList SourceLines() = 0;
-    // The destination editor's current lines.
+    // The destination text's current lines.
     virtual TLineList DestinationLines() = 0;
-    // Empties the destination editor entirely: lines, bookmarks and marks, undo and redo
-    // history, modified flag.
+    // Empties the destination text entirely: lines, bookmarks and marks, undo and redo history,
+    // modified flag.
     virtual void ClearDestination() = 0;
 
-    virtual void SetSaveSourceEnabled(bool enabled) = 0;      // actSaveSource
-    virtual void SetSaveDestinationEnabled(bool enabled) = 0; // actSaveDestination
-    virtual void SetTranslateEnabled(bool enabled) = 0;       // actTranslate
+    // Whether the source can be saved, the destination can be saved, and a run can start.
+    virtual void SetSaveSourceEnabled(bool enabled) = 0;
+    virtual void SetSaveDestinationEnabled(bool enabled) = 0;
+    virtual void SetTranslateEnabled(bool enabled) = 0;
 
-    // Shows the save dialog shared by both save commands (filter "PO Files|*.po", default
-    // extension "po" added to a name typed without one, no existence check, no replace prompt),
-    // with suggested (a path, or empty) as the name it proposes. The chosen path, or nullopt
-    // when the user cancelled.
+    // Asks the user for the name to save under, alike for both save commands (PO files, "*.po",
+    // offered; the extension "po" added to a name given without one; no existence check, no
+    // question before replacing a file), with suggested (a path, or empty) as the name proposed.
+    // The chosen path, or nullopt when the user cancelled.
     virtual std::optional<QString> AskSaveFileName(const QString& suggested) = 0;
 };
 
 // The two remembered file names, the detected source encoding and the open and save commands.
-// File names are the platform's own paths, so any name the dialogs give can be opened and saved.
-// Failures leave as exceptions of po/Errors.h; the window's command boundary shows them.
+// File names are the platform's own paths, so any name the user chooses can be opened and saved.
+// Failures leave as exceptions of base/Errors.h; the front end's command boundary shows them.
 class TDocumentSession
 {
 public:
     explicit TDocumentSession(TDocumentHost& host) : FHost(host) {}
 
-    // The user confirmed fileName in the open dialog: detects its encoding, loads it into the
-    // source editor, empties the destination and forgets the destination name. When the file
-    // cannot be read, or is no PO text (WhyNotPoText), the editors, names, encoding and
-    // commands keep their former state. A catalogue with syntax errors is opened, then
-    // ECatalogueSyntaxError names them. A template (.pot) opens as a catalogue does.
+    // The user chose fileName to open: detects its encoding, makes it the source text, empties
+    // the destination and forgets the destination name. When the file cannot be read, or is no
+    // PO text (WhyNotPoText), the texts, names, encoding and commands keep their former state.
+    // A catalogue with syntax errors is opened, then ECatalogueSyntaxError names them. A
+    // template (.pot) opens as a catalogue does.
     void FileOpen1Accept(const QString& fileName);
     // Throws ECatalogueSyntaxError when text, the source as it stands, has errors that msgfmt
     // reports while reading; they are named with the source's file name.
     void CheckSourceSyntax(const TUtf8Lines& text) const;
-    // Saves the source editor to its file in its encoding and with the mark it was read with,
-    // asking for a name (saved as UTF-8 without mark) when it has none yet. Disables actSaveSource
-    // once the file is written.
+    // Saves the source text to its file in its encoding and with the mark it was read with,
+    // asking for a name (saved as UTF-8 without mark) when it has none yet. Once the file is
+    // written, the source cannot be saved until it changes (SetSaveSourceEnabled).
     void actSaveSourceExecute();
-    // Saves the destination editor as UTF-8 with CR LF breaks, asking for a name when it has
-    // none yet. Disables actSaveDestination once the file is written.
+    // Saves the destination text as UTF-8 with CR LF breaks, asking for a name when it has none
+    // yet. Once the file is written, the destination cannot be saved until it changes
+    // (SetSaveDestinationEnabled).
     void actSaveDestinationExecute(const QByteArray& languageCode = QByteArray());
     // Save As: always asks for a name, proposing the present one. The source keeps its encoding
     // and mark; a destination without a name is proposed one made from the source's name and
