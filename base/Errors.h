@@ -5,7 +5,7 @@
 #include <QString>
 
 // Base of every failure the program raises. Failures travel as exceptions and are caught in
-// exactly two places: around one web exchange (the run retries) and at the window's command
+// exactly two places: around one web exchange (the run retries) and at a front end's command
 // boundary (shown once to the user).
 class EQuillbridgeError : public std::exception
 {

@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
-// The 80 languages offered for source and destination. A language combo box's item index is
-// the ordinal.
+// The 80 languages offered for source and destination. A language's place in the list offered
+// is its ordinal.
 enum class TLanguages
 {
     Afrikaans,
@@ -127,6 +127,6 @@ QByteArray LanguagePluralForms(int ordinal);
 // case.
 std::optional<int> FindLanguage(const QString& text);
 
-// Start-up defaults of the two combo boxes.
+// The source and destination languages chosen when the program starts.
 constexpr int DefaultSourceLanguage = static_cast<int>(TLanguages::English);
 constexpr int DefaultDestinationLanguage = static_cast<int>(TLanguages::Afrikaans);

@@ -148,7 +148,7 @@ void RegisterDocumentBenchmarks(const TBenchCatalogue& catalogue, const QString&
         const QByteArray source = EditorText(path);
         Measure(state, [&](benchmark::State* timed) {
             TWorkList workList;
-            BuildWorkList(workList, SourceText(source), false, true);
+            BuildWorkList(workList, SourceText(source), TWorkListOptions{});
             benchmark::DoNotOptimize(workList.Count());
             TUntimed untimed(timed);
             ClearWorkList(workList);
@@ -161,7 +161,7 @@ void RegisterDocumentBenchmarks(const TBenchCatalogue& catalogue, const QString&
             TLineList destination;
             {
                 TUntimed untimed(timed);
-                BuildWorkList(workList, SourceText(source), false, true);
+                BuildWorkList(workList, SourceText(source), TWorkListOptions{});
                 TranslateEveryItem(workList);
             }
             benchmark::DoNotOptimize(AssembleDestination(workList, destination));
@@ -176,7 +176,7 @@ void RegisterDocumentBenchmarks(const TBenchCatalogue& catalogue, const QString&
         Measure(state, [&](benchmark::State* timed) {
             TWorkList workList;
             TLineList destination;
-            BuildWorkList(workList, SourceText(source), false, true);
+            BuildWorkList(workList, SourceText(source), TWorkListOptions{});
             {
                 TUntimed untimed(timed);
                 TranslateEveryItem(workList);
@@ -203,7 +203,7 @@ void RegisterDocumentBenchmarks(const TBenchCatalogue& catalogue, const QString&
     Register("SaveDestination", catalogue, [path, target](benchmark::State& state) {
         const TLineList source = LoadLines(path);
         TWorkList workList;
-        BuildWorkList(workList, source, false, true);
+        BuildWorkList(workList, ToUtf8Lines(source), TWorkListOptions{});
         TranslateEveryItem(workList);
         TLineList destination;
         AssembleDestination(workList, destination);

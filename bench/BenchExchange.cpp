@@ -26,7 +26,7 @@ std::shared_ptr<TExchangeSample> MakeSample(const TBenchCatalogue& catalogue, co
     auto sample = std::make_shared<TExchangeSample>();
     TLineList lines;
     LoadDocument(lines, catalogue.Path, DetectEncoding(catalogue.Path).Encoding);
-    BuildWorkList(sample->WorkList, lines, false, true);
+    BuildWorkList(sample->WorkList, ToUtf8Lines(lines), TWorkListOptions{});
     for (int i = 0; i < sample->WorkList.Count(); ++i) {
         if (TTranslatableItem* item = sample->WorkList.Item(i)) {
             sample->Items.push_back(item);

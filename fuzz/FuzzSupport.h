@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lines/LineList.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <QByteArray>
@@ -32,4 +34,15 @@ inline unsigned TakeFlags(const unsigned char*& data, std::size_t& size)
         return 0;
     --size;
     return *data++;
+}
+
+// Whether two line lists hold the same lines, line for line.
+inline bool SameLines(const TLineList& one, const TLineList& other)
+{
+    if (one.Count() != other.Count())
+        return false;
+    for (int i = 0; i < one.Count(); ++i)
+        if (one.Get(i) != other.Get(i))
+            return false;
+    return true;
 }

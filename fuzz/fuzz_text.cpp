@@ -130,7 +130,7 @@ void CheckLines(const QByteArray& bytes)
         }
         TLineList added;
         added.AddUtf8Lines(utf8, 0, utf8.Count() - 1);
-        FUZZ_CHECK(added.Lines() == lines.Lines(), "adding UTF-8 lines gives the same lines");
+        FUZZ_CHECK(SameLines(added, lines), "adding UTF-8 lines gives the same lines");
     }
     const TUtf8Lines copied = ToUtf8Lines(lines);
     FUZZ_CHECK(copied.Count() == utf8.Count(), "the UTF-8 copy keeps the count");

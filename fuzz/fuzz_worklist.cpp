@@ -335,12 +335,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     // The source as a document loads it, and as the source editor holds it.
     TLineList source;
     source.SetText(DecodeText(bytes, TextEncoding::UTF8));
+    TWorkListOptions options;
+    options.UntranslatedOnly = untranslatedOnly;
+    options.Intelligent = intelligent;
+    options.KeepCode = keepCode;
     TWorkList workList;
-    BuildWorkList(workList, source, untranslatedOnly, intelligent, keepCode);
+    BuildWorkList(workList, ToUtf8Lines(source), options);
     TUtf8Lines editorLines;
     editorLines.SetText(QByteArray(bytes.constData(), bytes.size()));
     TWorkList fromEditor;
-    BuildWorkList(fromEditor, std::move(editorLines), untranslatedOnly, intelligent, keepCode);
+    BuildWorkList(fromEditor, std::move(editorLines), options);
     FUZZ_CHECK(workList.Count() == source.Count(), "an entry for every source line");
     FUZZ_CHECK(Describe(fromEditor) == Describe(workList), "the editor's lines give the same list");
 
@@ -350,7 +354,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     TLineMap map;
     const bool savable = AssembleDestination(workList, destination, &map);
     FUZZ_CHECK(savable == !destination.IsEmpty(), "Save is enabled exactly for a text");
-    FUZZ_CHECK(destination.Count() == source.Count() + map.AddedCount(),
+    FUZZ_CHECK(map.Destination(source.Count()) == destination.Count(),
                "a destination line for every source line, and the flag lines added");
     for (int i = 0; i < source.Count(); ++i) {
         const QStringView line = destination.Get(map.Destination(i));
@@ -396,7 +400,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
     TLineList destinationFromEditor;
     AssembleDestination(fromEditor, destinationFromEditor);
-    FUZZ_CHECK(destinationFromEditor.Lines() == destination.Lines(),
+    FUZZ_CHECK(SameLines(destinationFromEditor, destination),
                "the editor's lines give the same destination");
 
     if (withMsgfmt && !tokenLike && SameLinesForMsgfmt(bytes) && MsgfmtAccepts(bytes, true)) {

@@ -81,41 +81,6 @@ QString TLineList::BreakOf(LineBreakStyle style)
     return QStringLiteral("\r\n");
 }
 
-void TLineList::Insert(int index, QStringView line)
-{
-    const qsizetype start = Start(index);
-    if (!line.isEmpty())
-        FText.insert(start, line);
-    FEnds.insert(FEnds.begin() + index, start);
-    ShiftEnds(index, line.size());
-}
-
-void TLineList::Put(int index, QStringView line)
-{
-    const qsizetype start = Start(index);
-    const qsizetype length = FEnds[index] - start;
-    if (line.isEmpty())
-        FText.remove(start, length);
-    else
-        FText.replace(start, length, line.data(), line.size());
-    ShiftEnds(index, line.size() - length);
-}
-
-void TLineList::Delete(int index)
-{
-    const qsizetype start = Start(index);
-    const qsizetype length = FEnds[index] - start;
-    FText.remove(start, length);
-    FEnds.erase(FEnds.begin() + index);
-    ShiftEnds(index, -length);
-}
-
-void TLineList::ShiftEnds(int index, qsizetype delta)
-{
-    for (auto end = FEnds.begin() + index; end != FEnds.end(); ++end)
-        *end += delta;
-}
-
 void TLineList::Clear()
 {
     FText.clear();
@@ -126,15 +91,6 @@ void TLineList::Expect(qsizetype units, qsizetype count)
 {
     FText.reserve(FText.size() + units);
     FEnds.reserve(FEnds.size() + count);
-}
-
-QStringList TLineList::Lines() const
-{
-    QStringList lines;
-    lines.reserve(Count());
-    for (int i = 0; i < Count(); ++i)
-        lines.append(Get(i).toString());
-    return lines;
 }
 
 void TLineList::SetText(QString text)

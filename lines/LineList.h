@@ -17,7 +17,7 @@ enum class LineBreakStyle
     LineSeparator // U+2028
 };
 
-// Where lines are written one after another: a line list, or an editor being filled.
+// Where lines are written one after another: a line list, or a front end's own store of a text.
 class TLineSink
 {
 public:
@@ -39,9 +39,9 @@ public:
     virtual void AddUtf8Lines(const TUtf8Lines& lines, int first, int last);
 };
 
-// The text store of an editor: an ordered list of UTF-16 lines plus the line-break style found
-// when a whole text was last assigned. Lines made by splitting hold no CR, LF or U+2028; a line
-// added on its own is stored unchanged.
+// The lines of a source or destination text: an ordered list of UTF-16 lines plus the line-break
+// style found when a whole text was last assigned. Lines made by splitting hold no CR, LF or
+// U+2028; a line added on its own is stored unchanged.
 //
 // The lines are kept back to back in one string with the end of each line beside it, so a
 // catalogue of a million lines is two allocations rather than a million. A view given by Get
@@ -61,14 +61,9 @@ public:
     }
     void AddUtf8(QByteArrayView line) override;
     void AddUtf8Lines(const TUtf8Lines& lines, int first, int last) override;
-    void Insert(int index, QStringView line);
-    void Put(int index, QStringView line);
-    void Delete(int index);
     void Clear() override;
     void Expect(qsizetype units, qsizetype count) override;
     void Reserve(int count) { FEnds.reserve(count); }
-    // A copy of every line, for callers that want them as strings.
-    QStringList Lines() const;
     // The code units of all lines together, breaks not counted.
     qsizetype TextSize() const { return FText.size(); }
 
@@ -78,8 +73,8 @@ public:
     // handed over with std::move is split in place, without a copy. A U+2028 or a lone CR
     // inside a message's quoted string stays in its line (see EndsInsideQuotedString).
     void SetText(QString text);
-    // The same, keeping the given style: for a text whose breaks are an editor's own rather than
-    // the file's.
+    // The same, keeping the given style: for a text whose breaks are those it was edited with
+    // rather than the file's.
     void SetText(QString text, LineBreakStyle style);
     // The lines joined with the style's break, none after the last line.
     QString GetFileText() const;
@@ -93,8 +88,6 @@ public:
 private:
     qsizetype Start(int index) const { return index == 0 ? 0 : FEnds[index - 1]; }
     QString Join(QStringView separator) const;
-    // Moves the ends of the lines from index on by delta code units.
-    void ShiftEnds(int index, qsizetype delta);
 
     QString FText;
     std::vector<qsizetype> FEnds;

@@ -106,7 +106,7 @@ void TUtf8Lines::SetText(QByteArray text)
         FText = std::move(text);
         return;
     }
-    // Read through constData: a text handed over without its own buffer (an editor's lines
+    // Read through constData: a text handed over without its own buffer (a front end's lines
     // read in place) is copied only when a break has to be rewritten.
     const char* scan = text.constData();
     // Room for the line ends of a catalogue's usual line length; a text of shorter lines grows
@@ -114,8 +114,8 @@ void TUtf8Lines::SetText(QByteArray text)
     FEnds.reserve(std::size_t(size / 32) + 16);
     AdviseHugePages(FEnds.data(), FEnds.capacity() * sizeof(qsizetype));
 
-    // A text that breaks with LF alone, as the editor's does, stays as it is: only the line
-    // ends are noted, up to the first other break.
+    // A text that breaks with LF alone, as the source text does while edited, stays as it is: only
+    // the line ends are noted, up to the first other break.
     const char* firstCr = static_cast<const char*>(std::memchr(scan, CR, std::size_t(size)));
     qsizetype at = firstCr ? firstCr - scan : size;
     at = FirstLineSeparator(scan, at, size);

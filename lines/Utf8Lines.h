@@ -22,7 +22,7 @@ public:
         const qsizetype start = Start(index);
         return QByteArrayView(FText).sliced(start, FEnds[index] - start);
     }
-    // Lines first..last (inclusive) with the LF bytes between them, as an editor joins them.
+    // Lines first..last (inclusive) with the LF bytes between them, as an edited text joins them.
     QByteArrayView Joined(int first, int last) const
     {
         const qsizetype start = Start(first);

@@ -223,8 +223,8 @@ bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* 
 
     destination.Clear();
     // About the size of the result, with each message's length standing in for its translation,
-    // and a little more: growing a large editor costs more than a little room to spare, and
-    // room reserved beyond that is memory the editor holds for nothing.
+    // and a little more: growing a large destination text costs more than a little room to
+    // spare, and room reserved beyond that is memory the destination holds for nothing.
     qsizetype expected = 0;
     walk(
         [&](const TTranslatableItem& item, int) { expected += item.GetSourceText().size() + 14; },

@@ -9,8 +9,8 @@
 // item without a translation gives its msgstr as the source has it, continuation lines too.
 // An entry with an item set fuzzy (and translated) gets the fuzzy flag: at the front of its "#,"
 // line, or on a new "#, fuzzy" line where GNU tools put it; lineMap, when given, receives where
-// each source line went. Returns the enabled state of the destination's Save command: true when the
-// text is not empty.
+// each source line went. Returns whether the destination can be saved: true when the text is not
+// empty.
 bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* lineMap = nullptr);
 
 // The translation as the text between the quotes of a msgstr line: escapes the translation

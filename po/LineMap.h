@@ -29,11 +29,6 @@ public:
             FAnchors.push_back({sourceLine, destinationLine});
     }
     void Clear() { FAnchors.clear(); }
-    // How many lines more the destination has than the source, less those it lacks.
-    int AddedCount() const
-    {
-        return FAnchors.empty() ? 0 : FAnchors.back().Destination - FAnchors.back().Source;
-    }
 
     // The destination line of source line.
     int Destination(int sourceLine) const
@@ -110,6 +105,13 @@ private:
         int Destination = 0;
         bool operator==(const TAnchor&) const = default;
     };
+
+    // How many lines more the destination has than the source, less those it lacks, after the
+    // last anchor.
+    int AddedCount() const
+    {
+        return FAnchors.empty() ? 0 : FAnchors.back().Destination - FAnchors.back().Source;
+    }
 
     int Partner(int line, int TAnchor::*own, int TAnchor::*other) const
     {

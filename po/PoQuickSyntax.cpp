@@ -14,8 +14,8 @@ namespace {
 // libgettextpo, which then says what is wrong. The scan accepts a subset of what libgettextpo
 // reads without error: any line, escape or order that it does not know sends the text there.
 //
-// It reads the lines as UTF-16 (a line list: a file just read) or as UTF-8 (an editor's text);
-// Unit gives a code unit of either.
+// It reads the lines as UTF-16 (a line list: a file just read) or as UTF-8 (the source text as
+// it is edited); Unit gives a code unit of either.
 char16_t Unit(QStringView text, qsizetype at)
 {
     return text[at].unicode();

@@ -310,17 +310,3 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOption
     if (!destinationForms)
         AdjustHeader(workList, header, options.Language);
 }
-
-void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent,
-                   bool keepCode)
-{
-    TWorkListOptions options{untranslatedOnly, intelligent, {}};
-    options.KeepCode = keepCode;
-    BuildWorkList(workList, std::move(source), options);
-}
-
-void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
-                   bool intelligent, bool keepCode)
-{
-    BuildWorkList(workList, ToUtf8Lines(source), untranslatedOnly, intelligent, keepCode);
-}

@@ -13,9 +13,10 @@
 // The run's view of the source PO text: exactly one entry per source line. An entry is a
 // pass-through line with its string, or an item (string empty) owned by the list.
 //
-// The list keeps the source lines as UTF-8, as the source editor holds them (TUtf8Lines), and
-// its items side by side in one vector: the list outlives the run beside both editors, and for
-// a large catalogue it would otherwise be the largest thing in memory.
+// The list keeps the source lines as UTF-8, as the source text is held while edited
+// (TUtf8Lines), and its items side by side in one vector: the list outlives the run beside the
+// source and destination texts, and for a large catalogue it would otherwise be the largest
+// thing in memory.
 class TWorkList
 {
 public:
@@ -147,10 +148,6 @@ struct TWorkListOptions
 // msgstr and msgstr[N] line that needs a translation becomes an item; the form of a plural entry
 // that the rule (the destination's, else the header's) uses for n = 1 translates the msgid,
 // every other form the msgid_plural. The destination is written as UTF-8, so the header entry's
-// Content-Type says charset=UTF-8. The UTF-8 form takes the lines over, as the source editor
+// Content-Type says charset=UTF-8. The UTF-8 form takes the lines over, as the source text
 // gives them.
 void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOptions& options);
-void BuildWorkList(TWorkList& workList, TUtf8Lines source, bool untranslatedOnly, bool intelligent,
-                   bool keepCode = false);
-void BuildWorkList(TWorkList& workList, const TLineList& source, bool untranslatedOnly,
-                   bool intelligent, bool keepCode = false);

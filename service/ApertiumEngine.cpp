@@ -174,7 +174,7 @@ QString TApertiumEngine::Translate(const QString& text, const QString& source,
     // A pipeline whose stage died answers every request with the NULs that the stages after
     // it flush on their way out, each an empty answer: such a pipeline is ended, not kept.
     bool utf8 = false;
-    const QString translation = FromApertiumStream(answer, utf8);
+    QString translation = FromApertiumStream(answer, utf8);
     if (!utf8)
         throw EServiceError(500,
                             QStringLiteral("apertium %1 gave text that is not UTF-8").arg(*mode));

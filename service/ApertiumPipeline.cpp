@@ -78,6 +78,7 @@ TApertiumPipeline::Start(const QString& program, const QStringList& arguments, Q
     for (const QString& argument : arguments)
         storage.push_back(argument.toLocal8Bit());
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (QByteArray& item : storage)
         argv.push_back(item.data());
     argv.push_back(nullptr);

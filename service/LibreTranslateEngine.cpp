@@ -115,7 +115,7 @@ QString TLibreTranslateEngine::Translate(const QString& text, const QString& sou
     const QJsonValue translated = document.object().value(QStringLiteral("translatedText"));
     if (parseError.error != QJsonParseError::NoError || !translated.isString())
         throw EServiceError(502, QStringLiteral("LibreTranslate gave no translatedText"));
-    const QString translation = translated.toString();
+    QString translation = translated.toString();
     if (translation.isEmpty())
         throw EServiceError(502, QStringLiteral("LibreTranslate gave an empty translation"));
     return translation;

@@ -39,7 +39,7 @@ QString DecodeStrictUtf8(const QByteArray& bytes)
 
 QString LanguageOf(const QByteArray& code, const char* role)
 {
-    const QString canonical = CanonicalLanguageCode(QString::fromLatin1(code));
+    QString canonical = CanonicalLanguageCode(QString::fromLatin1(code));
     if (canonical.isEmpty())
         throw EServiceError(400, QStringLiteral("unknown %1 language code \"%2\"")
                                      .arg(QLatin1StringView(role),

@@ -187,8 +187,10 @@ int main(int argc, char* argv[])
         listenEnded = true;
     }
     stateChanged.notify_all();
-    // When listening ended for another reason, the watcher still waits: wake it.
+    // When listening ended for another reason, the watcher still waits: wake it. SIGTERM is
+    // blocked in every thread and taken by the watcher's sigwait, so it ends nothing.
     if (!signalled)
+        // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
         pthread_kill(watcher.native_handle(), SIGTERM);
     watcher.join();
     LogLine(QStringLiteral("stopped"));

@@ -15,7 +15,7 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName,
                                        const std::function<void()>& replacing)
 {
     // Detection and loading go into locals first: a file that cannot be read leaves the
-    // name, the encoding and both editors as they were, so a later save cannot write the
+    // name, the encoding and both texts as they were, so a later save cannot write the
     // former text under the new name or in the new encoding.
     const TDetectedEncoding detected = DetectEncoding(fileName);
     TLineList lines;
@@ -25,7 +25,7 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName,
     if (const QString why = WhyNotPoText(lines); !why.isEmpty())
         throw EQuillbridgeError(QStringLiteral("\"%1\" is no PO catalogue: %2")
                                     .arg(QFileInfo(fileName).absoluteFilePath(), why));
-    // The quick syntax check reads the lines while the editor is filled with them (the copy
+    // The quick syntax check reads the lines while the source text takes them in (the copy
     // shares their text); only a text it cannot prove sound waits for libgettextpo.
     const TLineList checked = lines;
     std::future<bool> provedSound = std::async(std::launch::async | std::launch::deferred,
@@ -41,7 +41,7 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName,
     FHost.LoadSourceLines(std::move(lines));
     FHost.ClearDestination();
     FDestinationFileName.clear();
-    // The file stays open, so that its errors can be mended in the source editor.
+    // The file stays open, so that its errors can be mended in the source text.
     if (!provedSound.get())
         if (QStringList errors = GettextSyntaxErrors(ToUtf8Lines(checked), fileName);
             !errors.isEmpty())
@@ -65,7 +65,7 @@ bool TDocumentSession::actSaveSourceExecute()
         if (!chosen || chosen->isEmpty())
             return false;
         // Stored before writing, so that after a failure the next attempt goes to the same
-        // name without the dialog.
+        // name without asking again.
         FSourceFileName = *chosen;
         encoding = TextEncoding::UTF8;
         withBom = false;

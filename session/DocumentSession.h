@@ -10,7 +10,7 @@
 #include <QString>
 
 // The two remembered file names, the detected source encoding and the open and save commands.
-// File names are the platform's own paths, so any name the dialogs give can be opened and saved.
+// File names are the platform's own paths, so any name the user chooses can be opened and saved.
 // Failures leave as exceptions of base/Errors.h; the front end's command boundary shows them.
 // Which commands that enables is the session's to decide (session/Session.h).
 class TDocumentSession
@@ -18,22 +18,22 @@ class TDocumentSession
 public:
     explicit TDocumentSession(TSessionHost& host) : FHost(host) {}
 
-    // The user confirmed fileName in the open dialog: detects its encoding, loads it into the
-    // source, empties the destination and forgets the destination name. When the file
-    // cannot be read, or is no PO text (WhyNotPoText), the editors, names, encoding and
-    // commands keep their former state. A catalogue with syntax errors is opened, then
-    // ECatalogueSyntaxError names them. A template (.pot) opens as a catalogue does.
-    // replacing is called once the file has been read, before the texts are replaced.
+    // The user chose fileName to open: detects its encoding, makes it the source text, empties
+    // the destination and forgets the destination name. When the file cannot be read, or is no
+    // PO text (WhyNotPoText), the texts, names and encoding keep their former state. A catalogue
+    // with syntax errors is opened, then ECatalogueSyntaxError names them. A template (.pot)
+    // opens as a catalogue does. replacing is called once the file has been read, before the
+    // texts are replaced.
     void FileOpen1Accept(const QString& fileName, const std::function<void()>& replacing = {});
     // Throws ECatalogueSyntaxError when text, the source as it stands, has errors that msgfmt
     // reports while reading; they are named with the source's file name.
     void CheckSourceSyntax(const TUtf8Lines& text) const;
-    // Saves the source to its file in its encoding and with the mark it was read with, asking
-    // for a name (saved as UTF-8 without mark) when it has none yet. true once the file is
-    // written, false when the dialog was cancelled.
+    // Saves the source text to its file in its encoding and with the mark it was read with,
+    // asking for a name (saved as UTF-8 without mark) when it has none yet. true once the file
+    // is written, false when the user cancelled the choice of a name.
     bool actSaveSourceExecute();
-    // Saves the destination as UTF-8 with CR LF breaks, asking for a name when it has none yet;
-    // returns as the source's save does.
+    // Saves the destination text as UTF-8 with CR LF breaks, asking for a name when it has none
+    // yet; returns as the source's save does.
     bool actSaveDestinationExecute(const QByteArray& languageCode = QByteArray());
     // Save As: always asks for a name, proposing the present one. The source keeps its encoding
     // and mark; a destination without a name is proposed one made from the source's name and

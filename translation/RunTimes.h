@@ -36,6 +36,6 @@ TTimeOfDay MSecsToTime(quint64 milliseconds);
 // in two.
 QString FormatTime(const TTimeOfDay& time);
 
-// The text of the estimate panel for the remaining entries at the mean pass time:
+// The estimate for the remaining entries at the mean pass time:
 // "Estimated time: hh:nn:ss".
 QString EstimateText(qint64 remainingEntries, qint64 averageItemTime);

@@ -63,7 +63,7 @@ bool IsPort(QStringView port)
 
 QString TranslationServiceHost()
 {
-    const QString fromEnvironment = qEnvironmentVariable(Variable).trimmed();
+    QString fromEnvironment = qEnvironmentVariable(Variable).trimmed();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     return QStringLiteral(QUILLBRIDGE_DEFAULT_SERVICE);

@@ -251,7 +251,7 @@ QString TranslationOfAnswer(const QByteArray& answer)
         throw EExchangeError(TExchangeFailure::UnclosedTranslation,
                              QStringLiteral("The translation's string does not close"));
     const QByteArray decoded = DecodeEntities(DecodeEscapes(string->toByteArray()));
-    const QString translation = TranslationFromUtf8(decoded);
+    QString translation = TranslationFromUtf8(decoded);
     if (translation.isEmpty() && !decoded.isEmpty())
         throw EExchangeError(TExchangeFailure::BadEncoding,
                              QStringLiteral("The translation is not UTF-8"));

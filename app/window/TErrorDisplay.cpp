@@ -6,15 +6,10 @@
 #include <QApplication>
 #include <QMessageBox>
 
-QString ErrorDisplayText(const QString& message)
-{
-    return ErrorSentence(message);
-}
-
 void ShowError(QWidget* parent, const QString& message)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                    ErrorDisplayText(message), QMessageBox::Ok, parent);
+                    ErrorSentence(message), QMessageBox::Ok, parent);
     box.exec();
 }
 

@@ -5,9 +5,6 @@
 
 class QWidget;
 
-// The message as the error display shows it: a full stop added when it does not end in one.
-QString ErrorDisplayText(const QString& message);
-
 // The application's one error display: a modal message box with the application title as
 // caption, the error icon, an OK button and the message with its full stop.
 void ShowError(QWidget* parent, const QString& message);

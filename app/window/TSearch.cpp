@@ -55,8 +55,3 @@ TSearchOutcome FindNext(QsciScintilla& editor, const QString& text)
     editor.SendScintilla(QsciScintilla::SCI_SCROLLCARET);
     return wrapped ? TSearchOutcome::Wrapped : TSearchOutcome::Found;
 }
-
-bool SearchEditor(QsciScintilla& editor, const QString& text)
-{
-    return FindNext(editor, text) != TSearchOutcome::NotFound;
-}

@@ -22,6 +22,3 @@ enum class TSearchOutcome
 // view (to the middle when its line was outside the view). On no match, and always for an empty
 // text, the information beep sounds and the selection collapses to its end.
 TSearchOutcome FindNext(QsciScintilla& editor, const QString& text);
-
-// FindNext, true when it found a match (wrapped or not).
-bool SearchEditor(QsciScintilla& editor, const QString& text);

@@ -23,7 +23,7 @@ bool Shown(const TTitleSide& side)
 
 QString WindowTitle(const TTitleSide& source, const TTitleSide& destination)
 {
-    const QString program = QStringLiteral("Quillbridge");
+    QString program = QStringLiteral("Quillbridge");
     if (!Shown(source) && !Shown(destination))
         return program;
     QString title = SideName(source);

@@ -75,7 +75,7 @@ QString DroppedCatalogue(const QMimeData* data)
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
         return QString();
     const QUrl url = data->urls().constFirst();
-    const QString file = url.toLocalFile();
+    QString file = url.toLocalFile();
     if (!url.isLocalFile() || !(file.endsWith(u".po", Qt::CaseInsensitive) ||
                                 file.endsWith(u".pot", Qt::CaseInsensitive)))
         return QString();

@@ -1,3 +1,4 @@
+#include "common/RunOptions.h"
 #include "lines/LineList.h"
 #include "po/WorkList.h"
 
@@ -249,8 +250,8 @@ void TestCodeShield::realCataloguesComeBackWhole()
     source.SetText(QString::fromUtf8(catalogue.readAll()));
     TWorkList plain;
     TWorkList shielded;
-    BuildWorkList(plain, source, false, false);
-    BuildWorkList(shielded, source, false, true, true);
+    BuildWorkList(plain, ToUtf8Lines(source), RunOptions(false, false));
+    BuildWorkList(shielded, ToUtf8Lines(source), RunOptions(false, true, true));
     QCOMPARE(shielded.ItemCount(), plain.ItemCount());
     int withCode = 0;
     for (int i = 0; i < shielded.Count(); ++i) {

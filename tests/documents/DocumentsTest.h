@@ -70,7 +70,7 @@ private slots:
     // Texts, their lines and encodings, and the fixtures read and saved (tst_documents.cpp).
     void setText_data();
     void setText();
-    void lineOperationsKeepStyle();
+    void addAndClearKeepStyle();
     void emptiness_data();
     void emptiness();
 

@@ -1,6 +1,7 @@
 // The save commands of the document session over regular files: the bytes written, the names
 // asked for or proposed, and when the dialog is shown.
 
+#include "common/LineLists.h"
 #include "DocumentsTest.h"
 
 #include <QDir>
@@ -128,7 +129,7 @@ void TestDocuments::namesBeyondTheCodePage()
     TDocumentSession session(host);
     session.FileOpen1Accept(source);
     QCOMPARE(session.FSourceFileName, source);
-    host.Source.Put(0, u"msgid \"b\""_s);
+    ReplaceLine(host.Source, 0, u"msgid \"b\""_s);
     QVERIFY(session.actSaveSourceExecute());
     QCOMPARE(ReadBytes(source), QByteArray("msgid \"b\"\nmsgstr \"\"\n"));
 
@@ -157,7 +158,7 @@ void TestDocuments::saveDestinationAsUtf8WithCrLf()
     QCOMPARE(host.SaveDestinationEnabled, std::optional<bool>(false));
     QCOMPARE(host.DestinationSaves, 1);
 
-    host.Destination.Put(1, u"msgstr \"b\""_s);
+    ReplaceLine(host.Destination, 1, u"msgstr \"b\""_s);
     session.DestinationEdited(false);
     session.actSaveDestinationExecute();
     QCOMPARE(host.DialogShown, 1);

@@ -1,3 +1,4 @@
+#include "common/LineLists.h"
 #include "DocumentsTest.h"
 #include "lines/Utf8Lines.h"
 
@@ -77,7 +78,7 @@ void TestDocuments::setText()
     TLineList list;
     list.Add(u"left over"_s);
     list.SetText(text);
-    QCOMPARE(list.Lines(), lines);
+    QCOMPARE(LinesOf(list), lines);
     QCOMPARE(list.Style(), style);
     QCOMPARE(list.GetFileText(), fileText);
     QCOMPARE(list.GetText(), lines.join(u"\r\n"_s));
@@ -91,17 +92,14 @@ void TestDocuments::setText()
     QCOMPARE(utf8Lines, lines);
 }
 
-void TestDocuments::lineOperationsKeepStyle()
+void TestDocuments::addAndClearKeepStyle()
 {
     TLineList list;
     list.SetText(u"a\nb\nc"_s);
     list.Add(u"msgstr \"x\"\r\n\"y\""_s);
-    list.Insert(0, u"first"_s);
-    list.Put(1, u"A"_s);
-    list.Delete(2);
     QCOMPARE(list.Style(), LineBreakStyle::LF);
     // A line added on its own keeps its breaks, in the lines and in the file text.
-    QCOMPARE(list.GetFileText(), u"first\nA\nc\nmsgstr \"x\"\r\n\"y\""_s);
+    QCOMPARE(list.GetFileText(), u"a\nb\nc\nmsgstr \"x\"\r\n\"y\""_s);
     list.Clear();
     QCOMPARE(list.Style(), LineBreakStyle::LF);
     QCOMPARE(list.GetFileText(), QString());
@@ -264,7 +262,7 @@ void TestDocuments::fixtures()
     TLineList list;
     list.Add(u"left over"_s);
     QCOMPARE(LoadDocument(list, file, encoding), withBom);
-    QCOMPARE(list.Lines(), lines);
+    QCOMPARE(LinesOf(list), lines);
 
     const QString copy = Path(u"copy.po"_s);
     SaveDocument(list, copy, encoding, false);
@@ -303,7 +301,7 @@ void TestDocuments::sourceSavedWithItsMark()
     QCOMPARE(ReadBytes(file).toHex(' '), bytes.toHex(' '));
     session.FileOpen1Accept(file);
     QCOMPARE(session.FSourceEncoding, encoding);
-    QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"m\""_s, u"msgstr \"é\""_s}));
+    QCOMPARE(LinesOf(host.Source), (QStringList{u"msgid \"m\""_s, u"msgstr \"é\""_s}));
 }
 
 void TestDocuments::catalogueInEveryUnicodeEncoding_data()
@@ -333,7 +331,7 @@ void TestDocuments::catalogueInEveryUnicodeEncoding()
     QVERIFY(detected.WithBOM);
     TLineList again;
     QVERIFY(LoadDocument(again, converted, encoding));
-    QCOMPARE(again.Lines(), lines.Lines());
+    QCOMPARE(LinesOf(again), LinesOf(lines));
     QCOMPARE(again.Style(), LineBreakStyle::LF);
 
     const QString back = Path(u"back.po"_s);
@@ -473,7 +471,7 @@ void TestDocuments::headerCharset()
     session.FileOpen1Accept(file);
     QCOMPARE(session.FSourceEncoding, encoding);
     QCOMPARE(session.FSourceCharset, charset);
-    const QStringList read = host.Source.Lines();
+    const QStringList read = LinesOf(host.Source);
     for (const QString& line : lines)
         QVERIFY2(read.contains(line), qPrintable(line));
 
@@ -481,11 +479,11 @@ void TestDocuments::headerCharset()
     QCOMPARE(ReadBytes(file).toHex(' '), bytes.toHex(' '));
 
     QVERIFY(read.last().isEmpty());
-    host.Source.Put(host.Source.Count() - 1, added);
+    ReplaceLine(host.Source, host.Source.Count() - 1, added);
     session.actSaveSourceExecute();
     QCOMPARE(ReadBytes(file).toHex(' '), (bytes + addedBytes).toHex(' '));
     session.FileOpen1Accept(file);
-    QCOMPARE(host.Source.Lines().last(), added);
+    QCOMPARE(LinesOf(host.Source).last(), added);
 }
 
 QTEST_GUILESS_MAIN(TestDocuments)

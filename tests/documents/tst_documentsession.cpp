@@ -1,6 +1,7 @@
 // The open command of the document session: what it reads, what it refuses, and the state it
 // keeps when it fails.
 
+#include "common/LineLists.h"
 #include "DocumentsTest.h"
 #include "po/PoSyntax.h"
 
@@ -22,7 +23,7 @@ void TestDocuments::openSetsTheState()
     session.FileOpen1Accept(file);
     QCOMPARE(session.Documents().FSourceFileName, file);
     QCOMPARE(session.Documents().FSourceEncoding, TextEncoding::UTF16BE);
-    QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"a\""_s, u"msgstr \"b\""_s}));
+    QCOMPARE(LinesOf(host.Source), (QStringList{u"msgid \"a\""_s, u"msgstr \"b\""_s}));
     QCOMPARE(host.Source.Style(), LineBreakStyle::LF);
     QCOMPARE(host.Destination.Count(), 0);
     QCOMPARE(session.Documents().FDestinationFileName, QString());
@@ -68,8 +69,8 @@ void TestDocuments::openFailureKeepsTheState()
     QCOMPARE(session.Documents().FSourceFileName, good);
     QCOMPARE(session.Documents().FSourceEncoding, TextEncoding::Ansi);
     QCOMPARE(session.Documents().FDestinationFileName, Path(u"destination.po"_s));
-    QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"é\""_s, u"msgstr \"a\""_s}));
-    QCOMPARE(host.Destination.Lines(), QStringList{u"translation"_s});
+    QCOMPARE(LinesOf(host.Source), (QStringList{u"msgid \"é\""_s, u"msgstr \"a\""_s}));
+    QCOMPARE(LinesOf(host.Destination), QStringList{u"translation"_s});
     QCOMPARE(host.Calls, QStringList());
 }
 
@@ -106,8 +107,8 @@ void TestDocuments::openRefusesWhatIsNoCatalogue()
     QCOMPARE(MessageOf<EQuillbridgeError>([&] { session.FileOpen1Accept(file); }),
              u"\"%1\" is no PO catalogue: %2"_s.arg(QFileInfo(file).absoluteFilePath(), why));
     QCOMPARE(session.Documents().FSourceFileName, good);
-    QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"a\""_s, u"msgstr \"\""_s, QString()}));
-    QCOMPARE(host.Destination.Lines(), QStringList{u"translation"_s});
+    QCOMPARE(LinesOf(host.Source), (QStringList{u"msgid \"a\""_s, u"msgstr \"\""_s, QString()}));
+    QCOMPARE(LinesOf(host.Destination), QStringList{u"translation"_s});
     QCOMPARE(host.Calls, QStringList());
 }
 
@@ -139,11 +140,11 @@ void TestDocuments::openNamesSyntaxErrors()
     auto check = [&] { session.Documents().CheckSourceSyntax(ToUtf8Lines(host.Source)); };
     QCOMPARE(MessageOf<ECatalogueSyntaxError>(check),
              MessageOf<ECatalogueSyntaxError>([&] { throw ECatalogueSyntaxError(errors); }));
-    host.Source.Put(3, u"msgid \"b\""_s);
+    ReplaceLine(host.Source, 3, u"msgid \"b\""_s);
     check();
     // A text typed without a file is named as the title names it.
     const TDocumentSession untitled(host);
-    host.Source.Put(3, u"msgid \"a\""_s);
+    ReplaceLine(host.Source, 3, u"msgid \"a\""_s);
     QCOMPARE(MessageOf<ECatalogueSyntaxError>([&] {
                  untitled.CheckSourceSyntax(ToUtf8Lines(host.Source));
              }).section(u'\n', 0, 0),
@@ -168,7 +169,7 @@ void TestDocuments::shortReadKeepsTheState()
     QCOMPARE(MessageOf<EReadError>([&] { session.FileOpen1Accept(file); }), u"Stream read error"_s);
     QCOMPARE(session.Documents().FSourceFileName, good);
     QCOMPARE(session.Documents().FSourceEncoding, TextEncoding::UTF8);
-    QCOMPARE(host.Source.Lines(), (QStringList{u"msgid \"é\""_s, u"msgstr \"\""_s}));
+    QCOMPARE(LinesOf(host.Source), (QStringList{u"msgid \"é\""_s, u"msgstr \"\""_s}));
     QCOMPARE(host.Calls, QStringList());
 }
 

@@ -1,6 +1,7 @@
 // Rules over a catalogue's entries that the window asks and pairs by: how many translations a
 // run would replace, and which lines of two versions of a catalogue stand for each other.
 
+#include "common/RunOptions.h"
 #include "lines/LineList.h"
 #include "lines/Utf8Lines.h"
 #include "po/DestinationAssembly.h"
@@ -54,7 +55,7 @@ int MsgfmtTranslatedAndFuzzy(const QString& path)
 TUtf8Lines FuzzyRun(const TUtf8Lines& source, TLineMap& map)
 {
     TWorkList workList;
-    BuildWorkList(workList, source, false, false);
+    BuildWorkList(workList, source, RunOptions(false, false));
     for (int i = 0; i < workList.Count(); ++i)
         if (TTranslatableItem* item = workList.Item(i)) {
             item->SetTranslation(u"<"_s + item->GetSourceText() + u">"_s);
@@ -174,8 +175,8 @@ private slots:
         // Exactly what the run would translate again: the items that skipping translated
         // strings leaves out.
         TWorkList all, untranslated;
-        BuildWorkList(all, source, false, false);
-        BuildWorkList(untranslated, source, true, false);
+        BuildWorkList(all, source, RunOptions(false, false));
+        BuildWorkList(untranslated, source, RunOptions(true, false));
         QCOMPARE(count == 0, all.ItemCount() == untranslated.ItemCount());
         // Skipping translated strings keeps them all: nothing to ask.
         TRunOptions options;
@@ -218,9 +219,9 @@ private slots:
     void lineMapBothWays()
     {
         TLineMap map;
-        map.AddBefore(2);   // destination line 2 is new
-        map.PairFrom(6, 6); // source line 5 is gone from the destination
-        QCOMPARE(map.AddedCount(), 0);
+        map.AddBefore(2);                    // destination line 2 is new
+        map.PairFrom(6, 6);                  // source line 5 is gone from the destination
+        QCOMPARE(map.Destination(100), 100); // one line more, one less: the texts end alike
         QCOMPARE((QList<int>{map.Destination(1), map.Destination(2), map.Destination(4),
                              map.Destination(5), map.Destination(6), map.Destination(9)}),
                  (QList<int>{1, 3, 5, 6, 6, 9}));
@@ -255,7 +256,7 @@ private slots:
         TLineMap assembled;
         const TUtf8Lines destination = FuzzyRun(source, assembled);
         const TLineMap paired = PairLines(source, destination);
-        QCOMPARE(paired.AddedCount(), destination.Count() - source.Count());
+        QCOMPARE(paired.Destination(source.Count()), destination.Count());
         QVERIFY(paired == assembled);
         QVERIFY(PairLines(source, source).IsIdentity());
         QVERIFY(PairLines(source, TUtf8Lines()).IsIdentity());

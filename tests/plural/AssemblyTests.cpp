@@ -1,6 +1,8 @@
 // The destination's lines around the translations: the fuzzy flag an entry takes, the header's
 // Language field, and the map that pairs source and destination lines.
 
+#include "common/LineLists.h"
+#include "common/RunOptions.h"
 #include "common/TranslationRequests.h"
 #include "PluralTest.h"
 #include "po/DestinationAssembly.h"
@@ -48,7 +50,8 @@ void TPluralTest::fuzzyFlags()
     const QStringList untouched = {QString(), u"#, c-format"_s, u"msgid \"Kept %s\""_s,
                                    u"msgstr \"\""_s};
     TWorkList workList;
-    BuildWorkList(workList, Lines(Header(German) + entry + untouched), false, false);
+    BuildWorkList(workList, ToUtf8Lines(Lines(Header(German) + entry + untouched)),
+                  RunOptions(false, false));
     AnswerAll(workList);
     const int count = workList.Count();
     for (int i = 0; i < count - 1; ++i)
@@ -60,7 +63,7 @@ void TPluralTest::fuzzyFlags()
     const QStringList expected =
         Header(German) + marked +
         QStringList{QString(), untouched[1], untouched[2], u"msgstr \"<Kept %s>\""_s};
-    QCOMPARE(destination.Lines(), expected);
+    QCOMPARE(LinesOf(destination), expected);
     // Each source line is paired with the same line in the destination.
     for (int i = 0; i < count; ++i) {
         QCOMPARE(map.Source(map.Destination(i)), i);
@@ -109,7 +112,7 @@ void TPluralTest::headerLanguage()
     QStringList expected = source;
     expected[2] = u"\"Content-Type: text/plain; charset=UTF-8\\n\""_s;
     expected[3] = written;
-    QCOMPARE(destination.Lines(), expected);
+    QCOMPARE(LinesOf(destination), expected);
 }
 
 void TPluralTest::lineMap()

@@ -1,6 +1,8 @@
 // Plural entries through the work list: one item for each msgstr[N], each form checked against
 // the text it was translated from, and an entry written with every form filled or none.
 
+#include "common/LineLists.h"
+#include "common/RunOptions.h"
 #include "common/TranslationRequests.h"
 #include "common/WorkListDescription.h"
 #include "PluralTest.h"
@@ -94,7 +96,7 @@ void TPluralTest::workList()
     QFETCH(int, left);
 
     TWorkList workList;
-    BuildWorkList(workList, Lines(source), untranslatedOnly, false);
+    BuildWorkList(workList, ToUtf8Lines(Lines(source)), RunOptions(untranslatedOnly, false));
     QCOMPARE(workList.Count(), source.size());
     if (left < 0) { // no header: the whole list, unchanged
         QCOMPARE(Describe(workList), source);
@@ -147,7 +149,8 @@ void TPluralTest::formsCheckedAgainstTheirText()
     for (int form = 0; form < messages.size(); ++form)
         entry << u"msgstr[%1] \"\""_s.arg(form);
     TWorkList workList;
-    BuildWorkList(workList, Lines(Header(pluralForms) + entry), false, false);
+    BuildWorkList(workList, ToUtf8Lines(Lines(Header(pluralForms) + entry)),
+                  RunOptions(false, false));
     int form = 0;
     for (int i = 0; i < workList.Count(); ++i) {
         const TTranslatableItem* item = workList.Item(i);
@@ -229,7 +232,8 @@ void TPluralTest::entryFilledWholeOrLeftWhole()
         entry << u"msgstr[%1] \"%2\""_s.arg(form).arg(source[form]);
     const QStringList kept = {QString(), u"msgid \"Kept\""_s, u"msgstr \"\""_s};
     TWorkList workList;
-    BuildWorkList(workList, Lines(Header(pluralForms) + entry + kept), untranslatedOnly, false);
+    BuildWorkList(workList, ToUtf8Lines(Lines(Header(pluralForms) + entry + kept)),
+                  RunOptions(untranslatedOnly, false));
     const int keptLine = workList.Count() - 1;
     for (int i = 0; i < keptLine; ++i) {
         if (TTranslatableItem* item = workList.Item(i)) {
@@ -255,5 +259,5 @@ void TPluralTest::entryFilledWholeOrLeftWhole()
     if (fuzzy)
         expected[0] = u"#, fuzzy, c-format"_s;
     expected += QStringList{QString(), u"#, fuzzy"_s, kept[1], u"msgstr \"Behalten\""_s};
-    QCOMPARE(destination.Lines(), Header(pluralForms) + expected);
+    QCOMPARE(LinesOf(destination), Header(pluralForms) + expected);
 }

@@ -1,5 +1,7 @@
 // The destination catalogue assembled from the source and the translations.
 
+#include "common/LineLists.h"
+#include "common/RunOptions.h"
 #include "common/TranslationRequests.h"
 #include "po/DestinationAssembly.h"
 #include "po/WorkList.h"
@@ -13,7 +15,7 @@ void TestPo::assembly()
         Lines({u"# comment"_s, u"msgid \"Hello %s\""_s, u"msgstr \"\""_s, u"msgid \"Bye\""_s,
                u"msgstr \"\""_s, u"\"old\""_s, u"msgid \"Never\""_s, u"msgstr \"\""_s});
     TWorkList workList;
-    BuildWorkList(workList, source, false, true);
+    BuildWorkList(workList, ToUtf8Lines(source), RunOptions(false, true));
     workList.Item(2)->SetTranslation(u"Bonjour \"[1]\"\n\\."_s);
     workList.Item(4)->SetTranslation(u"Au revoir."_s);
     // The third item was never translated: its run stopped before it.
@@ -21,10 +23,11 @@ void TestPo::assembly()
     TLineList destination;
     destination.Add(u"left over"_s);
     QVERIFY(AssembleDestination(workList, destination));
-    QCOMPARE(destination.Lines(), (QStringList{u"# comment"_s, u"msgid \"Hello %s\""_s,
-                                               u"msgstr \"Bonjour \\\"%s\\\"\\n\\\\\""_s,
-                                               u"msgid \"Bye\""_s, u"msgstr \"Au revoir\""_s,
-                                               u"\"\""_s, u"msgid \"Never\""_s, u"msgstr \"\""_s}));
+    QCOMPARE(LinesOf(destination),
+             (QStringList{u"# comment"_s, u"msgid \"Hello %s\""_s,
+                          u"msgstr \"Bonjour \\\"%s\\\"\\n\\\\\""_s, u"msgid \"Bye\""_s,
+                          u"msgstr \"Au revoir\""_s, u"\"\""_s, u"msgid \"Never\""_s,
+                          u"msgstr \"\""_s}));
 }
 
 // An item that got no translation (a stop, a failure, a refusal) is written as the source has
@@ -47,7 +50,7 @@ void TestPo::untranslatedItemStaysAsTheSourceHasIt()
                              u"msgid \"Bye %s\""_s,
                              u"msgstr \"\""_s};
     TWorkList workList;
-    BuildWorkList(workList, Lines(source), false, true, true);
+    BuildWorkList(workList, ToUtf8Lines(Lines(source)), RunOptions(false, true, true));
     QCOMPARE(workList.ItemCount(), 3);
     for (const int item : {5, 9, 13})
         workList.SetFuzzy(item, true);
@@ -58,7 +61,7 @@ void TestPo::untranslatedItemStaysAsTheSourceHasIt()
     QStringList expected = source;
     expected[11] = u"#, fuzzy, c-format"_s;
     expected[13] = u"msgstr \"Adiós %s\""_s;
-    QCOMPARE(destination.Lines(), expected);
+    QCOMPARE(LinesOf(destination), expected);
     QCOMPARE(MsgfmtComplaint(destination), QString());
 }
 
@@ -66,11 +69,11 @@ void TestPo::assemblyWithoutItems()
 {
     const QStringList lines{u"msgid \"Hello\""_s, u"msgstr \"Bonjour\""_s, QString()};
     TWorkList workList;
-    BuildWorkList(workList, Lines(lines), true, true);
+    BuildWorkList(workList, ToUtf8Lines(Lines(lines)), RunOptions(true, true));
     QCOMPARE(workList.ItemCount(), 0);
     TLineList destination;
     QVERIFY(AssembleDestination(workList, destination));
-    QCOMPARE(destination.Lines(), lines);
+    QCOMPARE(LinesOf(destination), lines);
 }
 
 void TestPo::headerSaysUtf8_data()
@@ -120,10 +123,10 @@ void TestPo::headerSaysUtf8()
 
     // Translated messages are kept; the rest stay untranslated.
     TWorkList workList;
-    BuildWorkList(workList, Lines(source), true, true);
+    BuildWorkList(workList, ToUtf8Lines(Lines(source)), RunOptions(true, true));
     TLineList assembled;
     AssembleDestination(workList, assembled);
-    QCOMPARE(assembled.Lines(), destination);
+    QCOMPARE(LinesOf(assembled), destination);
 }
 
 void TestPo::assemblyOfEmptyList()
@@ -151,7 +154,7 @@ void TestPo::passThroughLinesKeepEveryCharacter()
                             u"msgstr \"\""_s,
                             QString()};
     TWorkList workList;
-    BuildWorkList(workList, Lines(lines), false, false);
+    BuildWorkList(workList, ToUtf8Lines(Lines(lines)), RunOptions(false, false));
     QCOMPARE(workList.ItemCount(), 1);
     QCOMPARE(workList.Item(6)->GetSourceText(), u"Grüße"_s);
     workList.Item(6)->SetTranslation(u"Grüße 😀"_s);
@@ -159,10 +162,11 @@ void TestPo::passThroughLinesKeepEveryCharacter()
     AssembleDestination(workList, destination);
     QStringList expected = lines;
     expected[6] = u"msgstr \"Grüße 😀\""_s;
-    QCOMPARE(destination.Lines(), expected);
+    QCOMPARE(LinesOf(destination), expected);
 
     TWorkList lone;
-    BuildWorkList(lone, Lines({u"# lone "_s + QChar(0xD800)}), false, false);
+    BuildWorkList(lone, ToUtf8Lines(Lines({u"# lone "_s + QChar(0xD800)})),
+                  RunOptions(false, false));
     QCOMPARE(lone.Line(0), u"# lone \uFFFD"_s);
 }
 
@@ -172,7 +176,7 @@ void TestPo::sampleCatalogueAcceptedByMsgfmt()
 {
     const TLineList source = ReadCatalogue(QStringLiteral(QB_TEST_DATA_DIR "/sample.po"));
     TWorkList workList;
-    BuildWorkList(workList, source, false, true);
+    BuildWorkList(workList, ToUtf8Lines(source), RunOptions(false, true));
     QCOMPARE(workList.Count(), source.Count());
     QStringList sent;
     for (int i = 0; i < workList.Count(); ++i) {
@@ -191,6 +195,6 @@ void TestPo::sampleCatalogueAcceptedByMsgfmt()
     QCOMPARE(destination.Count(), source.Count());
     const QString complaint = MsgfmtComplaint(destination);
     QVERIFY2(complaint.isEmpty(), qPrintable(complaint + destination.GetText()));
-    QVERIFY(destination.Lines().contains(
-        u"msgstr \"Ü \\\"t\\\" \\\\ \\nCopied %.2f MB of %d files.\""_s));
+    QVERIFY(LinesOf(destination)
+                .contains(u"msgstr \"Ü \\\"t\\\" \\\\ \\nCopied %.2f MB of %d files.\""_s));
 }

@@ -1,5 +1,7 @@
 // The work list made from source lines: what is sent, what passes through.
 
+#include "common/LineLists.h"
+#include "common/RunOptions.h"
 #include "common/TranslationRequests.h"
 #include "common/WorkListDescription.h"
 #include "po/DestinationAssembly.h"
@@ -92,21 +94,22 @@ void TestPo::workList()
     QFETCH(bool, untranslatedOnly);
 
     TWorkList workList;
-    BuildWorkList(workList, Lines(source), untranslatedOnly, false);
+    BuildWorkList(workList, ToUtf8Lines(Lines(source)), RunOptions(untranslatedOnly, false));
     QCOMPARE(workList.Count(), source.size());
     QTEST(Describe(workList), "entries");
 
     TUtf8Lines editorText;
     editorText.SetText(source.join(u'\n').toUtf8());
     TWorkList fromEditor;
-    BuildWorkList(fromEditor, std::move(editorText), untranslatedOnly, false);
+    BuildWorkList(fromEditor, std::move(editorText), RunOptions(untranslatedOnly, false));
     QTEST(Describe(fromEditor), "entries");
 }
 
 void TestPo::clearWorkList()
 {
     TWorkList workList;
-    BuildWorkList(workList, Lines({u"msgid \"Hello\""_s, u"msgstr \"\""_s}), false, true);
+    BuildWorkList(workList, ToUtf8Lines(Lines({u"msgid \"Hello\""_s, u"msgstr \"\""_s})),
+                  RunOptions(false, true));
     QCOMPARE(workList.ItemCount(), 1);
     QCOMPARE(workList.Item(1)->GetSourceText(), u"Hello."_s); // the option reaches the item
     ClearWorkList(workList);
@@ -130,7 +133,7 @@ void TestPo::realCatalogues()
     QFETCH(bool, untranslatedOnly);
     const TLineList source = ReadCatalogue(QStringLiteral(QB_TEST_DATA_DIR "/") + file);
     TWorkList workList;
-    BuildWorkList(workList, source, untranslatedOnly, true);
+    BuildWorkList(workList, ToUtf8Lines(source), RunOptions(untranslatedOnly, true));
     if (!untranslatedOnly)
         QVERIFY(workList.ItemCount() > 50);
     for (int i = 0; i < workList.Count(); ++i)
@@ -142,7 +145,7 @@ void TestPo::realCatalogues()
     const QString complaint = MsgfmtComplaint(destination);
     QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
     if (untranslatedOnly)
-        QCOMPARE(destination.Lines(), source.Lines());
+        QCOMPARE(LinesOf(destination), LinesOf(source));
 }
 
 void TestPo::editorTextGivesTheSameWorkList_data()
@@ -160,11 +163,11 @@ void TestPo::editorTextGivesTheSameWorkList()
     QFETCH(QString, file);
     const TLineList source = ReadCatalogue(QStringLiteral(QB_TEST_DATA_DIR "/") + file);
     TWorkList fromLines;
-    BuildWorkList(fromLines, source, false, true);
+    BuildWorkList(fromLines, ToUtf8Lines(source), RunOptions(false, true));
     TUtf8Lines editorText;
     editorText.SetText(source.GetFileText().replace(u"\r\n"_s, u"\n"_s).toUtf8());
     TWorkList fromEditor;
-    BuildWorkList(fromEditor, std::move(editorText), false, true);
+    BuildWorkList(fromEditor, std::move(editorText), RunOptions(false, true));
     QCOMPARE(Describe(fromEditor), Describe(fromLines));
 
     for (TWorkList* workList : {&fromLines, &fromEditor})
@@ -175,6 +178,6 @@ void TestPo::editorTextGivesTheSameWorkList()
     TLineList destinationFromEditor;
     AssembleDestination(fromLines, destinationFromLines);
     AssembleDestination(fromEditor, destinationFromEditor);
-    QCOMPARE(destinationFromEditor.Lines(), destinationFromLines.Lines());
+    QCOMPARE(LinesOf(destinationFromEditor), LinesOf(destinationFromLines));
     QCOMPARE(destinationFromEditor.Count(), source.Count());
 }

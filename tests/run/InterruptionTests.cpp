@@ -1,5 +1,6 @@
 // Stop, a close, an edit or another file while a request is under way, and a stop from outside.
 
+#include "common/LineLists.h"
 #include "common/RefusingAddress.h"
 #include "RunTest.h"
 #include "RunTestSupport.h"
@@ -58,7 +59,7 @@ void TRunTest::interruptionDuringFirstRequest()
             // The run is abandoned, the new source loaded, the destination emptied, Translate
             // enabled.
             session.FileOpen1Accept(otherFile);
-            QCOMPARE(host.Source.Lines(), QStringList({u"msgid \"Other\""_s, u"msgstr \"\""_s}));
+            QCOMPARE(LinesOf(host.Source), QStringList({u"msgid \"Other\""_s, u"msgstr \"\""_s}));
             break;
         }
     };

@@ -1,3 +1,4 @@
+#include "common/RunOptions.h"
 #include "po/LinePairing.h"
 #include "RunTest.h"
 #include "RunTestSupport.h"
@@ -125,7 +126,7 @@ void TRunTest::realPluralCatalogues()
     QCOMPARE(MsgfmtComplaint(destination, {u"-c"_s}), QString());
     // The header's fields stand one on a line in the destination.
     if (!fuzzy) {
-        QCOMPARE(destination.size(), host.Source.Count() + session.Run().LineMap().AddedCount());
+        QCOMPARE(destination.size(), session.Run().LineMap().Destination(host.Source.Count()));
         QVERIFY(!destination.join(u'\n').contains(u"fuzzy"_s));
         return;
     }
@@ -138,7 +139,7 @@ void TRunTest::realPluralCatalogues()
         const bool marked = !entry.filter(QRegularExpression(u"^#, fuzzy"_s)).isEmpty();
         QVERIFY2(filled == marked, qPrintable(entry.join(u'\n')));
     }
-    QCOMPARE(destination.size(), host.Source.Count() + session.Run().LineMap().AddedCount());
+    QCOMPARE(destination.size(), session.Run().LineMap().Destination(host.Source.Count()));
 }
 
 namespace {
@@ -181,7 +182,7 @@ void TRunTest::pluralEntriesFilledWholeOrLeftWhole()
     const QStringList source = FlaggedCatalogue(u"apt.untranslated.po"_s);
     // The texts sent for msgstr[1], translated from the msgid_plural.
     TWorkList sent;
-    BuildWorkList(sent, Lines(source), false, true, true);
+    BuildWorkList(sent, ToUtf8Lines(Lines(source)), RunOptions(false, true, true));
     QSet<QString> secondForms;
     for (int i = 0; i < sent.Count(); ++i)
         if (sent.Item(i) && sent.Place(i).Form == 1)
@@ -381,7 +382,7 @@ void TRunTest::templateToLanguage()
         QCOMPARE(destination[session.Run().LineMap().Destination(i)], line);
         QCOMPARE(destination[pairing.Destination(i)], line);
     }
-    QCOMPARE(destination.size(), EnglishTemplate.size() + session.Run().LineMap().AddedCount());
+    QCOMPARE(destination.size(), session.Run().LineMap().Destination(int(EnglishTemplate.size())));
 }
 
 void TRunTest::catalogueToOtherLanguage_data()

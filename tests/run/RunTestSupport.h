@@ -4,6 +4,7 @@
 // tests share.
 
 #include "base/Languages.h"
+#include "common/LineLists.h"
 #include "common/ScriptedHttpServer.h"
 #include "common/TranslationRequests.h"
 #include "session/Session.h"
@@ -63,9 +64,7 @@ public:
     {
         TLineList lines;
         assemble(lines);
-        Destination.clear();
-        for (int i = 0; i < lines.Count(); ++i)
-            Destination.append(lines.Get(i).toString());
+        Destination = LinesOf(lines);
         ++DestinationCalls;
     }
     std::optional<QString> AskSaveFileName(const QString&) override { return std::nullopt; }

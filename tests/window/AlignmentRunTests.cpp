@@ -125,8 +125,9 @@ void TAlignmentTest::flagLinesKeepPairsAligned()
     window->actTranslate->trigger();
     QVERIFY(WaitForRunEnd(*window));
     const TLineMap& map = window->ScrollLink().LineMap();
-    QCOMPARE(window->seDestination->lines(), window->seSource->lines() + 60);
-    QCOMPARE(map.AddedCount(), 60);
+    const int sourceLines = window->seSource->lines();
+    QCOMPARE(window->seDestination->lines(), sourceLines + 60);
+    QCOMPARE(map.Destination(sourceLines), sourceLines + 60);
     // Message 41's msgid has an empty row above it for each flag line of the messages before it
     // that does not stand above the first line.
     const long msgid41 = header.count('\n') + 120;

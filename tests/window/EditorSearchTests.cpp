@@ -51,7 +51,7 @@ void TEditorsTest::searchMatchStartsAtOrAfterCaret()
     editor.LoadLines(FromText(u"abcabc"_s));
     editor.setCursorPosition(0, 1);
     TBeepCounter beeps;
-    QVERIFY(SearchEditor(editor, u"abc"_s));
+    QVERIFY(FindNext(editor, u"abc"_s) == TSearchOutcome::Found);
     int from = -1, fromIndex = -1, to = -1, toIndex = -1;
     editor.getSelection(&from, &fromIndex, &to, &toIndex);
     QCOMPARE(fromIndex, 3);
@@ -109,7 +109,7 @@ void TEditorsTest::searchBringsFarMatchToTheMiddle()
     const auto window = ShowMainWindow();
     window->seSource->LoadLines(Numbered(400));
     window->seDestination->LoadLines(Numbered(400));
-    QVERIFY(SearchEditor(*window->seSource, u"line 300"_s));
+    QVERIFY(FindNext(*window->seSource, u"line 300"_s) == TSearchOutcome::Found);
     const int onScreen = window->seSource->SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
     QCOMPARE(Top(window->seSource), 299 - onScreen / 2);
     // The partner shows the matching lines.

@@ -1,5 +1,6 @@
 // Opening, translating and saving through the window, and what it shows when a file fails.
 
+#include "common/LineLists.h"
 #include "window/TErrorDisplay.h"
 #include "window/TPoEditor.h"
 #include "WindowTest.h"
@@ -44,7 +45,7 @@ void TWindowTest::openTranslateAndSave()
     QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(server.RequestCount(), 3);
     QVERIFY(server.Requests().at(0).contains("langpair=en|af"));
-    const QStringList lines = window->seDestination->Lines().Lines();
+    const QStringList lines = LinesOf(window->seDestination->Lines());
     QCOMPARE(lines.value(2), u"msgstr \"Die Datei öffnen.\""_s);
     QCOMPARE(lines.value(5), u"msgstr \"Die Datei speichern.\""_s);
     QCOMPARE(lines.value(8), u"msgstr \"Das Fenster schließen.\""_s);
@@ -204,7 +205,8 @@ void TWindowTest::syntaxErrorsRefuseTranslate()
     QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(server.RequestCount(), 3);
     QCOMPARE(boxes.Seen.Count, 2);
-    QCOMPARE(window->seDestination->Lines().Lines().value(5), u"msgstr \"Die Datei speichern.\""_s);
+    QCOMPARE(LinesOf(window->seDestination->Lines()).value(5),
+             u"msgstr \"Die Datei speichern.\""_s);
 }
 
 // A picture is no catalogue: the window refuses it as the batch does, and keeps what it had.

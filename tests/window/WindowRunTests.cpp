@@ -1,5 +1,6 @@
 // The window while a run is under way: Stop, other commands, opening and closing.
 
+#include "common/LineLists.h"
 #include "window/TPoEditor.h"
 #include "WindowTest.h"
 
@@ -45,7 +46,7 @@ void TWindowTest::stopDuringSlowRequest()
     QVERIFY(translateBlocked);
     QCOMPARE(server.RequestCount(), 1);
     // The request under way when Stop came still counts.
-    const QStringList lines = window->seDestination->Lines().Lines();
+    const QStringList lines = LinesOf(window->seDestination->Lines());
     QCOMPARE(lines.value(2), u"msgstr \"Die Datei öffnen.\""_s);
     QCOMPARE(lines.value(5), u"msgstr \"\""_s);
     QVERIFY(window->actTranslate->isEnabled());
@@ -76,7 +77,7 @@ void TWindowTest::commandsWorkWhileRequestWaits()
     QCOMPARE(server.RequestCount(), 2);
     QVERIFY(server.Requests().at(0).contains("langpair=en|af"));
     QVERIFY(server.Requests().at(1).contains("langpair=en|de"));
-    const QStringList lines = window->seDestination->Lines().Lines();
+    const QStringList lines = LinesOf(window->seDestination->Lines());
     QCOMPARE(lines.value(2), u"msgstr \"Die Datei öffnen.\""_s);
     QCOMPARE(lines.value(5), u"msgstr \"Die Datei speichern.\""_s);
     QCOMPARE(lines.value(8), u"msgstr \"\""_s);
@@ -121,7 +122,7 @@ void TWindowTest::requestsAtOnceFromTheMenu()
     sample.stop();
 
     QCOMPARE(seenBeforeFirstAnswer, 3);
-    const QStringList lines = window->seDestination->Lines().Lines();
+    const QStringList lines = LinesOf(window->seDestination->Lines());
     QCOMPARE(lines.value(2), u"msgstr \"Die Datei öffnen.\""_s);
     QCOMPARE(lines.value(5), u"msgstr \"Die Datei speichern.\""_s);
     QCOMPARE(lines.value(8), u"msgstr \"Das Fenster schließen.\""_s);

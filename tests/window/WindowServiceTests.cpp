@@ -1,5 +1,6 @@
 // The window with a QUILLBRIDGE_SERVICE that makes no address.
 
+#include "common/LineLists.h"
 #include "window/TPoEditor.h"
 #include "WindowTest.h"
 
@@ -14,7 +15,7 @@ void TWindowTest::malformedServiceShownAtTranslate()
     qputenv("QUILLBRIDGE_SERVICE", "http://127.0.0.1:8737");
     const auto window = ShowMainWindow();
     window->FileOpen1Accept(Fixture(u"service.po"_s, ThreeMessages));
-    const QStringList before = window->seDestination->Lines().Lines();
+    const QStringList before = LinesOf(window->seDestination->Lines());
     TMessageBoxWatcher boxes;
 
     QTest::keyClick(window.get(), Qt::Key_F9);
@@ -25,7 +26,7 @@ void TWindowTest::malformedServiceShownAtTranslate()
     QVERIFY2(boxes.Seen.Text.startsWith(
                  u"QUILLBRIDGE_SERVICE \"http://127.0.0.1:8737\" is not of the form host[:port]"_s),
              qPrintable(boxes.Seen.Text));
-    QCOMPARE(window->seDestination->Lines().Lines(), before);
+    QCOMPARE(LinesOf(window->seDestination->Lines()), before);
     QVERIFY(window->actTranslate->isEnabled());
     QVERIFY(!window->actStop->isEnabled());
 }

@@ -1,3 +1,4 @@
+#include "common/LineLists.h"
 #include "EditorsTest.h"
 #include "window/TPoLexer.h"
 
@@ -33,7 +34,7 @@ void TEditorsTest::textKeptExactly()
     const TLineList loaded = FromText(text);
     editor.LoadLines(loaded);
     const TLineList back = editor.Lines();
-    QCOMPARE(back.Lines(), loaded.Lines());
+    QCOMPARE(LinesOf(back), LinesOf(loaded));
     QCOMPARE(back.GetFileText(), loaded.GetFileText());
     QVERIFY(!editor.isModified());
     QVERIFY(!editor.isUndoAvailable());
@@ -76,7 +77,7 @@ void TEditorsTest::writerFillsInPieces()
         }
     }
     QCOMPARE(editor.lines(), expected.size());
-    QCOMPARE(editor.Lines().Lines(), expected);
+    QCOMPARE(LinesOf(editor.Lines()), expected);
     const TUtf8Lines utf8 = editor.Utf8Lines();
     QCOMPARE(utf8.Count(), expected.size());
     QCOMPARE(utf8.Get(utf8.Count() - 1), expected.constLast());

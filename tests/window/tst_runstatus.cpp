@@ -1,6 +1,7 @@
 // What the status bar says of a run: the last failure while the service fails, and what became
 // of the messages once the run is over, with no box to close.
 
+#include "common/LineLists.h"
 #include "common/ScriptedHttpServer.h"
 #include "common/TranslationRequests.h"
 #include "window/TPoEditor.h"
@@ -83,7 +84,7 @@ private slots:
         QCOMPARE(window->sbStatusMessage->text(),
                  u"2 translated, 1 left untranslated: placeholders lost"_s);
         QCOMPARE(boxes.Seen.Count, 0);
-        const QStringList lines = window->seDestination->Lines().Lines();
+        const QStringList lines = LinesOf(window->seDestination->Lines());
         QCOMPARE(lines.value(1), u"msgstr \"\""_s);
         QCOMPARE(lines.value(4), u"msgstr \"SAVE THE FILE.\""_s);
     }

@@ -1,3 +1,4 @@
+#include "common/LineLists.h"
 #include "common/ScriptedHttpServer.h"
 #include "window/TPoEditor.h"
 #include "WindowTestSupport.h"
@@ -274,7 +275,7 @@ private slots:
         }
         QCOMPARE(server.RequestCount(), requests);
         QStringList written;
-        for (const QString& line : window->seDestination->Lines().Lines())
+        for (const QString& line : LinesOf(window->seDestination->Lines()))
             if (line.startsWith(u"msgstr"_s) || line.startsWith(u'"'))
                 written << line;
         QCOMPARE(written, msgstrs);

@@ -122,7 +122,10 @@ void TWindowTest::errorDisplayText()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(ErrorDisplayText(message), shown);
+    TMessageBoxWatcher boxes;
+    ShowError(nullptr, message);
+    QCOMPARE(boxes.Seen.Count, 1);
+    QCOMPARE(boxes.Seen.Text, shown);
 }
 
 void TWindowTest::failingCommandDoesNotEscape()
