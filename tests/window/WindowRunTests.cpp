@@ -213,7 +213,7 @@ void TWindowTest::eventsHandledWhileExchangeStalls()
     QVERIFY(!window->actStop->isEnabled());
     QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(server.RequestCount(), 1);
-    const QStringList lines = window->seDestination->Lines().Lines();
+    const QStringList lines = LinesOf(window->seDestination->Lines());
     QCOMPARE(lines.value(2), u"msgstr \"\""_s);
     QVERIFY2(window->sbStatusMessage->text().startsWith(u"Stopped: 0 translated"_s),
              qPrintable(window->sbStatusMessage->text()));
