@@ -238,8 +238,11 @@ bool TfrmMain::HandleKey(QWidget* target, QKeyEvent& key)
         return true;
     }
     if (ctrl && key.key() == Qt::Key_S) {
-        // Neither save command has a shortcut of its own: Ctrl+S saves the side whose editor
-        // has the focus, and does nothing anywhere else.
+        // Each save command has Ctrl+S as its shortcut in its own editor (CreateActions), and
+        // an enabled one takes the key there before this filter sees it. What comes here is
+        // Ctrl+S with a further modifier, in an editor whose save is disabled, or elsewhere:
+        // it saves the side whose editor has the focus when that side's save is enabled, and
+        // is swallowed in any case, so that it types nothing.
         if (inEditor(seSource) && actSaveSource->isEnabled())
             actSaveSource->trigger();
         else if (inEditor(seDestination) && actSaveDestination->isEnabled())
