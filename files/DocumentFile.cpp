@@ -135,7 +135,7 @@ void WriteInPlace(const QString& fileName, const QByteArray& mark, const QByteAr
         RaiseWriteError(fileName, reason);
 }
 
-// Whether the bytes are to be read in the charset the header names: one that ICU knows and
+// Whether the bytes are to be read in the charset the header names: one that Qt knows and
 // that agrees with ASCII, in which the header was found. US-ASCII adds nothing to what
 // detection finds, and it keeps the bytes of a file that holds others.
 bool IsHeaderCharsetUsable(const QByteArray& charset)

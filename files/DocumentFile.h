@@ -18,7 +18,7 @@ struct TDetectedEncoding
 };
 
 // A file that begins with a byte-order mark is in the mark's encoding. Otherwise the charset
-// that its header entry names decides, as it does for gettext: UTF-8 or another charset ICU
+// that its header entry names decides, as it does for gettext: UTF-8 or another charset Qt
 // knows that agrees with ASCII. Where the header names none, or one unknown (the template's
 // "CHARSET") or US-ASCII, which every candidate agrees with: UTF-8 (by the test) or the ANSI
 // code page. Raises EFOpenError when the file cannot be opened for reading.

@@ -5,11 +5,11 @@
 #include <QString>
 #include <QStringView>
 
-// The system ANSI code page of the documents: Windows-1252, converted by ICU.
+// The system ANSI code page of the documents: Windows-1252.
 class TAnsiCodec
 {
 public:
-    // The ICU name of the code page.
+    // The name of the code page, as the charset converters take it.
     static const char* CodePageName();
     // Decodes bytes of the code page; every byte maps to one character.
     static QString Decode(QByteArrayView bytes);

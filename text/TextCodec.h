@@ -22,7 +22,7 @@ enum class TEscapedBytes
 // The mark of an encoding (empty for Ansi).
 QByteArray ByteOrderMark(TextEncoding encoding);
 // Decodes file bytes that follow the mark. UTF-8 bytes that are not well-formed become one
-// U+DC80..U+DCFF each; a final odd byte of UTF-16 is dropped. For Ansi, charset is the ICU name
+// U+DC80..U+DCFF each; a final odd byte of UTF-16 is dropped. For Ansi, charset is the name
 // of the charset (TCharsetCodec), the ANSI code page when empty; it is ignored otherwise.
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding, QByteArrayView charset = {});
 // Encodes text for a file, without mark. UTF-16 writes every unit as it is; UTF-8 treats the

@@ -67,8 +67,11 @@ void TfrmMain::TntFormCreate()
     // destination language is theirs, and no catalogue opened later changes it.
     connect(cbDestinationLanguage, &QComboBox::activated, this,
             [this] { FDestinationLanguageChosen = true; });
-    // The window sees every key before the focused control (Ctrl+S, F3, Ctrl+F, Enter).
-    qApp->installEventFilter(this);
+    CreateKeys();
+    // The splitter's width keeps the editors even; a catalogue dropped on an editor opens.
+    TntSplitter1->installEventFilter(this);
+    seSource->viewport()->installEventFilter(this);
+    seDestination->viewport()->installEventFilter(this);
     UpdateTitle();
 }
 
@@ -77,7 +80,6 @@ TfrmMain::~TfrmMain()
     // A run still in progress (a window deleted without closing) ends while the editors it
     // reports to are all there.
     FSession->Close();
-    qApp->removeEventFilter(this);
     delete FScrollLink;
     FScrollLink = nullptr;
 }

@@ -52,6 +52,19 @@ public:
     QAction* actUntranslatedOnly = nullptr;
     QAction* actMarkFuzzy = nullptr;
     QAction* actAbout = nullptr;
+    // Commands of keys alone (CreateKeys): zoom in the whole window; in each editor F3 runs its
+    // side's search and Ctrl+F moves to its search box; in each search box F3 and Enter search;
+    // the save keys do nothing in the search and language boxes.
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actZoomReset = nullptr;
+    QAction* actSourceFindNext = nullptr;
+    QAction* actDestinationFindNext = nullptr;
+    QAction* actSourceSearchEnter = nullptr;
+    QAction* actDestinationSearchEnter = nullptr;
+    QAction* actSourceGoToSearch = nullptr;
+    QAction* actDestinationGoToSearch = nullptr;
+    QAction* actSaveKeysIgnored = nullptr;
 
     // Menus and tool bars.
     QMenu* miFile = nullptr;
@@ -143,6 +156,7 @@ protected:
 private:
     void TntFormCreate();
     void CreateActions();
+    void CreateKeys();
     void CreateMenus();
     void CreateComponents();
     QWidget* CreateSidePanel(const QString& title, QLabel*& titleLabel, QToolBar*& toolBar,
@@ -152,8 +166,6 @@ private:
     void CreateStatusBar();
     void SplitEvenly();
     void Connect(QAction* action, void (TfrmMain::*handler)());
-    bool HandleKey(QWidget* target, QKeyEvent& key);
-    bool HandleZoomKey(const QKeyEvent& key);
     bool AskToSave(bool TUnsavedStates::*unsaved, const QString& fileName, const QString& fallback,
                    QAction* save);
 

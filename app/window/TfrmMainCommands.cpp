@@ -8,8 +8,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +34,39 @@ QAction* MakeAction(QObject* parent, const QString& name, const QString& caption
     if (icon >= 0)
         action->setIcon(ProgramIcon(static_cast<TIconIndex>(icon)));
     action->setEnabled(enabled);
+    return action;
+}
+
+// key alone and with every combination of the modifiers in extra added: a rule that holds "with
+// or without modifier keys" holds for each of these sequences.
+QList<QKeySequence> WithModifiers(QKeyCombination key, Qt::KeyboardModifiers extra)
+{
+    QList<QKeySequence> sequences{QKeySequence(key)};
+    for (const Qt::KeyboardModifier modifier :
+         {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier}) {
+        if (!(extra & modifier) || (key.keyboardModifiers() & modifier))
+            continue;
+        for (qsizetype i = 0, count = sequences.size(); i < count; ++i) {
+            const QKeyCombination base = sequences[i][0];
+            sequences +=
+                QKeySequence(QKeyCombination(base.keyboardModifiers() | modifier, base.key()));
+        }
+    }
+    return sequences;
+}
+
+// A command that only keys give: no menu or button shows it. With Qt::WindowShortcut it works
+// wherever the focus is in owner's window; with a widget context only while the focus is in
+// owner, or in another widget it is added to afterwards (or, for
+// Qt::WidgetWithChildrenShortcut, in a child of one, such as an editor's viewport).
+QAction* MakeKeyAction(QWidget* owner, const QString& name, const QList<QKeySequence>& keys,
+                       Qt::ShortcutContext context)
+{
+    auto* action = new QAction(owner);
+    action->setObjectName(name);
+    action->setShortcuts(keys);
+    action->setShortcutContext(context);
+    owner->addAction(action);
     return action;
 }
 
@@ -103,15 +136,18 @@ void TfrmMain::CreateActions()
                           {}, -1, true);
     for (QAction* action : {FileOpen1, actTranslate, actStop})
         addAction(action); // shortcuts work wherever the focus is in the window
-    // Ctrl+S saves the side whose editor has the focus (see HandleKey); given to each save
-    // command with that editor as its only place, the menus show it too.
+    // Ctrl+S saves, and Ctrl+Shift+S saves under another name, the side whose editor has the
+    // focus (CreateKeys adds each command to its editor); with any further modifier too. The
+    // menus show the keys as well.
     for (QAction* action : {actSaveSource, actSaveDestination}) {
-        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcuts(
+            WithModifiers(Qt::CTRL | Qt::Key_S, Qt::AltModifier | Qt::MetaModifier));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
     for (QAction* action : {actSaveSourceAs, actSaveDestinationAs}) {
-        action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcuts(
+            WithModifiers(Qt::CTRL | Qt::SHIFT | Qt::Key_S, Qt::AltModifier | Qt::MetaModifier));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
 
     Connect(FileOpen1, &TfrmMain::FileOpen1Execute);
@@ -125,6 +161,83 @@ void TfrmMain::CreateActions()
     Connect(actTranslate, &TfrmMain::actTranslateExecute);
     Connect(actStop, &TfrmMain::actStopExecute);
     Connect(actAbout, &TfrmMain::actAboutExecute);
+}
+
+void TfrmMain::CreateKeys()
+{
+    const Qt::KeyboardModifiers any =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const Qt::KeyboardModifiers further = any & ~Qt::ControlModifier;
+    // Zoom, wherever the focus is in the window; the plus key without Shift is "=" on most
+    // layouts. The editors zoom together (LinkZoom).
+    actZoomIn = MakeKeyAction(this, QStringLiteral("actZoomIn"),
+                              WithModifiers(Qt::CTRL | Qt::Key_Plus, further) +
+                                  WithModifiers(Qt::CTRL | Qt::Key_Equal, further),
+                              Qt::WindowShortcut);
+    actZoomOut =
+        MakeKeyAction(this, QStringLiteral("actZoomOut"),
+                      WithModifiers(Qt::CTRL | Qt::Key_Minus, further), Qt::WindowShortcut);
+    actZoomReset = MakeKeyAction(this, QStringLiteral("actZoomReset"),
+                                 WithModifiers(Qt::CTRL | Qt::Key_0, further), Qt::WindowShortcut);
+    connect(actZoomIn, &QAction::triggered, this, [this] { ZoomEditors(1); });
+    connect(actZoomOut, &QAction::triggered, this, [this] { ZoomEditors(-1); });
+    connect(actZoomReset, &QAction::triggered, this, &TfrmMain::ResetZoom);
+
+    // Ctrl+S and Ctrl+Shift+S save only in an editor: in a search box or a language box, where
+    // the box would take the letter for its own, they do nothing.
+    const QList<QKeySequence> saveKeys =
+        WithModifiers(Qt::CTRL | Qt::Key_S, Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    actSaveKeysIgnored = MakeKeyAction(cbSourceLanguage, QStringLiteral("actSaveKeysIgnored"),
+                                       saveKeys, Qt::WidgetShortcut);
+    for (QWidget* box : std::initializer_list<QWidget*>{cbDestinationLanguage, edtSourceSearch,
+                                                        edtDestinationSearch})
+        box->addAction(actSaveKeysIgnored);
+
+    // Each side's keys work in its own editor and search box only.
+    struct TSide
+    {
+        TPoEditor* Editor;
+        QLineEdit* Box;
+        QAction* Search;
+        QAction* Save;
+        QAction* SaveAs;
+        QAction*& FindNext;
+        QAction*& SearchEnter;
+        QAction*& GoToSearch;
+        QString Name;
+    };
+    for (const TSide& side :
+         {TSide{seSource, edtSourceSearch, actSourceSearch, actSaveSource, actSaveSourceAs,
+                actSourceFindNext, actSourceSearchEnter, actSourceGoToSearch,
+                QStringLiteral("Source")},
+          TSide{seDestination, edtDestinationSearch, actDestinationSearch, actSaveDestination,
+                actSaveDestinationAs, actDestinationFindNext, actDestinationSearchEnter,
+                actDestinationGoToSearch, QStringLiteral("Destination")}}) {
+        side.Editor->addAction(side.Save);
+        side.Editor->addAction(side.SaveAs);
+        // F3, with or without modifier keys, runs the side's search in the editor and in the
+        // search box, where the focus stays.
+        side.FindNext = MakeKeyAction(side.Editor, QStringLiteral("act%1FindNext").arg(side.Name),
+                                      WithModifiers(QKeyCombination(Qt::Key_F3), any),
+                                      Qt::WidgetWithChildrenShortcut);
+        side.Box->addAction(side.FindNext);
+        // Enter in the search box runs it too, and types nothing.
+        side.SearchEnter =
+            MakeKeyAction(side.Box, QStringLiteral("act%1SearchEnter").arg(side.Name),
+                          WithModifiers(QKeyCombination(Qt::Key_Return), any) +
+                              WithModifiers(QKeyCombination(Qt::Key_Enter), any),
+                          Qt::WidgetShortcut);
+        // Ctrl+F, also with further modifiers, moves from the editor to its search box.
+        side.GoToSearch = MakeKeyAction(
+            side.Editor, QStringLiteral("act%1GoToSearch").arg(side.Name),
+            WithModifiers(Qt::CTRL | Qt::Key_F, further), Qt::WidgetWithChildrenShortcut);
+        QAction* search = side.Search;
+        QLineEdit* box = side.Box;
+        for (QAction* key : {side.FindNext, side.SearchEnter})
+            connect(key, &QAction::triggered, search, &QAction::trigger);
+        connect(side.GoToSearch, &QAction::triggered, box,
+                [box] { box->setFocus(Qt::ShortcutFocusReason); });
+    }
 }
 
 void TfrmMain::CreateMenus()
@@ -213,56 +326,5 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             drop->acceptProposedAction();
         return true;
     }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return QMainWindow::eventFilter(watched, event);
-    auto* target = static_cast<QWidget*>(watched);
-    if (target->window() != this)
-        return false;
-    return HandleKey(target, static_cast<QKeyEvent&>(*event));
-}
-
-bool TfrmMain::HandleKey(QWidget* target, QKeyEvent& key)
-{
-    const bool ctrl = key.modifiers() & Qt::ControlModifier;
-    if (HandleZoomKey(key))
-        return true;
-    auto inEditor = [target](TPoEditor* editor) {
-        return target == editor || target == editor->viewport();
-    };
-    if (ctrl && key.key() == Qt::Key_S && (key.modifiers() & Qt::ShiftModifier)) {
-        // Ctrl+Shift+S: Save As for the side whose editor has the focus.
-        if (inEditor(seSource))
-            actSaveSourceAs->trigger();
-        else if (inEditor(seDestination))
-            actSaveDestinationAs->trigger();
-        return true;
-    }
-    if (ctrl && key.key() == Qt::Key_S) {
-        // Neither save command has a shortcut of its own: Ctrl+S saves the side whose editor
-        // has the focus, and does nothing anywhere else.
-        if (inEditor(seSource) && actSaveSource->isEnabled())
-            actSaveSource->trigger();
-        else if (inEditor(seDestination) && actSaveDestination->isEnabled())
-            actSaveDestination->trigger();
-        return true;
-    }
-    for (auto [editor, box, search] :
-         {std::tuple(seSource, edtSourceSearch, actSourceSearch),
-          std::tuple(seDestination, edtDestinationSearch, actDestinationSearch)}) {
-        if (inEditor(editor)) {
-            if (key.key() == Qt::Key_F3) {
-                search->trigger();
-                return true;
-            }
-            if (ctrl && key.key() == Qt::Key_F) {
-                box->setFocus(Qt::ShortcutFocusReason);
-                return true;
-            }
-        } else if (target == box && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
-                                     key.key() == Qt::Key_F3)) {
-            search->trigger();
-            return true;
-        }
-    }
-    return false;
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -83,8 +83,6 @@ void TfrmMain::CreateComponents()
     connect(seDestination, &QsciScintilla::textChanged, this, &TfrmMain::seDestinationChange);
     for (TPoEditor* editor : {seSource, seDestination})
         connect(editor, &QsciScintilla::modificationChanged, this, &TfrmMain::UpdateTitle);
-    seSource->addAction(actSaveSource);
-    seDestination->addAction(actSaveDestination);
 
     TntSaveDialog1 = new QFileDialog(this);
     TntSaveDialog1->setObjectName(QStringLiteral("TntSaveDialog1"));

@@ -5,7 +5,6 @@
 #include "window/TWindowTitle.h"
 
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -38,26 +37,6 @@ void TfrmMain::ZoomEditors(int steps)
 void TfrmMain::ResetZoom()
 {
     seSource->zoomTo(0);
-}
-
-bool TfrmMain::HandleZoomKey(const QKeyEvent& key)
-{
-    if (!(key.modifiers() & Qt::ControlModifier))
-        return false;
-    switch (key.key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal: // the plus key without Shift on most layouts
-        ZoomEditors(1);
-        return true;
-    case Qt::Key_Minus:
-        ZoomEditors(-1);
-        return true;
-    case Qt::Key_0:
-        ResetZoom();
-        return true;
-    default:
-        return false;
-    }
 }
 
 void TfrmMain::UpdateTitle()

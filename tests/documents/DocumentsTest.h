@@ -86,6 +86,10 @@ private slots:
     void encodingOfAwkwardText();
     void headerCharset_data();
     void headerCharset();
+    // The byte charsets themselves (CharsetCodecTests.cpp).
+    void charsetKeepsBytesItCannotRead_data();
+    void charsetKeepsBytesItCannotRead();
+    void charsetWritesWhatItCannotHold();
 
     // The session's open command (tst_documentsession.cpp).
     void openSetsTheState();

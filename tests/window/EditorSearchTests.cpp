@@ -2,6 +2,8 @@
 
 #include "EditorsTest.h"
 
+#include <QAction>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -128,4 +130,49 @@ void TEditorsTest::ctrlFMovesToSearchBox()
     QTest::keyClick(window->seDestination, Qt::Key_F, Qt::ControlModifier);
     QTRY_COMPARE(QApplication::focusWidget(), window->edtDestinationSearch);
     QVERIFY(window->edtDestinationSearch->text().isEmpty());
+}
+
+void TEditorsTest::searchKeysWithModifiers_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("searched"); // the search command the key runs, if any
+    QTest::newRow("Ctrl+F3, source editor")
+        << u"seSource"_s << int(Qt::Key_F3) << int(Qt::ControlModifier) << u"actSourceSearch"_s;
+    QTest::newRow("Alt+Shift+F3, destination editor")
+        << u"seDestination"_s << int(Qt::Key_F3) << int(Qt::AltModifier | Qt::ShiftModifier)
+        << u"actDestinationSearch"_s;
+    QTest::newRow("F3, destination search box")
+        << u"edtDestinationSearch"_s << int(Qt::Key_F3) << 0 << u"actDestinationSearch"_s;
+    QTest::newRow("keypad Enter, source search box")
+        << u"edtSourceSearch"_s << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+        << u"actSourceSearch"_s;
+    QTest::newRow("Shift+Return, source search box")
+        << u"edtSourceSearch"_s << int(Qt::Key_Return) << int(Qt::ShiftModifier)
+        << u"actSourceSearch"_s;
+    QTest::newRow("Return, source editor")
+        << u"seSource"_s << int(Qt::Key_Return) << 0 << QString();
+    QTest::newRow("F3, language box") << u"cbSourceLanguage"_s << int(Qt::Key_F3) << 0 << QString();
+}
+
+// F3 searches with or without modifier keys, in its side's editor and search box; Enter only
+// in the box, and never in the editor, where it breaks the line.
+void TEditorsTest::searchKeysWithModifiers()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, searched);
+    const auto window = ShowMainWindow();
+    QSignalSpy source(window->actSourceSearch, &QAction::triggered);
+    QSignalSpy destination(window->actDestinationSearch, &QAction::triggered);
+    auto* target = window->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(source.count(), searched == u"actSourceSearch" ? 1 : 0);
+    QCOMPARE(destination.count(), searched == u"actDestinationSearch" ? 1 : 0);
+    QCOMPARE(QApplication::focusWidget(), target);
 }

@@ -48,6 +48,8 @@ private slots:
     void enterInSearchBoxSearchesItsSideOnly();
     void searchBringsFarMatchToTheMiddle();
     void ctrlFMovesToSearchBox();
+    void searchKeysWithModifiers_data();
+    void searchKeysWithModifiers();
 
     // The scroll link (EditorScrollTests.cpp).
     void scrollLink_data();

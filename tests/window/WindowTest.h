@@ -77,6 +77,8 @@ private slots:
     void openTranslateAndSave();
     void ctrlSByFocus_data();
     void ctrlSByFocus();
+    void saveKeysByFocus_data();
+    void saveKeysByFocus();
     void fileErrorShownWithFullStop();
     void saveErrorKeepsSaveEnabled();
     void syntaxErrorsRefuseTranslate();
