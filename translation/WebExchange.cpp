@@ -1,5 +1,6 @@
 #include "translation/WebExchange.h"
 
+#include "base/PageProtocol.h"
 #include "text/Escapes.h"
 #include "translation/ExchangeError.h"
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr QByteArrayView Marker = "TRANSLATED_TEXT=";
+constexpr QByteArrayView Marker = PageTranslationMarker;
 
 // The number of a numeric character reference: leading spaces, an optional sign, then decimal
 // digits or hexadecimal ones after "$", "x" or "0x"; reading stops at the first stray
@@ -61,7 +62,7 @@ std::optional<QByteArrayView> ScriptString(const QByteArray& answer, qsizetype m
     const qsizetype start = marker + Marker.size() + 1;
     if (start >= answer.size())
         return std::nullopt;
-    const qsizetype apostrophe = answer.indexOf('\'', start);
+    const qsizetype apostrophe = answer.indexOf(PageTranslationQuote, start);
     if (apostrophe < 0)
         return std::nullopt;
     return QByteArrayView(answer).sliced(start, apostrophe - start);
@@ -93,17 +94,6 @@ QByteArray TranslationUrl(const QString& host, const QString& text, const QByteA
 {
     return "http://" + host.toUtf8() + "/translate_t?text=" + FormEncode(text.toUtf8()) +
            "&hl=en&ie=UTF8&oe=UTF8&submit=Translate&langpair=" + sourceCode + '|' + destinationCode;
-}
-
-QByteArray ExtractTranslation(const QByteArray& answer)
-{
-    const qsizetype marker = MarkerAt(answer);
-    // Every page of the service carries the marker. Without it there is no translation to
-    // take: an empty one, rather than whatever text follows the page's 17th character.
-    if (marker < 0)
-        return {};
-    const std::optional<QByteArrayView> string = ScriptString(answer, marker);
-    return string ? string->toByteArray() : QByteArray();
 }
 
 QByteArray DecodeEscapes(const QByteArray& escaped)
