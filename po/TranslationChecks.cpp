@@ -42,8 +42,8 @@ QString TokenOf(const QRegularExpressionMatch& match)
 TCheckFailure RepairTokens(const TTranslatableItem& item, QString& translation)
 {
     QStringList tokens;
-    for (const QString& line : item.Placeholders())
-        tokens << line.left(line.indexOf(u'='));
+    for (const TPlaceholder& placeholder : item.Placeholders())
+        tokens << placeholder.Token();
     for (const QString& token : std::as_const(tokens)) {
         if (translation.count(token) > 0)
             continue;
