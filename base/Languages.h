@@ -5,7 +5,8 @@
 #include <QString>
 
 // The 80 languages offered for source and destination. A language's place in the list offered
-// is its ordinal.
+// is its ordinal, and the table below has the language's row at it (Languages.cpp checks this
+// order when it compiles).
 enum class TLanguages
 {
     Afrikaans,
@@ -96,6 +97,8 @@ constexpr int LanguageCount = 80;
 // name and its header's Language field can never name a language differently.
 struct TLanguage
 {
+    // The language the row is of, at its ordinal.
+    TLanguages Language;
     // The display name: the enumeration identifier's text, e.g. "English".
     const char* Name;
     // The translation page's code, sent in its langpair ("af" ... "zu"; "zh-CN", "iw", "jw",
@@ -107,6 +110,13 @@ struct TLanguage
     // Apertium's name of the language in its pairs' modes: ISO 639-3, as the current pairs use
     // ("nob" for Norwegian Bokmål, Apertium's "pes" for Persian).
     const char* ApertiumCode;
+    // Other names Apertium's modes give the language, space-separated: a pair into
+    // Serbo-Croatian has one mode for each standard ("hbs_HR") and a pair from it reads them all
+    // ("hbs"); older pairs use the two-letter or the macrolanguage's code ("nb", "fas", "zlm").
+    const char* ApertiumAliases;
+    // LibreTranslate's code: ISO 639-1 where the page keeps an older one ("he", "jv"), and
+    // Chinese without its country ("zh").
+    const char* LibreTranslateCode;
     // The Plural-Forms value a catalogue of the language carries ("nplurals=N; plural=EXPR;"),
     // as msginit writes it: how many msgstr[N] lines a plural entry has, and which serves n.
     const char* PluralForms;

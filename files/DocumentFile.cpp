@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/HugePages.h"
 #include "files/HeaderCharset.h"
+#include "text/ByteOrderMarks.h"
 #include "text/CharsetCodec.h"
 #include "text/TextCodec.h"
 
@@ -160,12 +161,8 @@ TDetectedEncoding DetectEncoding(const QString& fileName)
 
     bool withBom = false;
     const bool utf8 = LooksLikeUtf8(start, withBom);
-    if (withBom)
-        return {TextEncoding::UTF8, true, {}};
-    if (start.startsWith("\xFF\xFE"))
-        return {TextEncoding::UTF16LE, true, {}};
-    if (start.startsWith("\xFE\xFF"))
-        return {TextEncoding::UTF16BE, true, {}};
+    if (const std::optional<TextEncoding> marked = MarkedEncoding(start))
+        return {*marked, true, {}};
     // gettext reads a catalogue in the charset its header names, wherever the first non-ASCII
     // byte comes; the test of the first bytes is for a file whose header does not say.
     if (IsHeaderCharsetUsable(*charset)) {

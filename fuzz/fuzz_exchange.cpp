@@ -7,10 +7,23 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The script string as the page's protocol defines it, the plain way: after the first marker
+// and one opening quote, up to the next apostrophe; empty when there is none.
+QByteArray ScriptStringOf(const QByteArray& answer)
+{
+    constexpr QByteArrayView Marker = "TRANSLATED_TEXT=";
+    const qsizetype marker = answer.indexOf(Marker);
+    if (marker < 0 || marker + Marker.size() + 1 >= answer.size())
+        return {};
+    const qsizetype start = marker + Marker.size() + 1;
+    const qsizetype apostrophe = answer.indexOf('\'', start);
+    return apostrophe < 0 ? QByteArray() : answer.sliced(start, apostrophe - start);
+}
+
 // The chain of the exchange; a page it cannot read fails with the kind of its fault.
 void CheckAnswer(const QByteArray& answer)
 {
-    const QByteArray extracted = ExtractTranslation(answer);
+    const QByteArray extracted = ScriptStringOf(answer);
     FUZZ_CHECK(!extracted.contains('\''), "the translation ends at the first apostrophe");
     FUZZ_CHECK(extracted.isEmpty() || answer.contains(extracted), "cut out of the page");
     try {
@@ -28,6 +41,8 @@ void CheckAnswer(const QByteArray& answer)
     // What the run is given is a translation a PO string can carry, or a failed attempt.
     try {
         const QString translation = TranslationOfAnswer(answer);
+        FUZZ_CHECK(translation == TranslationFromUtf8(DecodeEntities(DecodeEscapes(extracted))),
+                   "the translation is the script string, decoded");
         FUZZ_CHECK(!translation.isEmpty(), "a translation is never empty");
         FUZZ_CHECK(!translation.contains(QChar(0)), "a translation never holds a NUL");
     } catch (const EExchangeError&) {
@@ -68,8 +83,13 @@ void CheckRoundTrip(const QByteArray& bytes, unsigned flags)
 
     const QByteArray page = "<script>TRANSLATED_TEXT='" + bytes + "';</script>";
     const qsizetype apostrophe = bytes.indexOf('\'');
-    FUZZ_CHECK(ExtractTranslation(page) == bytes.left(apostrophe < 0 ? bytes.size() : apostrophe),
-               "the string after the marker is cut out");
+    const QByteArray string = bytes.left(apostrophe < 0 ? bytes.size() : apostrophe);
+    try {
+        const QString translation = TranslationOfAnswer(page);
+        FUZZ_CHECK(translation == TranslationFromUtf8(DecodeEntities(DecodeEscapes(string))),
+                   "the string after the marker is cut out");
+    } catch (const EExchangeError&) {
+    }
 }
 } // namespace
 

@@ -101,9 +101,9 @@ void CheckKeptCode(const QString& message)
 {
     TTranslatableItem item(message, true, true);
     QStringList tokens;
-    for (const QString& line : item.Placeholders())
-        if (line.startsWith(u"[#"_s))
-            tokens << line.left(line.indexOf(u'='));
+    for (const TPlaceholder& placeholder : item.Placeholders())
+        if (placeholder.Code)
+            tokens << placeholder.Token();
     FUZZ_CHECK(tokens.removeDuplicates() == 0, "code tokens are all different");
     item.SetTranslation(item.GetSourceText());
     const QString restored = item.GetTranslatedText();
@@ -127,7 +127,10 @@ void CheckItem(const QString& message, bool intelligent)
         QStringList placeholders;
         ReferenceProtection(expected, placeholders);
         expected.remove(u'&');
-        FUZZ_CHECK(item.Placeholders() == placeholders, "the tokens the rules make");
+        QStringList lines;
+        for (const TPlaceholder& placeholder : item.Placeholders())
+            lines << placeholder.Token() + u'=' + placeholder.Span;
+        FUZZ_CHECK(lines == placeholders, "the tokens the rules make");
         if (expected.size() < 2)
             expected = u'[' + expected + u']';
         else if (expected.front().isUpper() && !QStringView(u".?!").contains(expected.back()))

@@ -199,7 +199,7 @@ void DropPiecesNearMarkers(const QString& text, QLatin1StringView markers,
 
 QString CodeToken(int n)
 {
-    return u"[#"_s + QString::number(n) + u']';
+    return TPlaceholder{n, true, {}}.Token();
 }
 
 TShieldedCode ShieldCode(QString& text, QLatin1StringView markers)
@@ -228,13 +228,12 @@ TShieldedCode ShieldCode(QString& text, QLatin1StringView markers)
     changed.reserve(text.size() + qsizetype(pieces.size()) * 4);
     qsizetype done = 0;
     for (const TPiece& piece : pieces) {
-        const QString token = CodeToken(int(shielded.Lines.size()) + 1);
+        TPlaceholder placeholder{
+            int(shielded.Placeholders.size()) + 1, true,
+            QStringView(text).sliced(piece.Start, piece.End - piece.Start).toString()};
         changed += QStringView(text).sliced(done, piece.Start - done);
-        changed += token;
-        QString line = token;
-        line += u'=';
-        line += QStringView(text).sliced(piece.Start, piece.End - piece.Start);
-        shielded.Lines.append(std::move(line));
+        changed += placeholder.Token();
+        shielded.Placeholders.append(std::move(placeholder));
         done = piece.End;
     }
     changed += QStringView(text).sliced(done);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "po/Placeholder.h"
+
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 
 // The code inside a message that a translator keeps as it stands: command-line options with
@@ -11,8 +12,8 @@
 // neighbours, and the "#" keeps it apart from the placeholder tokens "[n]" of the item.
 struct TShieldedCode
 {
-    // One line per token: token "=" the code it stands for, in token order.
-    QStringList Lines;
+    // One code token ("[#n]") each, in token order.
+    TPlaceholders Placeholders;
     // Escapes at the very start and the very end of the message, taken out of the text sent so
     // that the sentence's own first and last characters decide about its punctuation.
     QString Head;

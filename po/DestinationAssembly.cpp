@@ -1,5 +1,6 @@
 #include "po/DestinationAssembly.h"
 
+#include "text/Escapes.h"
 #include "text/FindUnits.h"
 
 #include <algorithm>
@@ -8,57 +9,30 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-bool IsOctal(QChar c)
-{
-    return c >= u'0' && c <= u'7';
-}
-
-bool IsHex(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
 // Length of the PO escape sequence starting with the backslash at index, 0 when none starts
 // there. The message went out with its escapes as written, so those that come back are kept.
 qsizetype EscapeLength(QStringView text, qsizetype index)
 {
     if (index + 1 >= text.size())
         return 0;
-    const QChar next = text[index + 1];
-    if (QStringView(u"ntrabfv\\\"'?").contains(next))
+    const char16_t next = text[index + 1].unicode();
+    if (EscapeValue(next) >= 0)
         return 2;
-    if (IsOctal(next))
+    if (IsOctalDigit(next))
         return 2;
-    if (next == u'x' && index + 2 < text.size() && IsHex(text[index + 2]))
+    if (next == u'x' && index + 2 < text.size() && HexDigitValue(text[index + 2].unicode()) >= 0)
         return 3;
     return 0;
 }
 
+// A control character as a PO string writes it: its letter escape where C has one, else three
+// octal digits.
 void AppendControl(QString& out, QChar c)
 {
-    switch (c.unicode()) {
-    case '\n':
-        out += u"\\n";
-        return;
-    case '\r':
-        out += u"\\r";
-        return;
-    case '\t':
-        out += u"\\t";
-        return;
-    case '\a':
-        out += u"\\a";
-        return;
-    case '\b':
-        out += u"\\b";
-        return;
-    case '\f':
-        out += u"\\f";
-        return;
-    case '\v':
-        out += u"\\v";
-        return;
-    default:
+    if (const char letter = EscapeLetter(c.unicode())) {
+        out += u'\\';
+        out += QLatin1Char(letter);
+    } else {
         out += u'\\' + QString::number(c.unicode(), 8).rightJustified(3, u'0');
     }
 }

@@ -2,7 +2,6 @@
 
 #include "base/Languages.h"
 #include "po/PoLines.h"
-#include "po/WorkList.h"
 
 using namespace PoLines;
 
@@ -114,22 +113,23 @@ bool SayLanguage(QByteArray& line, QByteArrayView language)
 
 } // namespace
 
-void AdjustHeader(TWorkList& workList, const TPoHeader& header, QByteArrayView language)
+std::vector<THeaderLine> AdjustedHeaderLines(const TUtf8Lines& lines, const TPoHeader& header,
+                                             QByteArrayView language)
 {
-    if (!header.Exists() || workList.Item(header.First) != nullptr)
-        return;
+    std::vector<THeaderLine> changed;
+    if (!header.Exists())
+        return changed;
     bool charsetSaid = false;
     bool languageSaid = language.isEmpty();
     for (int k = header.First; k <= header.Last && !(charsetSaid && languageSaid); ++k) {
-        if (workList.LineUtf8(k) != workList.SourceLine(k))
-            continue;
-        QByteArray line = workList.SourceLine(k).toByteArray();
-        bool changed = false;
+        QByteArray line = lines.Bytes(k).toByteArray();
+        bool lineChanged = false;
         if (!charsetSaid && SayUtf8(line))
-            charsetSaid = changed = true;
+            charsetSaid = lineChanged = true;
         if (!languageSaid && SayLanguage(line, language))
-            languageSaid = changed = true;
-        if (changed)
-            workList.ReplaceLine(k, std::move(line));
+            languageSaid = lineChanged = true;
+        if (lineChanged)
+            changed.push_back({k, std::move(line)});
     }
+    return changed;
 }

@@ -4,8 +4,7 @@
 
 #include <optional>
 #include <QByteArray>
-
-class TWorkList;
+#include <vector>
 
 // The header entry of a catalogue (the msgstr of its first msgid, when that msgid is empty):
 // where its lines are and the fields they hold.
@@ -30,7 +29,16 @@ TPoHeader FindPoHeader(const TUtf8Lines& lines);
 // code for a language it holds.
 QByteArray GettextLanguageCode(QByteArrayView pageCode);
 
+// A line of the header and the text written in its place.
+struct THeaderLine
+{
+    int Index = -1;
+    QByteArray Text;
+};
+
 // The destination is written as UTF-8, so the header's Content-Type says charset=UTF-8; when the
-// header has a Language field and language is not empty, the field says language. Nothing else
-// in the header changes.
-void AdjustHeader(TWorkList& workList, const TPoHeader& header, QByteArrayView language);
+// header has a Language field and language is not empty, the field says language. Returns the
+// header lines of lines that change for it, each with its new text, in order; nothing else in
+// the header changes.
+std::vector<THeaderLine> AdjustedHeaderLines(const TUtf8Lines& lines, const TPoHeader& header,
+                                             QByteArrayView language);

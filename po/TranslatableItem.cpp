@@ -141,7 +141,7 @@ TTranslatableItem::TTranslatableItem(QString text, bool intelligent, bool keepCo
         code = ShieldCode(FText, Markers);
     ProtectPlaceholders();
     if (keepCode) {
-        FPlaceholders.append(std::move(code.Lines));
+        FPlaceholders.append(std::move(code.Placeholders));
         FKeptHeadSize = int(code.Head.size());
         FKeptEnds = code.Head + code.Tail;
     }
@@ -195,21 +195,11 @@ void TTranslatableItem::ProtectPlaceholders()
         if (marked) {
             const QStringView word = QStringView(FText).sliced(start, p - start);
             const QStringView span = last ? word : word.chopped(1);
-            // The line "[n]=span" is the placeholder's only allocation; the token and the span
-            // are read from it.
-            const QString number = QString::number(FPlaceholders.size() + 1);
-            QString line;
-            line.reserve(number.size() + 3 + span.size());
-            line += u'[';
-            line += number;
-            line += u"]=";
-            line += span;
-            FPlaceholders.append(std::move(line));
-            const QString& stored = FPlaceholders.constLast();
-            const QStringView token = QStringView(stored).first(number.size() + 2);
-            const QStringView storedSpan = QStringView(stored).sliced(number.size() + 3);
-            const qsizetype at = FText.indexOf(storedSpan);
-            FText.replace(at, storedSpan.size(), token.data(), token.size());
+            TPlaceholder placeholder{int(FPlaceholders.size()) + 1, false, span.toString()};
+            const QString token = placeholder.Token();
+            const qsizetype at = FText.indexOf(placeholder.Span);
+            FText.replace(at, placeholder.Span.size(), token);
+            FPlaceholders.append(std::move(placeholder));
             p = at == start ? start : 0;
             marked = false;
         }
@@ -245,10 +235,8 @@ QString TTranslatableItem::Restored(QString translation) const
     // takes for a translation of nothing but a tab.
     if (translation.isEmpty())
         return translation;
-    for (const QString& line : std::as_const(FPlaceholders)) {
-        const qsizetype separator = line.indexOf(u'=');
-        translation.replace(line.left(separator), line.mid(separator + 1));
-    }
+    for (const TPlaceholder& placeholder : std::as_const(FPlaceholders))
+        translation.replace(placeholder.Token(), placeholder.Span);
     if (!FKeptEnds.isEmpty()) {
         translation.prepend(KeptHead());
         translation.append(KeptTail());

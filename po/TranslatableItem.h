@@ -1,7 +1,8 @@
 #pragma once
 
+#include "po/Placeholder.h"
+
 #include <QString>
-#include <QStringList>
 
 // One message of the source PO text that is to be translated: the text sent to the translation
 // page (protected when "intelligent"), the translation received, and the restoration of that
@@ -45,8 +46,8 @@ public:
     bool Intelligent() const { return FIntelligent; }
     bool PeriodAdded() const { return FPeriodAdded; }
     bool Bracketed() const { return FBracketed; }
-    // One line per token: token "=" shielded word, in token order.
-    const QStringList& Placeholders() const { return FPlaceholders; }
+    // The shielded words, then the code shielded, in token order.
+    const TPlaceholders& Placeholders() const { return FPlaceholders; }
     // The escapes kept out of the text sent at its start and its end (keepCode only).
     QStringView KeptHead() const { return QStringView(FKeptEnds).first(FKeptHeadSize); }
     QStringView KeptTail() const { return QStringView(FKeptEnds).sliced(FKeptHeadSize); }
@@ -56,7 +57,7 @@ private:
 
     QString FText;
     QString FTranslation;
-    QStringList FPlaceholders;
+    TPlaceholders FPlaceholders;
     QString FKeptEnds; // head and tail, one after the other
     int FKeptHeadSize = 0;
     bool FIntelligent = false;

@@ -1,6 +1,7 @@
 #include "po/TranslationChecks.h"
 
 #include "po/DestinationAssembly.h"
+#include "text/Escapes.h"
 
 #include <gettext-po.h>
 #include <memory>
@@ -41,8 +42,8 @@ QString TokenOf(const QRegularExpressionMatch& match)
 TCheckFailure RepairTokens(const TTranslatableItem& item, QString& translation)
 {
     QStringList tokens;
-    for (const QString& line : item.Placeholders())
-        tokens << line.left(line.indexOf(u'='));
+    for (const TPlaceholder& placeholder : item.Placeholders())
+        tokens << placeholder.Token();
     for (const QString& token : std::as_const(tokens)) {
         if (translation.count(token) > 0)
             continue;
@@ -158,22 +159,6 @@ QStringList FormatErrors(const QByteArray& msgid, const QByteArray& msgstr,
     return errors;
 }
 
-bool IsOctal(QChar c)
-{
-    return c >= u'0' && c <= u'7';
-}
-
-int HexDigit(QChar c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - '0';
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - 'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 QByteArray PoUnescaped(QStringView text)
@@ -187,25 +172,25 @@ QByteArray PoUnescaped(QStringView text)
             i += length - 1;
             continue;
         }
-        const QChar next = text[i + 1];
-        constexpr QStringView Letters = u"ntrabfv\\\"'?";
-        constexpr char Values[] = "\n\t\r\a\b\f\v\\\"'?";
-        if (const qsizetype simple = Letters.indexOf(next); simple >= 0) {
-            bytes += Values[simple];
+        const char16_t next = text[i + 1].unicode();
+        if (const int simple = EscapeValue(next); simple >= 0) {
+            bytes += char(simple);
             ++i;
-        } else if (IsOctal(next)) {
+        } else if (IsOctalDigit(next)) {
             int value = 0;
             qsizetype digits = 0;
-            while (digits < 3 && i + 1 + digits < text.size() && IsOctal(text[i + 1 + digits]))
+            while (digits < 3 && i + 1 + digits < text.size() &&
+                   IsOctalDigit(text[i + 1 + digits].unicode()))
                 value = value * 8 + (text[i + 1 + digits++].unicode() - '0');
             bytes += char(value & 0xFF);
             i += digits;
-        } else if (next == u'x' && i + 2 < text.size() && HexDigit(text[i + 2]) >= 0) {
+        } else if (next == u'x' && i + 2 < text.size() &&
+                   HexDigitValue(text[i + 2].unicode()) >= 0) {
             int value = 0;
             qsizetype digits = 0;
             while (digits < 2 && i + 2 + digits < text.size() &&
-                   HexDigit(text[i + 2 + digits]) >= 0)
-                value = value * 16 + HexDigit(text[i + 2 + digits++]);
+                   HexDigitValue(text[i + 2 + digits].unicode()) >= 0)
+                value = value * 16 + HexDigitValue(text[i + 2 + digits++].unicode());
             bytes += char(value);
             i += 1 + digits;
         } else {

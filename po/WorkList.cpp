@@ -306,7 +306,10 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOption
         else if (!message.isEmpty())
             MakeItem(workList, candidate.Line, std::move(message), options, candidate.Form);
     }
-    // A shaped source's header says the destination's already.
-    if (!destinationForms)
-        AdjustHeader(workList, header, options.Language);
+    // A shaped source's header says the destination's already; a header that is to be
+    // translated is written as its translation comes. The header's lines are still the
+    // source's here: an item empties only continuation lines of its own msgstr.
+    if (!destinationForms && header.Exists() && workList.Item(header.First) == nullptr)
+        for (THeaderLine& line : AdjustedHeaderLines(workList.Source(), header, options.Language))
+            workList.ReplaceLine(line.Index, std::move(line.Text));
 }

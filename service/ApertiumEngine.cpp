@@ -18,21 +18,8 @@ QStringList NamesOf(int ordinal)
 {
     QStringList names{QString::fromLatin1(Languages[ordinal].ApertiumCode),
                       QString::fromLatin1(Languages[ordinal].PageCode).toLower()};
-    // Serbo-Croatian: a pair into it has one mode for each standard; a pair from it reads all.
-    if (ordinal == static_cast<int>(TLanguages::Croatian))
-        names << QStringLiteral("hbs_HR") << QStringLiteral("hbs");
-    if (ordinal == static_cast<int>(TLanguages::Serbian))
-        names << QStringLiteral("hbs_SR") << QStringLiteral("hbs");
-    if (ordinal == static_cast<int>(TLanguages::Bosnian))
-        names << QStringLiteral("hbs_BS") << QStringLiteral("hbs");
-    if (ordinal == static_cast<int>(TLanguages::Hebrew))
-        names << QStringLiteral("he");
-    if (ordinal == static_cast<int>(TLanguages::Persian))
-        names << QStringLiteral("fas");
-    if (ordinal == static_cast<int>(TLanguages::Norwegian))
-        names << QStringLiteral("nb");
-    if (ordinal == static_cast<int>(TLanguages::Malay))
-        names << QStringLiteral("zlm");
+    names +=
+        QString::fromLatin1(Languages[ordinal].ApertiumAliases).split(u' ', Qt::SkipEmptyParts);
     return names;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/PageProtocol.h"
 #include "service/Engine.h"
 
 #include <map>
@@ -33,7 +34,7 @@ public:
                                                      QString& problem);
     ~TApertiumEngine() override;
 
-    QString Name() const override { return QStringLiteral("apertium"); }
+    QString Name() const override { return QString::fromLatin1(PageApertiumEngine); }
     bool Offers(const QString& source, const QString& destination) const override;
     TChoice ChoiceFor(const QString& source, const QString& destination) const override
     {

@@ -1,5 +1,7 @@
 #include "service/AutoEngine.h"
 
+#include "base/PageProtocol.h"
+
 TAutoEngine::TAutoEngine(std::unique_ptr<TApertiumEngine> apertium) : FApertium(std::move(apertium))
 {
 }
@@ -23,5 +25,6 @@ TEngine::TChoice TAutoEngine::ChoiceFor(const QString& source, const QString& de
 {
     if (FApertium && FApertium->Offers(source, destination))
         return FApertium->ChoiceFor(source, destination);
-    return {FPseudo.Name(), QStringLiteral("no offline pair for %1|%2").arg(source, destination)};
+    return {FPseudo.Name(), QStringLiteral("%1 for %2|%3")
+                                .arg(QLatin1StringView(PageNoOfflinePair), source, destination)};
 }

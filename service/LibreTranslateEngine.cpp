@@ -1,5 +1,6 @@
 #include "service/LibreTranslateEngine.h"
 
+#include "base/Languages.h"
 #include "service/ServiceError.h"
 
 #include <httplib.h>
@@ -7,14 +8,12 @@
 #include <QJsonObject>
 
 namespace {
+// LibreTranslate's code for the page's code of a language of the table.
 QString LibreTranslateCode(const QString& code)
 {
-    if (code == u"iw")
-        return QStringLiteral("he");
-    if (code == u"jw")
-        return QStringLiteral("jv");
-    if (code == u"zh-CN")
-        return QStringLiteral("zh");
+    for (const TLanguage& language : Languages)
+        if (code == QLatin1StringView(language.PageCode))
+            return QString::fromLatin1(language.LibreTranslateCode);
     return code;
 }
 

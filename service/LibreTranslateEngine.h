@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/PageProtocol.h"
 #include "service/Engine.h"
 
 #include <QUrl>
@@ -16,7 +17,7 @@ public:
     // base: "http://host:port" or "https://host/prefix"; apiKey may be empty.
     TLibreTranslateEngine(QUrl base, QString apiKey, int timeoutMs);
 
-    QString Name() const override { return QStringLiteral("libretranslate"); }
+    QString Name() const override { return QString::fromLatin1(PageLibreTranslateEngine); }
     bool Offers(const QString&, const QString&) const override { return true; }
     QString Translate(const QString& text, const QString& source,
                       const QString& destination) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/PageProtocol.h"
 #include "service/Engine.h"
 
 // Pseudo-localisation, for every pair of the language table: ASCII letters become accented
@@ -12,7 +13,7 @@
 class TPseudoEngine : public TEngine
 {
 public:
-    QString Name() const override { return QStringLiteral("pseudo"); }
+    QString Name() const override { return QString::fromLatin1(PagePseudoEngine); }
     bool Offers(const QString&, const QString&) const override { return true; }
     QString Translate(const QString& text, const QString& source,
                       const QString& destination) override;

@@ -1,5 +1,7 @@
 #include "service/TranslationPage.h"
 
+#include "base/PageProtocol.h"
+
 QByteArray EscapeScriptText(const QString& translation)
 {
     const QByteArray utf8 = translation.toUtf8();
@@ -8,7 +10,7 @@ QByteArray EscapeScriptText(const QString& translation)
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         switch (byte) {
-        case '\'':
+        case PageTranslationQuote:
             // The client ends the text at the first apostrophe, escaped or not; "\x26" decodes
             // to "&", so the reference step sees "&#39;" and gives the apostrophe back.
             escaped += "\\x26#39;";
@@ -58,13 +60,18 @@ QByteArray WriteTranslationPage(const QString& translation, const QString& engin
 {
     QByteArray page = "<!DOCTYPE html>\n"
                       "<html><head><meta charset=\"utf-8\">"
-                      "<meta name=\"translation-engine\" content=\"";
-    page += (engine + QStringLiteral("; ") + reason).toHtmlEscaped().toUtf8();
+                      "<meta name=\"";
+    page += PageEngineMetaName;
+    page += "\" content=\"";
+    page += (engine + QLatin1Char(PageEngineSeparator) + u' ' + reason).toHtmlEscaped().toUtf8();
     page += "\"><title>Translation</title></head>\n"
             "<body><script>\n"
-            "var TRANSLATED_TEXT='";
+            "var ";
+    page += PageTranslationMarker;
+    page += PageTranslationQuote;
     page += EscapeScriptText(translation);
-    page += "';\n"
+    page += PageTranslationQuote;
+    page += ";\n"
             "</script></body></html>\n";
     return page;
 }

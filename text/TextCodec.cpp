@@ -2,6 +2,7 @@
 
 #include "base/HugePages.h"
 #include "text/AnsiCodec.h"
+#include "text/ByteOrderMarks.h"
 #include "text/CharsetCodec.h"
 
 #include <cstring>
@@ -25,36 +26,48 @@ int ContinuationRun(const uchar* s, qsizetype available)
     return run;
 }
 
-// The length of the well-formed sequence that starts at s (Unicode table 3-7), 0 when none.
+// One row of Unicode's table 3-7 of well-formed UTF-8: the leading bytes it covers, the range
+// of the byte after them (the table narrows it for E0, ED, F0 and F4, which would otherwise
+// start overlong forms, surrogates or code points above U+10FFFF) and the sequence's length.
+// Every byte after the second is 80..BF.
+struct TUtf8Row
+{
+    uchar LeadLow, LeadHigh;
+    uchar SecondLow, SecondHigh;
+    int Length;
+};
+
+constexpr TUtf8Row Utf8Rows[] = {
+    {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+    {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+    {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+};
+
+// The row of a leading byte, or nullptr for a byte that starts no well-formed sequence.
+const TUtf8Row* Utf8RowOf(uchar lead)
+{
+    for (const TUtf8Row& row : Utf8Rows)
+        if (lead >= row.LeadLow && lead <= row.LeadHigh)
+            return &row;
+    return nullptr;
+}
+
+// Whether the byte after the lead (at s[1], available bytes from s) is the one its row allows.
+bool SecondFits(const TUtf8Row& row, const uchar* s, qsizetype available)
+{
+    return available > 1 && s[1] >= row.SecondLow && s[1] <= row.SecondHigh;
+}
+
+// The length of the well-formed sequence that starts at s, 0 when none.
 int WellFormedLength(const uchar* s, qsizetype available)
 {
-    const uchar lead = s[0];
-    auto second = [&](uchar low, uchar high) {
-        return available > 1 && s[1] >= low && s[1] <= high;
-    };
-    auto rest = [&](int from, int count) {
-        if (available < from + count)
-            return false;
-        for (int i = from; i < from + count; ++i)
-            if (!IsContinuation(s[i]))
-                return false;
-        return true;
-    };
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return rest(1, 1) ? 2 : 0;
-    if (lead == 0xE0)
-        return second(0xA0, 0xBF) && rest(2, 1) ? 3 : 0;
-    if (lead == 0xED)
-        return second(0x80, 0x9F) && rest(2, 1) ? 3 : 0;
-    if (lead >= 0xE1 && lead <= 0xEF)
-        return rest(1, 2) ? 3 : 0;
-    if (lead == 0xF0)
-        return second(0x90, 0xBF) && rest(2, 2) ? 4 : 0;
-    if (lead >= 0xF1 && lead <= 0xF3)
-        return rest(1, 3) ? 4 : 0;
-    if (lead == 0xF4)
-        return second(0x80, 0x8F) && rest(2, 2) ? 4 : 0;
-    return 0;
+    const TUtf8Row* row = Utf8RowOf(s[0]);
+    if (!row || available < row->Length || !SecondFits(*row, s, available))
+        return 0;
+    for (int i = 2; i < row->Length; ++i)
+        if (!IsContinuation(s[i]))
+            return 0;
+    return row->Length;
 }
 
 // Ill-formed bytes are kept as U+DC80..U+DCFF, one per byte ("UTF-8b", as Python's
@@ -266,17 +279,7 @@ QByteArray EncodeUtf16(QStringView text, TextEncoding encoding)
 
 QByteArray ByteOrderMark(TextEncoding encoding)
 {
-    switch (encoding) {
-    case TextEncoding::UTF8:
-        return QByteArrayLiteral("\xEF\xBB\xBF");
-    case TextEncoding::UTF16LE:
-        return QByteArrayLiteral("\xFF\xFE");
-    case TextEncoding::UTF16BE:
-        return QByteArrayLiteral("\xFE\xFF");
-    case TextEncoding::Ansi:
-        break;
-    }
-    return {};
+    return ByteOrderMarkOf(encoding).toByteArray();
 }
 
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding, QByteArrayView charset)
@@ -341,7 +344,7 @@ bool LooksLikeUtf8(QByteArrayView bytes, bool& withBom)
     const QByteArrayView window = bytes.first(std::min(bytes.size(), Utf8TestWindow));
     if (window.isEmpty())
         return false;
-    if (window.startsWith("\xEF\xBB\xBF")) {
+    if (window.startsWith(ByteOrderMarkOf(TextEncoding::UTF8))) {
         withBom = true;
         return true;
     }
@@ -352,31 +355,10 @@ bool LooksLikeUtf8(QByteArrayView bytes, bool& withBom)
         ++i;
     if (i == size)
         return false;
-    const uchar lead = s[i];
+    // The first sequence must be whole, and no continuation byte may follow it.
     const uchar* at = s + i;
     const qsizetype available = size - i;
-    // The lead's required run of continuation bytes; where the table fixes the range of the
-    // byte after the lead, that byte is checked first and the run counted after it.
-    auto needs = [&](int run) { return ContinuationRun(at, available) == run; };
-    auto secondThen = [&](uchar low, uchar high, int run) {
-        return available > 1 && at[1] >= low && at[1] <= high &&
-               ContinuationRun(at + 1, available - 1) == run;
-    };
-    if (lead <= 0xC1)
-        return false;
-    if (lead <= 0xDF)
-        return needs(1);
-    if (lead == 0xE0)
-        return secondThen(0xA0, 0xBF, 1);
-    if (lead == 0xED)
-        return secondThen(0x80, 0x9F, 1);
-    if (lead <= 0xEF)
-        return needs(2);
-    if (lead == 0xF0)
-        return secondThen(0x90, 0xBF, 2);
-    if (lead <= 0xF3)
-        return needs(3);
-    if (lead == 0xF4)
-        return secondThen(0x80, 0x8F, 2);
-    return false;
+    const TUtf8Row* row = Utf8RowOf(*at);
+    return row && SecondFits(*row, at, available) &&
+           ContinuationRun(at, available) == row->Length - 1;
 }

@@ -1,6 +1,7 @@
 #include "translation/EngineMark.h"
 
 #include "base/Languages.h"
+#include "base/PageProtocol.h"
 #include "translation/WebExchange.h"
 
 #include <QRegularExpression>
@@ -9,12 +10,13 @@ std::optional<TEngineMark> ReadEngineMark(const QByteArray& page)
 {
     // The mark stands in the page's head; the body can be long, and the translation in it must
     // never be taken for a mark.
-    if (!page.contains("translation-engine"))
+    if (!page.contains(PageEngineMetaName))
         return std::nullopt;
     const qsizetype head = page.indexOf("</head>");
     const QByteArray start = head >= 0 ? page.left(head) : page.left(4096);
     static const QRegularExpression meta(
-        QStringLiteral(R"re(<meta\s+name="translation-engine"\s+content="([^"]*)")re"),
+        QStringLiteral(R"re(<meta\s+name="%1"\s+content="([^"]*)")re")
+            .arg(QRegularExpression::escape(QLatin1StringView(PageEngineMetaName))),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = meta.match(QString::fromUtf8(start));
     if (!match.hasMatch())
@@ -25,7 +27,7 @@ std::optional<TEngineMark> ReadEngineMark(const QByteArray& page)
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    const qsizetype semicolon = content.indexOf(u';');
+    const qsizetype semicolon = content.indexOf(QLatin1Char(PageEngineSeparator));
     TEngineMark mark;
     mark.Engine = (semicolon < 0 ? content : content.left(semicolon)).trimmed().toLower();
     mark.Reason = semicolon < 0 ? QString() : content.mid(semicolon + 1).trimmed();
@@ -39,17 +41,17 @@ QString EngineMarkText(const TEngineMark& mark, int sourceLanguage, int destinat
     const QString pair =
         QStringLiteral("%1→%2").arg(QString::fromLatin1(LanguageCode(sourceLanguage)),
                                     QString::fromLatin1(LanguageCode(destinationLanguage)));
-    if (mark.Engine == u"pseudo") {
+    if (mark.Engine == QLatin1StringView(PagePseudoEngine)) {
         const QString languages = QStringLiteral("%1 → %2").arg(LanguageName(sourceLanguage),
                                                                 LanguageName(destinationLanguage));
-        if (mark.Reason.startsWith(u"no offline pair"))
+        if (mark.Reason.startsWith(QLatin1StringView(PageNoOfflinePair)))
             return QStringLiteral("Pseudo-localisation: no offline engine for %1").arg(languages);
         return QStringLiteral("Pseudo-localisation for %1, not a translation").arg(languages);
     }
     QString engine = mark.Engine;
-    if (engine == u"apertium")
+    if (engine == QLatin1StringView(PageApertiumEngine))
         engine = QStringLiteral("Apertium");
-    else if (engine == u"libretranslate")
+    else if (engine == QLatin1StringView(PageLibreTranslateEngine))
         engine = QStringLiteral("LibreTranslate");
     return QStringLiteral("Translated by %1 (%2)").arg(engine, pair);
 }

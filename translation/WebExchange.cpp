@@ -1,5 +1,7 @@
 #include "translation/WebExchange.h"
 
+#include "base/PageProtocol.h"
+#include "text/Escapes.h"
 #include "translation/ExchangeError.h"
 
 #include <algorithm>
@@ -9,27 +11,7 @@
 
 namespace {
 
-constexpr QByteArrayView Marker = "TRANSLATED_TEXT=";
-
-// The one-character escapes and the bytes they stand for, position by position.
-constexpr QByteArrayView EscapeLetters = "abfnrtv\\\"'?";
-constexpr QByteArrayView EscapeValues = "\a\b\f\n\r\t\v\\\"'?";
-
-bool IsOctal(char c)
-{
-    return c >= '0' && c <= '7';
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+constexpr QByteArrayView Marker = PageTranslationMarker;
 
 // The number of a numeric character reference: leading spaces, an optional sign, then decimal
 // digits or hexadecimal ones after "$", "x" or "0x"; reading stops at the first stray
@@ -55,7 +37,7 @@ qint64 ReferenceNumber(QByteArrayView text)
     constexpr qint64 Ceiling = qint64(1) << 40;
     qint64 value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = HexValue(text[i]);
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0 || digit >= base)
             break;
         value = std::min(value * base + digit, Ceiling);
@@ -80,7 +62,7 @@ std::optional<QByteArrayView> ScriptString(const QByteArray& answer, qsizetype m
     const qsizetype start = marker + Marker.size() + 1;
     if (start >= answer.size())
         return std::nullopt;
-    const qsizetype apostrophe = answer.indexOf('\'', start);
+    const qsizetype apostrophe = answer.indexOf(PageTranslationQuote, start);
     if (apostrophe < 0)
         return std::nullopt;
     return QByteArrayView(answer).sliced(start, apostrophe - start);
@@ -114,17 +96,6 @@ QByteArray TranslationUrl(const QString& host, const QString& text, const QByteA
            "&hl=en&ie=UTF8&oe=UTF8&submit=Translate&langpair=" + sourceCode + '|' + destinationCode;
 }
 
-QByteArray ExtractTranslation(const QByteArray& answer)
-{
-    const qsizetype marker = MarkerAt(answer);
-    // Every page of the service carries the marker. Without it there is no translation to
-    // take: an empty one, rather than whatever text follows the page's 17th character.
-    if (marker < 0)
-        return {};
-    const std::optional<QByteArrayView> string = ScriptString(answer, marker);
-    return string ? string->toByteArray() : QByteArray();
-}
-
 QByteArray DecodeEscapes(const QByteArray& escaped)
 {
     QByteArray decoded;
@@ -137,25 +108,26 @@ QByteArray DecodeEscapes(const QByteArray& escaped)
             continue;
         }
         const char next = escaped[i + 1];
-        if (const qsizetype simple = EscapeLetters.indexOf(next); simple >= 0) {
-            decoded += EscapeValues[simple];
+        if (const int simple = EscapeValue(next); simple >= 0) {
+            decoded += char(simple);
             ++i;
             continue;
         }
         if (next == 'x') {
             int value = 0;
             qsizetype digits = 0;
-            while (digits < 2 && i + 2 + digits < size && HexValue(escaped[i + 2 + digits]) >= 0)
-                value = value * 16 + HexValue(escaped[i + 2 + digits++]);
+            while (digits < 2 && i + 2 + digits < size &&
+                   HexDigitValue(escaped[i + 2 + digits]) >= 0)
+                value = value * 16 + HexDigitValue(escaped[i + 2 + digits++]);
             if (digits == 0)
                 decoded += "\\x";
             else
                 decoded += char(value);
             i += 1 + digits;
-        } else if (IsOctal(next)) {
+        } else if (IsOctalDigit(next)) {
             int value = 0;
             qsizetype digits = 0;
-            while (digits < 3 && i + 1 + digits < size && IsOctal(escaped[i + 1 + digits]))
+            while (digits < 3 && i + 1 + digits < size && IsOctalDigit(escaped[i + 1 + digits]))
                 value = value * 8 + (escaped[i + 1 + digits++] - '0');
             if (value > 255)
                 throw EExchangeError(

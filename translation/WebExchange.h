@@ -31,9 +31,6 @@ QByteArray TranslationUrl(const QString& host, const QString& text, const QByteA
 // Form-encodes all the bytes: letters, digits and !$'()*-.@_ stay, a space becomes "+", every
 // other byte (a zero byte too) "%XX" with upper-case hexadecimal digits.
 QByteArray FormEncode(const QByteArray& utf8);
-// The escaped script string after "TRANSLATED_TEXT=" and its opening quote, up to the next
-// apostrophe; empty when the marker or that apostrophe is missing.
-QByteArray ExtractTranslation(const QByteArray& answer);
 // Resolves C-style backslash escapes (\n, \\, \x41, \101...); an unknown escape stays as it
 // is. Raises EExchangeError (BadEscape) on an octal value above 255.
 QByteArray DecodeEscapes(const QByteArray& escaped);
@@ -42,10 +39,11 @@ QByteArray DecodeEscapes(const QByteArray& escaped);
 // ampersand before another a, g, l or q stays as it is; before anything else (or at the end)
 // it raises EExchangeError (BadEntity).
 QByteArray DecodeEntities(const QByteArray& text);
-// The translation of a whole answer: cut out, decoded, read as UTF-8. An answer that carries
-// none raises EExchangeError: EmptyAnswer, NoTranslation (no marker), UnclosedTranslation (the
-// marker's string never closes), BadEscape, BadEntity, BadEncoding (not UTF-8), NulCharacter
-// or EmptyTranslation.
+// The translation of a whole answer: the escaped script string after the page's first
+// "TRANSLATED_TEXT=" and its opening quote (whatever quote it is), up to the next apostrophe,
+// decoded, read as UTF-8. An answer that carries none raises EExchangeError: EmptyAnswer,
+// NoTranslation (no marker), UnclosedTranslation (the marker's string never closes),
+// BadEscape, BadEntity, BadEncoding (not UTF-8), NulCharacter or EmptyTranslation.
 QString TranslationOfAnswer(const QByteArray& answer);
 // The translation's text from its UTF-8 bytes, strictly: an empty text for malformed or
 // truncated input (a leading byte-order mark is kept as a character).

@@ -18,6 +18,8 @@ private slots:
     void damagedTranslations();
     void codeTokensChecked_data();
     void codeTokensChecked();
+    void poUnescaped_data();
+    void poUnescaped();
 };
 
 void TChecksTest::damagedTranslations_data()
@@ -132,6 +134,29 @@ void TChecksTest::codeTokensChecked()
     const TCheckedTranslation checked = CheckTranslation(item, msgid, {}, answer);
     QCOMPARE(checked.Failure, failure);
     QCOMPARE(checked.Text, used);
+}
+
+// The bytes msgfmt makes of a PO string, which the NUL and format checks judge.
+void TChecksTest::poUnescaped_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("every letter escape")
+        << u"\\n\\t\\r\\a\\b\\f\\v\\\\\\\"\\'\\?"_s << QByteArray("\n\t\r\a\b\f\v\\\"'?");
+    QTest::newRow("octal, at most three digits") << u"\\101\\0\\1234"_s << QByteArray("A\0S4", 4);
+    QTest::newRow("octal above 255 keeps its low byte") << u"\\777"_s << QByteArray("\xFF");
+    QTest::newRow("hex, at most two digits, either case")
+        << u"\\x41\\xa\\x4Fz\\x414"_s << QByteArray("A\nOzA4");
+    QTest::newRow("x without a digit stays") << u"\\xg"_s << QByteArray("\\xg");
+    QTest::newRow("unknown escape keeps its backslash") << u"\\q \\8"_s << QByteArray("\\q \\8");
+    QTest::newRow("final backslash") << u"end\\"_s << QByteArray("end\\");
+    QTest::newRow("UTF-8 around escapes") << u"é\\n😀"_s << QByteArray("\xC3\xA9\n\xF0\x9F\x98\x80");
+}
+
+void TChecksTest::poUnescaped()
+{
+    QFETCH(QString, written);
+    QTEST(PoUnescaped(written), "bytes");
 }
 
 QTEST_GUILESS_MAIN(TChecksTest)

@@ -1,3 +1,4 @@
+#include "common/PlaceholderLines.h"
 #include "common/RunOptions.h"
 #include "lines/LineList.h"
 #include "po/WorkList.h"
@@ -156,7 +157,7 @@ void TestCodeShield::codeIsShielded()
 
     TTranslatableItem item(message, true, true);
     QTEST(item.GetSourceText(), "sent");
-    QTEST(item.Placeholders(), "placeholders");
+    QTEST(PlaceholderLines(item.Placeholders()), "placeholders");
     item.SetTranslation(answer);
     QTEST(item.GetTranslatedText(), "restored");
     QTEST(item.Translation(), "restored");
@@ -189,7 +190,7 @@ void TestCodeShield::wordsStayInTheText()
 
     TTranslatableItem item(message, true, true);
     QTEST(item.GetSourceText(), "sent");
-    QCOMPARE(item.Placeholders(), QStringList());
+    QCOMPARE(item.Placeholders(), TPlaceholders());
 }
 
 void TestCodeShield::optionOffSendsWhatItSendsToday_data()
@@ -221,11 +222,11 @@ void TestCodeShield::optionOffSendsWhatItSendsToday()
 
     TTranslatableItem off(message, intelligent, false);
     QTEST(off.GetSourceText(), "sent");
-    QVERIFY(!off.Placeholders().join(u'\n').contains(u"[#"_s));
+    QVERIFY(!PlaceholderLines(off.Placeholders()).join(u'\n').contains(u"[#"_s));
     if (!intelligent) {
         TTranslatableItem on(message, false, true);
         QCOMPARE(on.GetSourceText(), message);
-        QCOMPARE(on.Placeholders(), QStringList());
+        QCOMPARE(on.Placeholders(), TPlaceholders());
         on.SetTranslation(u"x"_s);
         QCOMPARE(on.GetTranslatedText(), u"x"_s);
     }
@@ -260,9 +261,9 @@ void TestCodeShield::realCataloguesComeBackWhole()
             continue;
         const QString message = plain.Item(i)->GetSourceText();
         QStringList tokens;
-        for (const QString& line : item->Placeholders())
-            if (line.startsWith(u"[#"_s))
-                tokens << line.left(line.indexOf(u'='));
+        for (const TPlaceholder& placeholder : item->Placeholders())
+            if (placeholder.Code)
+                tokens << placeholder.Token();
         withCode += !tokens.isEmpty();
         QCOMPARE(tokens.removeDuplicates(), 0);
         item->SetTranslation(item->GetSourceText());

@@ -76,6 +76,8 @@ private slots:
 
     void looksLikeUtf8_data();
     void looksLikeUtf8();
+    void decodeUtf8Sequences_data();
+    void decodeUtf8Sequences();
 
     void fixtures_data();
     void fixtures();

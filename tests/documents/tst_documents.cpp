@@ -180,6 +180,44 @@ void TestDocuments::looksLikeUtf8()
     QCOMPARE(bom, withBom);
 }
 
+// The decoder and the UTF-8 test read one table of well-formed sequences: at each edge of its
+// rows, a sequence is one character, or each of its bytes is kept as an escape, and writing the
+// text back gives the bytes.
+void TestDocuments::decodeUtf8Sequences_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("wellFormed");
+
+    const std::pair<const char*, bool> sequences[] = {
+        {"c280", true},      {"dfbf", true},     {"c1bf", false},    {"c2c0", false},
+        {"e0a080", true},    {"e09fbf", false},  {"e18080", true},   {"ecbfbf", true},
+        {"ed9fbf", true},    {"eda080", false},  {"edbfbf", false},  {"ee8080", true},
+        {"efbfbf", true},    {"ef80c0", false},  {"f0908080", true}, {"f08fbfbf", false},
+        {"f1808080", true},  {"f3bfbfbf", true}, {"f48fbfbf", true}, {"f4908080", false},
+        {"f5808080", false}, {"f18080", false},
+    };
+    for (const auto& [hex, wellFormed] : sequences)
+        QTest::newRow(hex) << QByteArray::fromHex(hex) << wellFormed;
+}
+
+void TestDocuments::decodeUtf8Sequences()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, wellFormed);
+    QString expected;
+    if (wellFormed) {
+        expected = QString::fromUtf8(bytes);
+    } else {
+        for (const char byte : std::as_const(bytes))
+            expected += Escaped(uchar(byte));
+    }
+    const QString text = DecodeText(bytes, TextEncoding::UTF8);
+    QCOMPARE(text, expected);
+    QCOMPARE(EncodeText(text, TextEncoding::UTF8), bytes);
+    bool withBom = false;
+    QCOMPARE(LooksLikeUtf8(bytes, withBom), wellFormed);
+}
+
 void TestDocuments::fixtures_data()
 {
     QTest::addColumn<QByteArray>("bytes");

@@ -15,8 +15,8 @@ private slots:
 
     void formEncode_data();
     void formEncode();
-    void extractTranslation_data();
-    void extractTranslation();
+    void translationOfAnswer_data();
+    void translationOfAnswer();
     void decodeEscapes_data();
     void decodeEscapes();
     void decodeEscapesFails_data();

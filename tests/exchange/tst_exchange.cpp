@@ -3,6 +3,7 @@
 #include "translation/ExchangeError.h"
 #include "translation/WebExchange.h"
 
+#include <optional>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -57,32 +58,49 @@ void TExchangeTest::formEncode()
     QCOMPARE(FormEncode(text.toUtf8()), encoded);
 }
 
-void TExchangeTest::extractTranslation_data()
+using TMaybeFailure = std::optional<TExchangeFailure>;
+Q_DECLARE_METATYPE(TMaybeFailure)
+
+// Where the translation is cut out of the page; no failure where a translation comes.
+void TExchangeTest::translationOfAnswer_data()
 {
     QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<QByteArray>("escaped");
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<TMaybeFailure>("failure");
+    const TMaybeFailure none;
     QTest::newRow("plain") << QByteArray("x TRANSLATED_TEXT='Bonjour le monde'; y")
-                           << QByteArray("Bonjour le monde");
+                           << u"Bonjour le monde"_s << none;
     QTest::newRow("escaped apostrophe still ends")
-        << QByteArray("TRANSLATED_TEXT='l\\'homme'") << QByteArray("l\\");
-    QTest::newRow("any opening quote") << QByteArray("TRANSLATED_TEXT=\"abc'") << QByteArray("abc");
+        << QByteArray("TRANSLATED_TEXT='l\\'homme'") << u"l\\"_s << none;
+    QTest::newRow("any opening quote") << QByteArray("TRANSLATED_TEXT=\"abc'") << u"abc"_s << none;
     QTest::newRow("first marker counts")
-        << QByteArray("TRANSLATED_TEXT='one';TRANSLATED_TEXT='two'") << QByteArray("one");
+        << QByteArray("TRANSLATED_TEXT='one';TRANSLATED_TEXT='two'") << u"one"_s << none;
     QTest::newRow("no apostrophe after marker")
-        << QByteArray("TRANSLATED_TEXT='abc") << QByteArray();
-    QTest::newRow("nothing after marker") << QByteArray("TRANSLATED_TEXT=") << QByteArray();
-    QTest::newRow("empty answer") << QByteArray() << QByteArray();
+        << QByteArray("TRANSLATED_TEXT='abc") << QString()
+        << TMaybeFailure(TExchangeFailure::UnclosedTranslation);
+    QTest::newRow("nothing after marker") << QByteArray("TRANSLATED_TEXT=") << QString()
+                                          << TMaybeFailure(TExchangeFailure::UnclosedTranslation);
+    QTest::newRow("empty answer") << QByteArray() << QString()
+                                  << TMaybeFailure(TExchangeFailure::EmptyAnswer);
     QTest::newRow("marker is case-sensitive")
-        << QByteArray("translated_text='abc';'x'") << QByteArray();
-    QTest::newRow("no marker gives empty, not the text from 17 on")
-        << QByteArray("<html>0123456789abcdefgh'</html>") << QByteArray();
+        << QByteArray("translated_text='abc';'x'") << QString()
+        << TMaybeFailure(TExchangeFailure::NoTranslation);
+    QTest::newRow("no marker gives none, not the text from 17 on")
+        << QByteArray("<html>0123456789abcdefgh'</html>") << QString()
+        << TMaybeFailure(TExchangeFailure::NoTranslation);
 }
 
-void TExchangeTest::extractTranslation()
+void TExchangeTest::translationOfAnswer()
 {
     QFETCH(QByteArray, answer);
-    QFETCH(QByteArray, escaped);
-    QCOMPARE(ExtractTranslation(answer), escaped);
+    QFETCH(QString, translation);
+    QFETCH(TMaybeFailure, failure);
+    try {
+        QCOMPARE(TranslationOfAnswer(answer), translation);
+        QVERIFY(!failure);
+    } catch (const EExchangeError& error) {
+        QCOMPARE(TMaybeFailure(error.Kind()), failure);
+    }
 }
 
 void TExchangeTest::decodeEscapes_data()

@@ -116,10 +116,13 @@ void TestPo::poQuote_data()
     QTest::newRow("line break") << u"un\ndeux"_s << u"un\\ndeux"_s;
     QTest::newRow("carriage return and tab") << u"a\rb\tc"_s << u"a\\rb\\tc"_s;
     QTest::newRow("other control character") << u"a\x01z"_s << u"a\\001z"_s;
+    QTest::newRow("bell, backspace, form feed, vertical tab") << u"\a\b\f\v"_s << u"\\a\\b\\f\\v"_s;
+    QTest::newRow("NUL") << QString(QChar(0)) << u"\\000"_s;
     QTest::newRow("final backslash") << u"fin\\"_s << u"fin\\\\"_s;
     QTest::newRow("backslash before a letter that escapes nothing") << u"a\\qb"_s << u"a\\\\qb"_s;
     QTest::newRow("escapes already carried")
         << u"l\\\"a\\\" \\n \\t \\\\ \\101 \\x41"_s << u"l\\\"a\\\" \\n \\t \\\\ \\101 \\x41"_s;
+    QTest::newRow("apostrophe and question mark escapes carried") << u"\\' \\?"_s << u"\\' \\?"_s;
     QTest::newRow("non-ASCII untouched") << u"été 😀"_s << u"été 😀"_s;
     QTest::newRow("long non-ASCII run untouched, quote after it")
         << u"日本語のテキスト 😀😀 Ελληνικά \""_s << u"日本語のテキスト 😀😀 Ελληνικά \\\""_s;

@@ -9,7 +9,7 @@
 bool DecodeTranslationPage(const QByteArray& page, QString& translation)
 {
     try {
-        translation = TranslationFromUtf8(DecodeEntities(DecodeEscapes(ExtractTranslation(page))));
+        translation = TranslationOfAnswer(page);
         return true;
     } catch (const EExchangeError&) {
         return false;

@@ -1,5 +1,6 @@
 #include "base/Errors.h"
 #include "base/Languages.h"
+#include "common/PlaceholderLines.h"
 #include "lines/LineList.h"
 #include "po/DestinationAssembly.h"
 #include "po/PoHeader.h"
@@ -143,7 +144,7 @@ void TestTranslation::protection()
 
     TTranslatableItem item(message, intelligent);
     QTEST(item.GetSourceText(), "sent");
-    QTEST(item.Placeholders(), "placeholders");
+    QTEST(PlaceholderLines(item.Placeholders()), "placeholders");
     QTEST(item.PeriodAdded(), "periodAdded");
     QTEST(item.Bracketed(), "bracketed");
     item.SetTranslation(answer);
