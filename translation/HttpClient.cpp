@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <QObject>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
@@ -94,6 +95,8 @@ struct THttpClient::TImpl
     QTimer* TakeTimer();
     void ReadTimedOut(QTimer* timer);
     void Act(curl_socket_t socket, int events);
+    void Drive(curl_socket_t socket, int events);
+    void Deliver();
     void CollectHops();
     void Finish(TTransfer& transfer, std::optional<TExchangeFault> failure);
     void FinishAll(const TExchangeFault& failure);
@@ -127,6 +130,15 @@ struct THttpClient::TImpl
         TDone Done;
     };
     std::deque<TReport> FReports;
+    // curl asked to be called again at once: done in the same activation, not one more pass of
+    // the event loop.
+    bool FCallSoon = false;
+    // Sockets curl has just begun to wait to write on: a connection to a page on the same
+    // machine stands by the time the connect call has returned, and curl checks that itself, so
+    // it is tried once at once rather than after one more pass of the loop.
+    std::vector<curl_socket_t> FTryWrite;
+    // Inside curl's calls of an activation, which delivers the ends they bring itself.
+    bool FDriving = false;
 };
 
 THttpClient::TImpl::TImpl(TExchangeLimits limits) : FLimits(limits)
@@ -163,7 +175,9 @@ int THttpClient::TImpl::OnSocket(CURL*, curl_socket_t socket, int what, void* se
 // Only sets the timer: curl must not be called back from inside its own call.
 int THttpClient::TImpl::OnTimer(CURLM*, long milliseconds, void* self)
 {
-    QTimer* timer = static_cast<TImpl*>(self)->FCurlTimer;
+    auto* impl = static_cast<TImpl*>(self);
+    QTimer* timer = impl->FCurlTimer;
+    impl->FCallSoon = milliseconds == 0;
     if (milliseconds < 0)
         timer->stop();
     else
@@ -183,6 +197,7 @@ int THttpClient::TImpl::OnCloseSocket(void* self, curl_socket_t socket)
 void THttpClient::TImpl::Watch(curl_socket_t socket, int what)
 {
     if (what == CURL_POLL_REMOVE) {
+        std::erase(FTryWrite, socket);
         if (const auto found = FWatches.find(socket); found != FWatches.end()) {
             Retire(found->second.Read);
             Retire(found->second.Write);
@@ -199,6 +214,10 @@ void THttpClient::TImpl::Watch(curl_socket_t socket, int what)
         }
         if (!notifier)
             notifier = TakeNotifier(type, socket);
+        else if (notifier->isEnabled())
+            return;
+        if (type == QSocketNotifier::Write && FDriving)
+            FTryWrite.push_back(socket);
         notifier->setEnabled(true);
     };
     want(watch.Read, QSocketNotifier::Read, what & CURL_POLL_IN);
@@ -268,15 +287,54 @@ void THttpClient::TImpl::ReadTimedOut(QTimer* timer)
     Finish(get, TExchangeFault{TExchangeFailure::Timeout, 0, QStringLiteral("Read timed out."), 0});
 }
 
+// One activation of the event loop for curl: its call, the calls it asks for at once, and the
+// ends they bring, each done function called here, after curl's calls have returned. An exchange
+// with a page on the same machine then costs a few passes of the loop, not one for each step.
 void THttpClient::TImpl::Act(curl_socket_t socket, int events)
 {
-    int running = 0;
-    if (const CURLMcode code = curl_multi_socket_action(FMulti.get(), socket, events, &running);
-        code != CURLM_OK) {
-        FinishAll({TExchangeFailure::Other, 0, QString::fromUtf8(curl_multi_strerror(code))});
-        return;
+    Drive(socket, events);
+    Deliver();
+}
+
+void THttpClient::TImpl::Drive(curl_socket_t socket, int events)
+{
+    FDriving = true;
+    const auto driven = qScopeGuard([this] { FDriving = false; });
+    for (;;) {
+        FCallSoon = false;
+        int running = 0;
+        if (const CURLMcode code = curl_multi_socket_action(FMulti.get(), socket, events, &running);
+            code != CURLM_OK) {
+            FinishAll({TExchangeFailure::Other, 0, QString::fromUtf8(curl_multi_strerror(code))});
+            return;
+        }
+        CollectHops();
+        if (FCallSoon) {
+            FCurlTimer->stop();
+            socket = CURL_SOCKET_TIMEOUT;
+            events = 0;
+        } else if (!FTryWrite.empty()) {
+            socket = FTryWrite.back();
+            FTryWrite.pop_back();
+            events = CURL_CSELECT_OUT;
+        } else {
+            return;
+        }
     }
-    CollectHops();
+}
+
+void THttpClient::TImpl::Deliver()
+{
+    while (!FReports.empty()) {
+        TReport report = std::move(FReports.front());
+        FReports.pop_front();
+        // done may start, cancel or end GETs; a GET it starts is on its way before the loop
+        // runs again.
+        if (report.Done)
+            report.Done(std::move(report.Finished));
+        if (FCallSoon)
+            Drive(CURL_SOCKET_TIMEOUT, 0);
+    }
 }
 
 void THttpClient::TImpl::CollectHops()
@@ -313,8 +371,9 @@ void THttpClient::TImpl::Finish(TTransfer& transfer, std::optional<TExchangeFaul
     FReports.push_back(
         {{ticket, std::move(transfer.Answer), std::move(failure)}, std::move(transfer.Done)});
     FTransfers.erase(found);
-    QMetaObject::invokeMethod(
-        &FContext, [this, ticket] { Report(ticket); }, Qt::QueuedConnection);
+    if (!FDriving)
+        QMetaObject::invokeMethod(
+            &FContext, [this, ticket] { Report(ticket); }, Qt::QueuedConnection);
 }
 
 void THttpClient::TImpl::FinishAll(const TExchangeFault& failure)
