@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr QByteArrayView Marker = PageTranslationMarker;
+const QByteArrayView Marker(PageTranslationMarker);
 
 // The number of a numeric character reference: leading spaces, an optional sign, then decimal
 // digits or hexadecimal ones after "$", "x" or "0x"; reading stops at the first stray
