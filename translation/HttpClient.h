@@ -17,7 +17,7 @@ struct TExchangeLimits
     // The longest one GET may take as a whole, redirects included (an answer that trickles in
     // byte by byte ends there: Timeout), and the largest body kept (AnswerTooLarge).
     int ExchangeDeadline = 60000;
-    qint64 AnswerLimit = 8 * 1024 * 1024;
+    qint64 AnswerLimit = qint64(8) * 1024 * 1024;
 };
 
 // The HTTP/1.1 client of the translation page and the one owner of the libcurl handles (no
