@@ -137,7 +137,7 @@ std::optional<std::time_t> ParseCookieDate(const QByteArray& text)
     if (!date.isValid())
         return std::nullopt;
     const qint64 days = date.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
-    return std::time_t(days * 86400 + hour * 3600 + minute * 60 + second);
+    return std::time_t(days * 86400 + qint64(hour) * 3600 + qint64(minute) * 60 + second);
 }
 
 void TCookieJar::Store(const QByteArray& setCookie, const TCookieAddress& address, std::time_t now)

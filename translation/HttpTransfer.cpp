@@ -106,20 +106,25 @@ TCookieAddress ParseAddress(const QByteArray& url)
 size_t OnBody(char* data, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<TTransfer*>(self);
+    // curl hands the body over in pieces of at most CURL_MAX_WRITE_SIZE bytes, so a piece's length
+    // fits a qsizetype.
+    const size_t bytes = size * count;
     // An endless body ends the attempt before it can fill the memory.
-    if (transfer->Answer.size() + qint64(size * count) > transfer->Limits.AnswerLimit) {
+    if (transfer->Answer.size() + qsizetype(bytes) > transfer->Limits.AnswerLimit) {
         transfer->TooLarge = true;
         return CURL_WRITEFUNC_ERROR;
     }
-    transfer->Answer.append(data, qsizetype(size * count));
+    transfer->Answer.append(data, qsizetype(bytes));
     transfer->LastPiece = TClock::now();
-    return size * count;
+    return bytes;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<TTransfer*>(self);
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    // One header line at a time, at most CURL_MAX_HTTP_HEADER bytes.
+    const size_t bytes = size * count;
+    const QByteArray line = QByteArray(data, qsizetype(bytes)).trimmed();
     transfer->LastPiece = TClock::now();
     if (line.startsWith("HTTP/")) {
         transfer->StatusLine = line;
@@ -133,7 +138,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* self)
         else if (colon > 0 && name.compare("Retry-After", Qt::CaseInsensitive) == 0)
             transfer->RetryAfter = line.mid(colon + 1).trimmed();
     }
-    return size * count;
+    return bytes;
 }
 
 // The connection stands (a kept one at once) and the request is about to go: from now on the

@@ -96,8 +96,10 @@ QString PauseText(int milliseconds)
         return QStringLiteral("%1 min").arg((milliseconds + 59999) / 60000);
     if (milliseconds >= 10000)
         return QStringLiteral("%1 s").arg((milliseconds + 999) / 1000);
-    // Tenths below ten seconds, without a trailing ".0".
-    return QStringLiteral("%1 s").arg(QString::number((milliseconds + 99) / 100 / 10.0, 'g', 3));
+    // Tenths below ten seconds, without a trailing ".0": whole tenths, rounded up, so that a pause
+    // never shows shorter than it is.
+    const int tenths = (milliseconds + 99) / 100;
+    return QStringLiteral("%1 s").arg(QString::number(tenths / 10.0, 'g', 3));
 }
 
 } // namespace

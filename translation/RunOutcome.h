@@ -29,6 +29,9 @@ struct TRunReason
     // "HTTP status 503", "placeholders lost", "incomplete plural entry"...
     QString Text() const;
 
+    // clang-tidy before version 18 takes the 0 that the defaulted comparison's result is compared
+    // with for a null pointer (LLVM issue 53961); nothing here is a pointer.
+    // NOLINTNEXTLINE(modernize-use-nullptr)
     auto operator<=>(const TRunReason&) const = default;
 };
 

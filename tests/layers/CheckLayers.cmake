@@ -1,7 +1,10 @@
 # Checks that the folders of the program form a strict order of layers: a file includes only
 # from its own folder and the folders below it, the core never includes a front end, and the
-# service builds on the base alone.
-#   cmake -DROOT=<source dir> -DLAYERS="base;text;..." -P CheckLayers.cmake
+# service builds on the base alone; and that every .cpp and .h in the folders that the build reads
+# is named in a CMakeLists.txt, since the sources are listed, not globbed, and a file left out of
+# its list would not be built.
+#   cmake -DROOT=<source dir> -DLAYERS="base;text;..." [-DLISTED=<build>/ListedSources.cmake
+#         -DBUILD=<build dir>] -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 set(failures "")
 set(allowed "")
@@ -25,7 +28,34 @@ foreach(folder IN LISTS LAYERS ITEMS service)
   endforeach()
 endforeach()
 
-if(failures)
-  message(FATAL_ERROR "Includes against the order of the layers:\n${failures}")
+set(unlisted "")
+if(LISTED)
+  include(${LISTED})
+  foreach(folder IN LISTS LISTED_FOLDERS)
+    file(GLOB_RECURSE sources ${folder}/*.cpp ${folder}/*.h)
+    foreach(source IN LISTS sources)
+      cmake_path(IS_PREFIX BUILD ${source} NORMALIZE in_build)
+      if(NOT in_build AND NOT source IN_LIST LISTED_SOURCES)
+        file(RELATIVE_PATH name ${ROOT} ${source})
+        string(APPEND unlisted "  ${name}\n")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+
+if(failures OR unlisted)
+  set(report "")
+  if(failures)
+    string(APPEND report "Includes against the order of the layers:\n${failures}")
+  endif()
+  if(unlisted)
+    string(APPEND report "Sources that no CMakeLists.txt names (add each to its folder's list):\n"
+           "${unlisted}")
+  endif()
+  message(FATAL_ERROR "${report}")
 endif()
 message(STATUS "The layers keep their order: ${LAYERS}; service over base")
+if(LISTED)
+  list(LENGTH LISTED_SOURCES count)
+  message(STATUS "Every source in the folders that the build reads is listed (${count} sources)")
+endif()
