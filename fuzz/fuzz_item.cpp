@@ -108,8 +108,9 @@ void CheckKeptCode(const QString& message)
     item.SetTranslation(item.GetSourceText());
     const QString restored = item.GetTranslatedText();
     // A message of nothing but ampersands and kept escapes is sent as "[]": the echo leaves
-    // nothing of a translation, and the escapes alone are none.
-    if (item.GetSourceText() == u"[]"_s)
+    // nothing of a translation, and the escapes alone are none. A message that holds the
+    // brackets itself ("[]", "&[]") is sent as it is and comes back as it is.
+    if (item.GetSourceText() == u"[]"_s && !message.contains(u'['))
         FUZZ_CHECK(restored.isEmpty(), "nothing left is no translation");
     else if (!message.contains(u'['))
         FUZZ_CHECK(QString(restored).remove(u'&') == QString(message).remove(u'&'),

@@ -415,12 +415,20 @@ int THttpClient::StartGet(const QByteArray& url, TDone done)
                                                      impl.FEasyPool, &TImpl::OnCloseSocket, &impl));
     TGet& transfer = *impl.FTransfers.back();
     transfer.ReadTimer->start(impl.FLimits.ReadTimeout);
-    // Attached to the multi handle, curl asks for its timer to run at once and starts the
-    // hop from there, in the event loop.
     try {
         StartHop(transfer, url, impl.FMulti.get());
     } catch (const EExchangeError& error) {
         impl.Finish(transfer, error.Fault());
+        return ticket;
+    }
+    // Attached to the multi handle, curl asks to be called at once: it connects and, on a page
+    // on the same machine, sends the request now rather than after one more pass of the loop.
+    // What ends meanwhile (a refused connection) is reported from the loop, never from here.
+    if (impl.FCallSoon) {
+        impl.Drive(CURL_SOCKET_TIMEOUT, 0);
+        if (!impl.FReports.empty())
+            QMetaObject::invokeMethod(
+                &impl.FContext, [&impl] { impl.Deliver(); }, Qt::QueuedConnection);
     }
     return ticket;
 }
