@@ -284,8 +284,16 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOption
         // The forms of a plural entry, all at once: their number must be the header's.
         const TPluralEntry entry = PluralEntryAt(workList.Source(), i);
         if (entry.WellFormed && forms && int(entry.FormLines.size()) == forms->Count) {
+            // A plural entry is written whole or not at all: when its msgid or msgid_plural
+            // holds a NUL, which is never sent, none of its forms is.
+            const bool withNul =
+                entry.Singular.contains(QChar(0)) || entry.Plural.contains(QChar(0));
             for (std::size_t form = 0; form < entry.FormLines.size(); ++form)
-                if (wanted(entry.FormLines[form]))
+                if (!wanted(entry.FormLines[form]))
+                    continue;
+                else if (withNul)
+                    workList.LeaveMessageWithNul(entry.FormLines[form]);
+                else
                     candidates.push_back(
                         {entry.FormLines[form], int(form),
                          int(form) == singularForm ? entry.Singular : entry.Plural});

@@ -33,6 +33,10 @@ void TPluralTest::workList_data()
         << Header(German) +
                QStringList{twoForms[0], twoForms[1], u"msgstr[00] \"\""_s, u"msgstr[001] \"\""_s}
         << false << QStringList{twoForms[0], twoForms[1], u"=> %d file"_s, u"=> %d files"_s} << 0;
+    const QString nulPlural = u"msgid_plural \"%d file"_s + QChar(0) + u"s\""_s;
+    QTest::newRow("a NUL in the msgid_plural: no form is sent, the entry is left whole")
+        << Header(German) + QStringList{twoForms[0], nulPlural, twoForms[2], twoForms[3]} << false
+        << QStringList{twoForms[0], nulPlural, twoForms[2], twoForms[3]} << 0;
     QTest::newRow("one form, Japanese")
         << Header(Japanese) + QStringList{u"msgid \"%d file\""_s, u"msgid_plural \"%d files\""_s,
                                           u"msgstr[0] \"\""_s}
