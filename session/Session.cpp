@@ -232,3 +232,15 @@ QString TQuillbridgeSession::RunSummary() const
         summary += QStringLiteral("; ") + left;
     return summary;
 }
+
+TMemoryStore& TQuillbridgeSession::Memory()
+{
+    if (!FMemory) {
+        const QString database = FHost.Options().Memory.Database;
+        FMemory = std::make_unique<TMemoryStore>(database.isEmpty() ? TMemoryStore::DefaultPath()
+                                                                    : database);
+        if (!FMemory->Notices().isEmpty())
+            FHost.ShowMemoryProblems(FMemory->Notices());
+    }
+    return *FMemory;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "memory/MemoryStore.h"
 #include "session/DocumentSession.h"
 #include "session/SessionHost.h"
 #include "translation/TranslationRun.h"
@@ -56,6 +57,9 @@ public:
     const TCommandStates& Commands() const { return FCommands; }
     TUnsavedStates Unsaved() const;
     const TDocumentSession& Documents() const { return FDocuments; }
+    // The translation memory, opened where the host's options say (TMemoryOptions::Database, or
+    // TMemoryStore::DefaultPath()) when first needed; what opening found goes to the host.
+    TMemoryStore& Memory();
     TTranslationRun& Run() { return FRun; }
     const TTranslationRun& Run() const { return FRun; }
 
@@ -83,6 +87,7 @@ private:
     TCommandStates FCommands;
     TDocumentSession FDocuments;
     TTranslationRun FRun;
+    std::unique_ptr<TMemoryStore> FMemory;
     // The destination was refilled by a run and not saved since.
     bool FDestinationRefilled = false;
     bool FDestinationEmpty = true;

@@ -80,6 +80,9 @@ public:
     {
         Q_UNUSED(failure);
     }
+    // The translation memory's problems (a file that is no catalogue, a damaged database set
+    // aside), one sentence each naming the file; the run goes on without what failed.
+    virtual void ShowMemoryProblems(const QStringList& problems) { Q_UNUSED(problems); }
     // A notice the user acknowledges (the window's information box); returns when it is closed.
     virtual void ShowNotice(const QString& text) = 0;
     // A run that was not abandoned has ended; summary says what it did (TQuillbridgeSession::

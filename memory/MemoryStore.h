@@ -1,0 +1,93 @@
+#pragma once
+
+#include "memory/MemoryEntry.h"
+
+#include <memory>
+#include <optional>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TMemoryLookup;
+
+// The translation memory: an embedded SQLite database of translated messages with where each came
+// from, and an index of their msgids for near matches. Every write is one transaction, so that a
+// crash or a second process (another window, a batch) never leaves it half-written; a second
+// process waits for the first one's write to end.
+class TMemoryStore
+{
+public:
+    // Opens the database at path, making it (and its folder) when missing. One that is corrupt
+    // or of another version is set aside as path + ".corrupt" and a new one is made; Notices()
+    // says so. Raises EQuillbridgeError when none can be opened (a folder that cannot be made).
+    explicit TMemoryStore(const QString& path);
+    ~TMemoryStore();
+    TMemoryStore(const TMemoryStore&) = delete;
+    TMemoryStore& operator=(const TMemoryStore&) = delete;
+
+    // $XDG_DATA_HOME/quillbridge/memory.sqlite (~/.local/share/quillbridge/memory.sqlite).
+    static QString DefaultPath();
+    // The folder of this machine's installed catalogues: $QUILLBRIDGE_SYSTEM_CATALOGUES, else
+    // /usr/share/locale.
+    static QString DefaultSystemRoot();
+
+    const QString& Path() const;
+    // What opening found: "…/memory.sqlite was damaged; it was set aside as …/memory.sqlite.corrupt
+    // and a new memory was made".
+    const QStringList& Notices() const;
+
+    // Indexes this machine's installed catalogues of language (as gettext writes it) under root:
+    // root/LL_CC/LC_MESSAGES/*.mo and root/LL/LC_MESSAGES/*.mo ("pt_BR": pt_BR, then pt). A
+    // catalogue is read the first time and again when its size or time has changed; one that is
+    // gone is dropped. Fast when nothing changed (no catalogue is read).
+    TMemoryImport IndexSystemCatalogues(const QString& root, const QString& language);
+    // Imports a PO, MO or TMX 1.4 file, or every such file in a folder (not below), into the
+    // memory as a TMemoryOrigin::File source; read again when its size or time has changed. The
+    // languages are those of a PO's or MO's messages (a TMX names its own).
+    TMemoryImport ImportFile(const QString& path, const QString& sourceLanguage,
+                             const QString& targetLanguage);
+    // The user's files the memory holds, as given to ImportFile, and dropping one.
+    QStringList Files() const;
+    void RemoveFile(const QString& path);
+    // Learns the translated entries of a PO text that are not fuzzy (the header left out), as
+    // saved by a translator to file: they replace what was learned from that file before.
+    TMemoryImport LearnSaved(const QString& file, const QByteArray& poText,
+                             const QString& sourceLanguage, const QString& targetLanguage);
+    // Learns entries directly (tests, the batch's --learn).
+    void LearnSavedEntries(const QString& file, const std::vector<TMemoryEntry>& entries,
+                           const QString& sourceLanguage, const QString& targetLanguage);
+    // Empties the memory: every source and record.
+    void Clear();
+    // Writes the whole memory as TMX 1.4 (one <tu> per message and translation, a <tuv> per
+    // language, plural forms as OmegaT and Weblate read them); returns the number of <tu>.
+    int ExportTmx(const QString& file) const;
+    // Records of the memory, for the dialog's figures.
+    int RecordCount() const;
+
+    // A view of the records selection takes, ready for many fast lookups (one run).
+    std::unique_ptr<TMemoryLookup> Lookup(const TMemorySelection& selection) const;
+
+private:
+    struct TData;
+    std::unique_ptr<TData> FData;
+};
+
+// The memory's records of one language pair and selection, for the lookups of one run.
+class TMemoryLookup
+{
+public:
+    virtual ~TMemoryLookup() = default;
+    // The translation of the same msgid (and msgid_plural) with forms forms: one with the same
+    // msgctxt first; one without context serves when none has it. Where the sources give several
+    // translations, a translator's saved one comes first, then the most frequent; Disagreeing
+    // says there were others.
+    virtual std::optional<TMemoryMatch> Exact(const std::optional<QString>& context,
+                                              const QString& msgid, const QString& msgidPlural,
+                                              int forms) const = 0;
+    // The most similar other message at or above threshold percent (below 100), with forms
+    // forms and plural forms where the message has them (msgid_plural given), or nullopt.
+    virtual std::optional<TMemoryMatch> Near(const QString& msgid, const QString& msgidPlural,
+                                             int forms, int threshold) const = 0;
+    // The records in the view.
+    virtual int Count() const = 0;
+};
