@@ -114,7 +114,7 @@ void TRunTest::memoryFillsBeforeTheEngine()
     // recalled "%d files" lost sends it to the page.
     QStringList sent = RequestedTexts(fixture.Server);
     sent.sort();
-    QCOMPARE(sent, (QStringList{u"Gamma."_s, u"[1] files."_s}));
+    QCOMPARE(sent, (QStringList{u"Gamma."_s, u"[1] files"_s}));
 
     const QStringList& destination = fixture.Host.Destination;
     // The same message: no mark, the context preferred over the message without one.
