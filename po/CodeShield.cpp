@@ -349,6 +349,10 @@ TShieldedCode ShieldCode(QString& text, QLatin1StringView markers)
             continue;
         if (match.capturedStart(u"command") >= 0 && !IsQuotedCommand(match.capturedView()))
             continue;
+        // A message that is nothing but an identifier is a syntax's metavariable shown on its
+        // own ("table_name" in a database's help), which translators translate.
+        if (match.capturedStart(u"identifier") == 0 && piece.End == text.size())
+            continue;
         pieces.push_back(piece);
     }
     JoinShellLines(text, shielded.Head.endsWith(u"\\t"), pieces);

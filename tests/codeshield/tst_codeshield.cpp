@@ -242,6 +242,7 @@ void TestCodeShield::wordsStayInTheText_data()
     QTest::newRow("accelerator") << u"&File"_s << u"File."_s;
     QTest::newRow("accelerators with an underscore")
         << u"Save _As or Pr_eferences"_s << u"Save _As or Pr_eferences."_s;
+    QTest::newRow("metavariable alone") << u"table_name"_s << u"table_name"_s;
     QTest::newRow("quoted word") << u"Type 'yes' to go on"_s << u"Type 'yes' to go on."_s;
     QTest::newRow("quoted label") << u"Choose 'Save as' first"_s << u"Choose 'Save as' first."_s;
     QTest::newRow("quoted prose of two words")
