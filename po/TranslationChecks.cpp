@@ -350,6 +350,12 @@ TCheckedTranslation CheckRecalledTranslation(const TTranslatableItem& item, cons
         return checked;
     }
     QString text = translation;
+    // A similar message's translation carries that message's indentation; a recalled one is
+    // held to the blanks and line breaks of the message it fills, as a page's answer is.
+    if (!MatchBlanks(msgid, text)) {
+        checked.Failure = TCheckFailure::Empty;
+        return checked;
+    }
     MatchLineBreaks(msgid, text);
     // A translator may move a placeholder word or write it twice, never drop it; the code the
     // shield keeps (option names, metavariables) is the translator's to render.
