@@ -31,6 +31,12 @@ void Trigrams(QStringView text, std::vector<std::pair<uint64_t, uint16_t>>& out)
 // q-gram lemma: an edit touches at most three trigrams).
 int SharedAtLeast(int a, int b, int edits) { return std::max(a, b) - 2 - 3 * edits; }
 
+// No trigram has this key: its first unit would be above U+FFFF.
+constexpr uint64_t EmptyKey = ~uint64_t(0);
+constexpr uint32_t NoGram = ~uint32_t(0);
+
+uint64_t Spread(uint64_t key) { return (key * 0x9e3779b97f4a7c15ULL) >> 20; }
+
 // Texts longer than this are measured whole but indexed at this length.
 constexpr int LongestIndexed = 0xffff;
 
@@ -86,17 +92,92 @@ void TLoadedLookup::Index()
         FByLength[next[size_t(std::min<qsizetype>(FTexts[id].Msgid.size(), LongestIndexed))]++] =
             id;
 
-    // Postings are appended in length order, so each list is sorted by length.
+    // Each text's trigrams numbered, then the postings laid out trigram by trigram; texts are
+    // taken in length order, so each trigram's postings are sorted by length.
+    size_t capacity = 1024;
+    while (capacity < FTexts.size() * 8)
+        capacity *= 2;
+    FGramKeys.assign(capacity, EmptyKey);
+    FGramNumbers.assign(capacity, 0);
+    FPostingStart.clear();
     std::vector<std::pair<uint64_t, uint16_t>> grams;
-    FTrigrams.reserve(FTexts.size() * 4);
+    std::vector<std::pair<uint32_t, uint16_t>> numbered;
+    std::vector<uint32_t> textEnds;
+    numbered.reserve(FTexts.size() * 32);
+    textEnds.reserve(FTexts.size());
     for (const uint32_t id : FByLength) {
-        const QString& msgid = FTexts[id].Msgid;
-        Trigrams(msgid, grams);
-        const auto length = uint16_t(std::min<qsizetype>(msgid.size(), LongestIndexed));
-        for (const auto& [key, count] : grams)
-            FTrigrams[key].push_back({id, length, count});
+        Trigrams(FTexts[id].Msgid, grams);
+        for (const auto& [key, count] : grams) {
+            const uint32_t gram = AddGram(key);
+            ++FPostingStart[gram + 1];
+            numbered.emplace_back(gram, count);
+        }
+        textEnds.push_back(uint32_t(numbered.size()));
     }
+    for (size_t gram = 1; gram < FPostingStart.size(); ++gram)
+        FPostingStart[gram] += FPostingStart[gram - 1];
+    FPostings.resize(numbered.size());
+    std::vector<uint32_t> fill(FPostingStart.begin(), FPostingStart.end());
+    size_t from = 0;
+    for (size_t at = 0; at < FByLength.size(); ++at) {
+        const uint32_t id = FByLength[at];
+        const auto length = uint16_t(std::min<qsizetype>(FTexts[id].Msgid.size(), LongestIndexed));
+        for (; from < textEnds[at]; ++from) {
+            const auto& [gram, count] = numbered[from];
+            FPostings[fill[gram]++] = {id, length, count};
+        }
+    }
+    if (FPostingStart.empty())
+        FPostingStart.push_back(0);
     FCounts.assign(FTexts.size(), 0);
+}
+
+uint32_t TLoadedLookup::AddGram(uint64_t key)
+{
+    const size_t mask = FGramKeys.size() - 1;
+    for (size_t slot = Spread(key) & mask;; slot = (slot + 1) & mask) {
+        if (FGramKeys[slot] == key)
+            return FGramNumbers[slot];
+        if (FGramKeys[slot] == EmptyKey) {
+            // Grows at half full, so that a probe stays short.
+            if (FPostingStart.size() * 2 > FGramKeys.size()) {
+                std::vector<uint64_t> keys(FGramKeys.size() * 2, EmptyKey);
+                std::vector<uint32_t> numbers(keys.size(), 0);
+                const size_t wider = keys.size() - 1;
+                for (size_t old = 0; old < FGramKeys.size(); ++old) {
+                    if (FGramKeys[old] == EmptyKey)
+                        continue;
+                    size_t to = Spread(FGramKeys[old]) & wider;
+                    while (keys[to] != EmptyKey)
+                        to = (to + 1) & wider;
+                    keys[to] = FGramKeys[old];
+                    numbers[to] = FGramNumbers[old];
+                }
+                FGramKeys.swap(keys);
+                FGramNumbers.swap(numbers);
+                return AddGram(key);
+            }
+            if (FPostingStart.empty())
+                FPostingStart.push_back(0);
+            FGramKeys[slot] = key;
+            FGramNumbers[slot] = uint32_t(FPostingStart.size() - 1);
+            FPostingStart.push_back(0);
+            return FGramNumbers[slot];
+        }
+    }
+}
+
+uint32_t TLoadedLookup::FindGram(uint64_t key) const
+{
+    if (FGramKeys.empty())
+        return NoGram;
+    const size_t mask = FGramKeys.size() - 1;
+    for (size_t slot = Spread(key) & mask;; slot = (slot + 1) & mask) {
+        if (FGramKeys[slot] == key)
+            return FGramNumbers[slot];
+        if (FGramKeys[slot] == EmptyKey)
+            return NoGram;
+    }
 }
 
 bool TLoadedLookup::Fits(const TMessage& message, bool plural, int forms)
@@ -171,21 +252,30 @@ std::optional<TMemoryMatch> TLoadedLookup::Near(const QString& msgid, const QStr
     Trigrams(msgid, grams);
     FTouched.clear();
     for (const auto& [key, count] : grams) {
-        const auto found = FTrigrams.find(key);
-        if (found == FTrigrams.end())
+        const uint32_t gram = FindGram(key);
+        if (gram == NoGram)
             continue;
-        const std::vector<TPosting>& postings = found->second;
-        auto at = std::lower_bound(postings.begin(), postings.end(), shortest,
-                                   [](const TPosting& p, int l) { return p.Length < l; });
-        for (; at != postings.end() && at->Length <= longest; ++at) {
+        const TPosting* const end = FPostings.data() + FPostingStart[gram + 1];
+        const TPosting* at =
+            std::lower_bound(FPostings.data() + FPostingStart[gram], end, shortest,
+                             [](const TPosting& p, int l) { return p.Length < l; });
+        for (; at != end && at->Length <= longest; ++at) {
             uint16_t& shared = FCounts[at->Text];
             if (shared == 0)
                 FTouched.push_back(at->Text);
             shared = uint16_t(std::min(0xffff, shared + std::min(count, at->Count)));
         }
     }
-    // A short msgid may be within the threshold sharing no trigram at all.
-    std::vector<uint32_t> candidates = FTouched;
+    // Only those that share enough trigrams to be within the threshold; a short msgid may be
+    // within it sharing none at all.
+    thread_local std::vector<uint32_t> candidates;
+    candidates.clear();
+    for (const uint32_t id : FTouched) {
+        const int other = int(std::min<qsizetype>(FTexts[id].Msgid.size(), LongestIndexed));
+        if (SharedAtLeast(other, length, MostEdits(std::max(other, length), threshold)) <=
+            FCounts[id])
+            candidates.push_back(id);
+    }
     for (int other = std::max(0, shortest); other <= longest; ++other) {
         const int longer = std::max(other, length);
         if (SharedAtLeast(other, length, MostEdits(longer, threshold)) > 0)

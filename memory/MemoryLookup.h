@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <unordered_map>
 #include <vector>
 
 // The lookups of one run over records loaded into memory: a hash of the msgids for exact
@@ -69,7 +68,14 @@ private:
     // Texts by length: FLengthStart[L] is the first of FByLength with length L.
     std::vector<uint32_t> FByLength;
     std::vector<uint32_t> FLengthStart;
-    std::unordered_map<uint64_t, std::vector<TPosting>> FTrigrams;
+    // The postings of each trigram, one after another (FPostingStart[g] .. FPostingStart[g + 1]),
+    // and an open-addressing table from a trigram to its number g.
+    std::vector<TPosting> FPostings;
+    std::vector<uint32_t> FPostingStart;
+    std::vector<uint64_t> FGramKeys;
+    std::vector<uint32_t> FGramNumbers;
+    uint32_t FindGram(uint64_t key) const;
+    uint32_t AddGram(uint64_t key);
     int FRecords = 0;
     mutable std::vector<uint16_t> FCounts;
     mutable std::vector<uint32_t> FTouched;
