@@ -71,7 +71,10 @@ TMemoryDatabase::TMemoryDatabase(const QString& path, QStringList& notices) : FP
     }
 }
 
-TMemoryDatabase::~TMemoryDatabase() { Close(); }
+TMemoryDatabase::~TMemoryDatabase()
+{
+    Close();
+}
 
 void TMemoryDatabase::Close()
 {
@@ -130,8 +133,7 @@ TMemoryDatabase::TOpening TMemoryDatabase::Open(QStringList& notices)
         return fail(code);
     }
     if (version != SchemaVersion && (version != 0 || tables != 0))
-        return SetAside(notices,
-                        QStringLiteral("is of another version (%1)").arg(version))
+        return SetAside(notices, QStringLiteral("is of another version (%1)").arg(version))
                    ? TOpening::SetAside
                    : TOpening::Failed;
 
@@ -195,15 +197,24 @@ TMemoryStatement::TMemoryStatement(sqlite3* handle, const char* sql) : FHandle(h
         throw EMemoryDatabaseError(SqliteMessage(handle, code));
 }
 
-TMemoryStatement::~TMemoryStatement() { sqlite3_finalize(FStatement); }
+TMemoryStatement::~TMemoryStatement()
+{
+    sqlite3_finalize(FStatement);
+}
 
 void TMemoryStatement::Bind(int at, const QByteArray& utf8)
 {
     sqlite3_bind_text(FStatement, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void TMemoryStatement::Bind(int at, qint64 value) { sqlite3_bind_int64(FStatement, at, value); }
-void TMemoryStatement::BindNull(int at) { sqlite3_bind_null(FStatement, at); }
+void TMemoryStatement::Bind(int at, qint64 value)
+{
+    sqlite3_bind_int64(FStatement, at, value);
+}
+void TMemoryStatement::BindNull(int at)
+{
+    sqlite3_bind_null(FStatement, at);
+}
 
 bool TMemoryStatement::Step()
 {

@@ -29,13 +29,19 @@ void Trigrams(QStringView text, std::vector<std::pair<uint64_t, uint16_t>>& out)
 
 // The trigrams two strings of lengths a and b must share if they are at most edits apart (the
 // q-gram lemma: an edit touches at most three trigrams).
-int SharedAtLeast(int a, int b, int edits) { return std::max(a, b) - 2 - 3 * edits; }
+int SharedAtLeast(int a, int b, int edits)
+{
+    return std::max(a, b) - 2 - 3 * edits;
+}
 
 // No trigram has this key: its first unit would be above U+FFFF.
 constexpr uint64_t EmptyKey = ~uint64_t(0);
 constexpr uint32_t NoGram = ~uint32_t(0);
 
-uint64_t Spread(uint64_t key) { return (key * 0x9e3779b97f4a7c15ULL) >> 20; }
+uint64_t Spread(uint64_t key)
+{
+    return (key * 0x9e3779b97f4a7c15ULL) >> 20;
+}
 
 // Texts longer than this are measured whole but indexed at this length.
 constexpr int LongestIndexed = 0xffff;
@@ -60,9 +66,8 @@ void TLoadedLookup::Add(const std::optional<QString>& context, const QString& ms
         text.Messages.push_back({context, msgidPlural, int(forms.size()), {}});
         message = text.Messages.end() - 1;
     }
-    auto translation =
-        std::find_if(message->Translations.begin(), message->Translations.end(),
-                     [&](const TTranslation& t) { return t.Forms == forms; });
+    auto translation = std::find_if(message->Translations.begin(), message->Translations.end(),
+                                    [&](const TTranslation& t) { return t.Forms == forms; });
     if (translation == message->Translations.end()) {
         message->Translations.push_back({forms, 0, saved, languageRank, source});
         translation = message->Translations.end() - 1;
@@ -185,8 +190,7 @@ bool TLoadedLookup::Fits(const TMessage& message, bool plural, int forms)
     return message.MsgidPlural.isEmpty() != plural && message.FormCount == forms;
 }
 
-TMemoryMatch TLoadedLookup::Match(const TText& text, const TMessage& message,
-                                  int similarity) const
+TMemoryMatch TLoadedLookup::Match(const TText& text, const TMessage& message, int similarity) const
 {
     // A translator's own first, then the language asked for before its base, then the most
     // frequent; the first read among equals.
@@ -208,8 +212,8 @@ TMemoryMatch TLoadedLookup::Match(const TText& text, const TMessage& message,
 }
 
 std::optional<TMemoryMatch> TLoadedLookup::Exact(const std::optional<QString>& context,
-                                                 const QString& msgid,
-                                                 const QString& msgidPlural, int forms) const
+                                                 const QString& msgid, const QString& msgidPlural,
+                                                 int forms) const
 {
     const auto found = FByMsgid.constFind(msgid);
     if (found == FByMsgid.constEnd())

@@ -47,7 +47,10 @@ QStringList FormsOf(const QByteArray& blob)
     return forms;
 }
 
-QString Base(const QString& language) { return language.section(u'_', 0, 0); }
+QString Base(const QString& language)
+{
+    return language.section(u'_', 0, 0);
+}
 
 // A file to be (re)written into the memory as one source, with what was read from it.
 struct TSourceWrite
@@ -170,8 +173,8 @@ namespace {
 class TEmptyLookup final : public TMemoryLookup
 {
 public:
-    std::optional<TMemoryMatch> Exact(const std::optional<QString>&, const QString&,
-                                      const QString&, int) const override
+    std::optional<TMemoryMatch> Exact(const std::optional<QString>&, const QString&, const QString&,
+                                      int) const override
     {
         return std::nullopt;
     }
@@ -226,8 +229,14 @@ QString TMemoryStore::DefaultSystemRoot()
     return root.isEmpty() ? QStringLiteral("/usr/share/locale") : root;
 }
 
-const QString& TMemoryStore::Path() const { return FData->Path; }
-const QStringList& TMemoryStore::Notices() const { return FData->Notices; }
+const QString& TMemoryStore::Path() const
+{
+    return FData->Path;
+}
+const QStringList& TMemoryStore::Notices() const
+{
+    return FData->Notices;
+}
 
 TMemoryImport TMemoryStore::IndexSystemCatalogues(const QString& root, const QString& language)
 {
@@ -242,15 +251,15 @@ TMemoryImport TMemoryStore::IndexSystemCatalogues(const QString& root, const QSt
             for (const TFoundFile& file : InstalledCatalogues(root, folder)) {
                 const QString key = file.Path + u'\n' + folder;
                 const auto was = known.constFind(key);
-                const bool same = was != known.constEnd() && was->Size == file.Size &&
-                                  was->Time == file.Time;
+                const bool same =
+                    was != known.constEnd() && was->Size == file.Size && was->Time == file.Time;
                 if (was != known.constEnd())
                     known.erase(was);
                 if (same)
                     continue;
                 try {
-                    writes.push_back({file, folder, QStringLiteral("en"), folder,
-                                      ReadMoFile(file.Path)});
+                    writes.push_back(
+                        {file, folder, QStringLiteral("en"), folder, ReadMoFile(file.Path)});
                     ++result.Files;
                     result.Records += int(writes.back().Read.Records.size());
                 } catch (const EQuillbridgeError& error) {
@@ -264,8 +273,8 @@ TMemoryImport TMemoryStore::IndexSystemCatalogues(const QString& root, const QSt
         FData->RequireWritable();
         FData->Write(System, QString(), writes, known.keys());
     } catch (const EMemoryDatabaseError& error) {
-        result.Problems.append(
-            QStringLiteral("%1: the memory cannot be written: %2").arg(FData->Path, error.Message()));
+        result.Problems.append(QStringLiteral("%1: the memory cannot be written: %2")
+                                   .arg(FData->Path, error.Message()));
     }
     return result;
 }
@@ -332,8 +341,8 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString& sourc
             writes.push_back({{path, -1, -1}, targetLanguage, source, targetLanguage, {}});
         FData->Write(File, path, writes, known.keys());
     } catch (const EMemoryDatabaseError& error) {
-        result.Problems.append(
-            QStringLiteral("%1: the memory cannot be written: %2").arg(FData->Path, error.Message()));
+        result.Problems.append(QStringLiteral("%1: the memory cannot be written: %2")
+                                   .arg(FData->Path, error.Message()));
     }
     return result;
 }
@@ -372,14 +381,13 @@ void TMemoryStore::RemoveFile(const QString& path)
         sources.Run();
         transaction.Commit();
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(
-            QStringLiteral("%1: the memory cannot be written: %2").arg(FData->Path, error.Message()));
+        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
+                                  .arg(FData->Path, error.Message()));
     }
 }
 
 TMemoryImport TMemoryStore::LearnSaved(const QString& file, const QByteArray& poText,
-                                       const QString& sourceLanguage,
-                                       const QString& targetLanguage)
+                                       const QString& sourceLanguage, const QString& targetLanguage)
 {
     TMemoryImport result;
     try {
@@ -402,8 +410,7 @@ TMemoryImport TMemoryStore::LearnSaved(const QString& file, const QByteArray& po
 }
 
 void TMemoryStore::LearnSavedEntries(const QString& file, const std::vector<TMemoryEntry>& entries,
-                                     const QString& sourceLanguage,
-                                     const QString& targetLanguage)
+                                     const QString& sourceLanguage, const QString& targetLanguage)
 {
     if (!FData->Database->IsWritable()) {
         FData->Notices.append(FData->Database->Unavailable());
@@ -421,8 +428,8 @@ void TMemoryStore::LearnSavedEntries(const QString& file, const std::vector<TMem
         }
         FData->Write(Saved, file, {write}, {});
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(
-            QStringLiteral("%1: the memory cannot be written: %2").arg(FData->Path, error.Message()));
+        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
+                                  .arg(FData->Path, error.Message()));
     }
 }
 
@@ -435,8 +442,8 @@ void TMemoryStore::Clear()
         FData->Database->Execute("DELETE FROM records; DELETE FROM sources");
         transaction.Commit();
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(
-            QStringLiteral("%1: the memory cannot be written: %2").arg(FData->Path, error.Message()));
+        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
+                                  .arg(FData->Path, error.Message()));
     }
 }
 

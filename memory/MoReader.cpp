@@ -116,8 +116,8 @@ TSourceRecords ReadMo(QByteArrayView bytes, const QString& name)
             utf8 = charset.isEmpty() || TCharsetCodec::IsUtf8(charset) ||
                    TCharsetCodec::IsAscii(charset);
             if (!utf8 && !TCharsetCodec::IsAsciiCompatible(charset))
-                throw EQuillbridgeError(
-                    QStringLiteral("%1: unknown charset %2").arg(name, QString::fromLatin1(charset)));
+                throw EQuillbridgeError(QStringLiteral("%1: unknown charset %2")
+                                            .arg(name, QString::fromLatin1(charset)));
             read.Language = QString::fromLatin1(HeaderField(translation, "Language:"));
             continue;
         }

@@ -40,8 +40,8 @@ void OnError(int severity, po_message_t, const char*, size_t line, size_t, int, 
     Add(severity, line, text);
 }
 
-void OnError2(int severity, po_message_t, const char*, size_t line1, size_t, int,
-              const char* text1, po_message_t, const char*, size_t, size_t, int, const char*)
+void OnError2(int severity, po_message_t, const char*, size_t line1, size_t, int, const char* text1,
+              po_message_t, const char*, size_t, size_t, int, const char*)
 {
     Add(severity, line1, text1);
 }
@@ -95,8 +95,8 @@ TSourceRecords ReadOpened(const QByteArray& fileName, const QString& name)
     read.File = po_file_read(fileName.constData(), &handler);
     Errors = nullptr;
     if (!read.File)
-        throw EQuillbridgeError(QStringLiteral("%1: %2").arg(name, QString::fromLocal8Bit(
-                                                                       std::strerror(errno))));
+        throw EQuillbridgeError(
+            QStringLiteral("%1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
     if (errors.Count > 0)
         throw EQuillbridgeError(errors.First);
 

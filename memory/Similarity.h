@@ -13,4 +13,7 @@ int Similarity(QStringView a, QStringView b);
 
 // The greatest edit distance at which two strings, the longer of length longer, are still at
 // least threshold percent similar.
-inline int MostEdits(int longer, int threshold) { return (100 - threshold) * longer / 100; }
+inline int MostEdits(int longer, int threshold)
+{
+    return (100 - threshold) * longer / 100;
+}

@@ -1,7 +1,7 @@
 #include "memory/SystemCatalogues.h"
 
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 QStringList LanguageFolders(const QString& language)
@@ -20,10 +20,10 @@ QList<TFoundFile> InstalledCatalogues(const QString& root, const QString& folder
 {
     const QDir messages(root + u'/' + folder + QStringLiteral("/LC_MESSAGES"));
     QList<TFoundFile> found;
-    const QFileInfoList files = messages.entryInfoList({QStringLiteral("*.mo")},
-                                                       QDir::Files | QDir::Readable, QDir::Name);
+    const QFileInfoList files =
+        messages.entryInfoList({QStringLiteral("*.mo")}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& file : files)
-        found.append({file.absoluteFilePath(), file.size(),
-                      file.lastModified().toMSecsSinceEpoch()});
+        found.append(
+            {file.absoluteFilePath(), file.size(), file.lastModified().toMSecsSinceEpoch()});
     return found;
 }

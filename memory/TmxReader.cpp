@@ -30,7 +30,10 @@ QString NTmx::GettextLanguage(const QString& tmx)
 namespace {
 
 // The base of a language code: "en" for "en_US".
-QString Base(const QString& language) { return language.section(u'_', 0, 0); }
+QString Base(const QString& language)
+{
+    return language.section(u'_', 0, 0);
+}
 
 struct TVariant
 {
@@ -76,15 +79,17 @@ QString ReadSegment(QXmlStreamReader& xml)
 TVariant ReadVariant(QXmlStreamReader& xml)
 {
     TVariant variant;
-    QStringView language = xml.attributes().value(QLatin1StringView("http://www.w3.org/XML/1998/namespace"), QLatin1StringView("lang"));
+    QStringView language = xml.attributes().value(
+        QLatin1StringView("http://www.w3.org/XML/1998/namespace"), QLatin1StringView("lang"));
     if (language.isEmpty())
         language = xml.attributes().value(QLatin1StringView("lang"));
     variant.Language = NTmx::GettextLanguage(language.toString());
     while (xml.readNextStartElement()) {
         if (xml.name() == u"seg") {
             variant.Text = ReadSegment(xml);
-        } else if (xml.name() == u"prop" &&
-                   xml.attributes().value(QLatin1StringView("type")).startsWith(NTmx::FormProp + u'[')) {
+        } else if (xml.name() == u"prop" && xml.attributes()
+                                                .value(QLatin1StringView("type"))
+                                                .startsWith(NTmx::FormProp + u'[')) {
             const QStringView type = xml.attributes().value(QLatin1StringView("type"));
             const int form = type.sliced(NTmx::FormProp.size() + 1).chopped(1).toInt();
             variant.Forms.insert(form, xml.readElementText());
@@ -165,7 +170,8 @@ TSourceRecords ReadTmxFile(const QString& path, const QString& sourceLanguage)
         if (xml.name() == u"tmx") {
             tmx = true;
         } else if (xml.name() == u"header" && tmx) {
-            const QString declared = xml.attributes().value(QLatin1StringView("srclang")).toString();
+            const QString declared =
+                xml.attributes().value(QLatin1StringView("srclang")).toString();
             if (!declared.isEmpty() && declared != u"*all*")
                 source = NTmx::GettextLanguage(declared);
         } else if (xml.name() == u"tu" && tmx) {

@@ -65,8 +65,7 @@ void WriteTmxFile(const QString& path, const std::vector<TSourceRecord>& records
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.4"));
     xml.writeEmptyElement(QStringLiteral("header"));
     xml.writeAttribute(QStringLiteral("creationtool"), QStringLiteral("Quillbridge"));
-    xml.writeAttribute(QStringLiteral("creationtoolversion"),
-                       QuillbridgeVersion());
+    xml.writeAttribute(QStringLiteral("creationtoolversion"), QuillbridgeVersion());
     xml.writeAttribute(QStringLiteral("segtype"), QStringLiteral("sentence"));
     xml.writeAttribute(QStringLiteral("o-tmf"), QStringLiteral("PO"));
     xml.writeAttribute(QStringLiteral("adminlang"), QStringLiteral("en"));
