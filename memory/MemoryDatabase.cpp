@@ -261,6 +261,12 @@ QByteArray TMemoryStatement::Bytes(int column) const
     return QByteArray(bytes, sqlite3_column_bytes(FStatement, column));
 }
 
+QByteArrayView TMemoryStatement::View(int column) const
+{
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(FStatement, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(FStatement, column));
+}
+
 TMemoryTransaction::TMemoryTransaction(const TMemoryDatabase& database) : FDatabase(database)
 {
     FDatabase.Execute("BEGIN IMMEDIATE");

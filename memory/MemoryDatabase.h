@@ -85,6 +85,8 @@ public:
     qint64 Integer(int column) const;
     QString Text(int column) const;
     QByteArray Bytes(int column) const;
+    // The column's bytes, valid until the next step.
+    QByteArrayView View(int column) const;
 
 private:
     sqlite3* FHandle;

@@ -1,5 +1,6 @@
 #include "memory/MemoryLookup.h"
 
+#include "base/HugePages.h"
 #include "memory/Similarity.h"
 
 #include <algorithm>
@@ -8,14 +9,19 @@
 
 namespace {
 
+uint64_t Key(const char16_t* units)
+{
+    return uint64_t(units[0]) << 32 | uint64_t(units[1]) << 16 | uint64_t(units[2]);
+}
+
 // The trigrams of a text, sorted, each with how many times it occurs.
 void Trigrams(QStringView text, std::vector<std::pair<uint64_t, uint16_t>>& out)
 {
     thread_local std::vector<uint64_t> keys;
     keys.clear();
+    const char16_t* units = text.utf16();
     for (qsizetype at = 0; at + 2 < text.size(); ++at)
-        keys.push_back(uint64_t(text[at].unicode()) << 32 | uint64_t(text[at + 1].unicode()) << 16 |
-                       uint64_t(text[at + 2].unicode()));
+        keys.push_back(Key(units + at));
     std::sort(keys.begin(), keys.end());
     out.clear();
     for (size_t at = 0; at < keys.size();) {
@@ -49,8 +55,8 @@ constexpr int LongestIndexed = 0xffff;
 } // namespace
 
 void TLoadedLookup::Add(const std::optional<QString>& context, const QString& msgid,
-                        const QString& msgidPlural, const QStringList& forms, bool saved,
-                        int languageRank, const QString& source)
+                        const QString& msgidPlural, const QByteArray& forms, int formCount,
+                        bool saved, int languageRank, const QString& source)
 {
     ++FRecords;
     auto found = FByMsgid.constFind(msgid);
@@ -60,10 +66,10 @@ void TLoadedLookup::Add(const std::optional<QString>& context, const QString& ms
     }
     TText& text = FTexts[*found];
     auto message = std::find_if(text.Messages.begin(), text.Messages.end(), [&](const TMessage& m) {
-        return m.Context == context && m.MsgidPlural == msgidPlural && m.FormCount == forms.size();
+        return m.Context == context && m.MsgidPlural == msgidPlural && m.FormCount == formCount;
     });
     if (message == text.Messages.end()) {
-        text.Messages.push_back({context, msgidPlural, int(forms.size()), {}});
+        text.Messages.push_back({context, msgidPlural, formCount, {}});
         message = text.Messages.end() - 1;
     }
     auto translation = std::find_if(message->Translations.begin(), message->Translations.end(),
@@ -100,37 +106,42 @@ void TLoadedLookup::Index()
     // Each text's trigrams numbered, then the postings laid out trigram by trigram; texts are
     // taken in length order, so each trigram's postings are sorted by length.
     size_t capacity = 1024;
-    while (capacity < FTexts.size() * 8)
+    while (capacity < FTexts.size() * 4)
         capacity *= 2;
     FGramKeys.assign(capacity, EmptyKey);
     FGramNumbers.assign(capacity, 0);
     FPostingStart.clear();
-    std::vector<std::pair<uint64_t, uint16_t>> grams;
-    std::vector<std::pair<uint32_t, uint16_t>> numbered;
+    // A trigram that occurs twice in a text is posted twice: the counts of a query may then
+    // exceed what both share, which admits more candidates but never loses one.
+    std::vector<uint32_t> numbered;
     std::vector<uint32_t> textEnds;
-    numbered.reserve(FTexts.size() * 32);
+    // Tens of megabytes touched once: huge pages spare most of their page faults.
+    numbered.reserve(FTexts.size() * 40);
+    AdviseHugePages(numbered.data(), numbered.capacity() * sizeof(uint32_t));
     textEnds.reserve(FTexts.size());
     for (const uint32_t id : FByLength) {
-        Trigrams(FTexts[id].Msgid, grams);
-        for (const auto& [key, count] : grams) {
-            const uint32_t gram = AddGram(key);
+        const QString& msgid = FTexts[id].Msgid;
+        const char16_t* units = reinterpret_cast<const char16_t*>(msgid.constData());
+        for (qsizetype at = 0; at + 2 < msgid.size(); ++at) {
+            const uint32_t gram = AddGram(Key(units + at));
             ++FPostingStart[gram + 1];
-            numbered.emplace_back(gram, count);
+            numbered.push_back(gram);
         }
         textEnds.push_back(uint32_t(numbered.size()));
     }
     for (size_t gram = 1; gram < FPostingStart.size(); ++gram)
         FPostingStart[gram] += FPostingStart[gram - 1];
+    FPostings.clear();
+    FPostings.reserve(numbered.size());
+    AdviseHugePages(FPostings.data(), FPostings.capacity() * sizeof(TPosting));
     FPostings.resize(numbered.size());
     std::vector<uint32_t> fill(FPostingStart.begin(), FPostingStart.end());
     size_t from = 0;
     for (size_t at = 0; at < FByLength.size(); ++at) {
         const uint32_t id = FByLength[at];
         const auto length = uint16_t(std::min<qsizetype>(FTexts[id].Msgid.size(), LongestIndexed));
-        for (; from < textEnds[at]; ++from) {
-            const auto& [gram, count] = numbered[from];
-            FPostings[fill[gram]++] = {id, length, count};
-        }
+        for (; from < textEnds[at]; ++from)
+            FPostings[fill[numbered[from]]++] = {id, length, 1};
     }
     if (FPostingStart.empty())
         FPostingStart.push_back(0);
@@ -203,7 +214,15 @@ TMemoryMatch TLoadedLookup::Match(const TText& text, const TMessage& message, in
             best = &translation;
     }
     TMemoryMatch match;
-    match.Entry = {message.Context, text.Msgid, message.MsgidPlural, best->Forms};
+    QStringList forms;
+    for (qsizetype at = 0; at < best->Forms.size();) {
+        qsizetype end = best->Forms.indexOf('\0', at);
+        if (end < 0)
+            end = best->Forms.size();
+        forms.append(QString::fromUtf8(best->Forms.constData() + at, end - at));
+        at = end + 1;
+    }
+    match.Entry = {message.Context, text.Msgid, message.MsgidPlural, forms};
     match.Similarity = similarity;
     match.Disagreeing = message.Translations.size() > 1;
     match.Saved = best->Saved;

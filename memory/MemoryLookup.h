@@ -18,11 +18,12 @@
 class TLoadedLookup final : public TMemoryLookup
 {
 public:
-    // Adds one record; languageRank orders the target languages asked for (0 for "pt_BR",
-    // 1 for "pt"), an identical translation from another source counts once more.
+    // Adds one record, its forms as the store keeps them (UTF-8, each ended by a NUL);
+    // languageRank orders the target languages asked for (0 for "pt_BR", 1 for "pt"). An
+    // identical translation from another source counts once more.
     void Add(const std::optional<QString>& context, const QString& msgid,
-             const QString& msgidPlural, const QStringList& forms, bool saved, int languageRank,
-             const QString& source);
+             const QString& msgidPlural, const QByteArray& forms, int formCount, bool saved,
+             int languageRank, const QString& source);
     // Builds the trigram index once every record is added.
     void Index();
 
@@ -35,7 +36,7 @@ public:
 private:
     struct TTranslation
     {
-        QStringList Forms;
+        QByteArray Forms;
         int Count = 0;
         bool Saved = false;
         int LanguageRank = 0;

@@ -493,31 +493,46 @@ std::unique_ptr<TMemoryLookup> TMemoryStore::Lookup(const TMemorySelection& sele
     std::optional<QSet<QString>> files;
     if (selection.Files)
         files = QSet<QString>(selection.Files->begin(), selection.Files->end());
-    const QString sourceBase = Base(selection.SourceLanguage);
+    const QByteArray sourceBase = Base(selection.SourceLanguage).toUtf8();
+    const QByteArray language = languages.front().toUtf8();
     auto lookup = std::make_unique<TLoadedLookup>();
     try {
+        // The sources first (a few hundred), so that each record costs no string of its own.
+        struct TTaken
+        {
+            QString Path;
+            bool Saved = false;
+        };
+        QHash<qint64, TTaken> taken;
+        TMemoryStatement sources(FData->Database->Handle(),
+                                 "SELECT id, kind, named, path FROM sources");
+        while (sources.Step()) {
+            const int kind = int(sources.Integer(1));
+            if ((kind == System && !selection.System) || (kind == Saved && !selection.Saved) ||
+                (kind == File && files && !files->contains(sources.Text(2))))
+                continue;
+            taken.insert(sources.Integer(0), {sources.Text(3), kind == Saved});
+        }
         TMemoryStatement query(FData->Database->Handle(),
-                               "SELECT s.kind, s.named, s.path, r.source_language, "
-                               "r.target_language, r.context, r.msgid, r.msgid_plural, r.forms "
-                               "FROM records r JOIN sources s ON s.id = r.source WHERE "
-                               "r.target_language IN (?1, ?2) ORDER BY r.rowid");
+                               "SELECT source, source_language, target_language, context, msgid, "
+                               "msgid_plural, forms, form_count FROM records WHERE "
+                               "target_language IN (?1, ?2) ORDER BY rowid");
         query.Bind(1, languages.front());
         query.Bind(2, languages.back());
-        QString lastSource;
         while (query.Step()) {
-            const int kind = int(query.Integer(0));
-            if ((kind == System && !selection.System) || (kind == Saved && !selection.Saved))
+            const auto source = taken.constFind(query.Integer(0));
+            if (source == taken.constEnd())
                 continue;
-            if (kind == File && files && !files->contains(query.Text(1)))
+            const QByteArrayView from = query.View(1);
+            const qsizetype country = from.indexOf('_');
+            if ((country < 0 ? from : from.first(country)) != sourceBase)
                 continue;
-            if (Base(query.Text(3)) != sourceBase)
-                continue;
-            const QString target = query.Text(4);
             std::optional<QString> context;
-            if (!query.IsNull(5))
-                context = query.Text(5);
-            lookup->Add(context, query.Text(6), query.Text(7), FormsOf(query.Bytes(8)),
-                        kind == Saved, int(languages.indexOf(target)), query.Text(2));
+            if (!query.IsNull(3))
+                context = query.Text(3);
+            lookup->Add(context, query.Text(4), query.Text(5), query.Bytes(6),
+                        int(query.Integer(7)), source->Saved, query.View(2) == language ? 0 : 1,
+                        source->Path);
         }
     } catch (const EMemoryDatabaseError& error) {
         FData->Notices.append(error.Message());

@@ -43,8 +43,9 @@ void TestMemory::damagedDatabaseSetAside()
 
     TMemoryStore store(path);
     QCOMPARE(store.Notices().size(), 1);
-    QCOMPARE(store.Notices()[0], u"%1 %2; it was set aside as %1.corrupt and a new memory was made"_s
-                                     .arg(path, notice));
+    QCOMPARE(
+        store.Notices()[0],
+        u"%1 %2; it was set aside as %1.corrupt and a new memory was made"_s.arg(path, notice));
     QFile aside(path + u".corrupt"_s);
     QVERIFY(aside.open(QIODevice::ReadOnly));
     QCOMPARE(aside.readAll(), bytes);
@@ -98,7 +99,8 @@ void TestMemory::folderThatCannotBeMade()
     const QString path = dir.filePath(u"file/memory.sqlite"_s);
     TMemoryStore store(path);
     QCOMPARE(store.Notices().size(), 1);
-    QVERIFY2(store.Notices()[0].startsWith(dir.filePath(u"file"_s)), qPrintable(store.Notices()[0]));
+    QVERIFY2(store.Notices()[0].startsWith(dir.filePath(u"file"_s)),
+             qPrintable(store.Notices()[0]));
     QCOMPARE(store.RecordCount(), 0);
     QCOMPARE(store.Lookup(Spanish())->Count(), 0);
     WriteFile(dir.filePath(u"small.po"_s), SmallCatalogue());

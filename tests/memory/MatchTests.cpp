@@ -16,8 +16,8 @@ int PlainDistance(QStringView a, QStringView b)
         row[0] = int(i);
         for (qsizetype j = 1; j <= b.size(); ++j) {
             const int above = row[size_t(j)];
-            row[size_t(j)] = std::min({above + 1, row[size_t(j) - 1] + 1,
-                                       diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[size_t(j)] = std::min(
+                {above + 1, row[size_t(j) - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = above;
         }
     }
@@ -39,26 +39,28 @@ struct TMatchMemory
             if (!read.Problems.isEmpty())
                 qFatal("%s", qPrintable(read.Problems.join(u'\n')));
         };
-        add(u"a.po"_s, "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Archivo\"\n\n"
-                       "msgid \"Save\"\nmsgstr \"Guardar\"\n\n"
-                       "msgid \"Print\"\nmsgstr \"Imprimir\"\n\n"
-                       "msgid \"Quit\"\nmsgstr \"Salir\"\n\n"
-                       "msgctxt \"verb\"\nmsgid \"Close\"\nmsgstr \"Cerrar\"\n\n"
-                       "msgid \"Cannot open file %s\"\nmsgstr \"No se puede abrir el fichero %s\"\n\n"
-                       "msgid \"Cannot open the file named %s\"\nmsgstr \"No se puede abrir el fichero llamado %s\"\n\n"
-                       "msgid \"ab\"\nmsgstr \"AB\"\n\n"
-                       "msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
-                       "msgstr[0] \"%d fichero\"\nmsgstr[1] \"%d ficheros\"\n\n"
-                       "msgid \"%d file was removed\"\nmsgid_plural \"%d files were removed\"\n"
-                       "msgstr[0] \"Se quitó %d fichero\"\nmsgstr[1] \"Se quitaron %d ficheros\"\n");
+        add(u"a.po"_s,
+            "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Archivo\"\n\n"
+            "msgid \"Save\"\nmsgstr \"Guardar\"\n\n"
+            "msgid \"Print\"\nmsgstr \"Imprimir\"\n\n"
+            "msgid \"Quit\"\nmsgstr \"Salir\"\n\n"
+            "msgctxt \"verb\"\nmsgid \"Close\"\nmsgstr \"Cerrar\"\n\n"
+            "msgid \"Cannot open file %s\"\nmsgstr \"No se puede abrir el fichero %s\"\n\n"
+            "msgid \"Cannot open the file named %s\"\nmsgstr \"No se puede abrir el fichero "
+            "llamado %s\"\n\n"
+            "msgid \"ab\"\nmsgstr \"AB\"\n\n"
+            "msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+            "msgstr[0] \"%d fichero\"\nmsgstr[1] \"%d ficheros\"\n\n"
+            "msgid \"%d file was removed\"\nmsgid_plural \"%d files were removed\"\n"
+            "msgstr[0] \"Se quitó %d fichero\"\nmsgstr[1] \"Se quitaron %d ficheros\"\n");
         add(u"b.po"_s, "msgid \"File\"\nmsgstr \"Fichero\"\n\n"
                        "msgid \"Save\"\nmsgstr \"Salvar\"\n\n"
                        "msgid \"Print\"\nmsgstr \"Imprimir\"\n\n"
                        "msgid \"Quit\"\nmsgstr \"Salir\"\n");
         add(u"c.po"_s, "msgid \"Save\"\nmsgstr \"Guardar\"\n");
         Store->LearnSavedEntries(Dir.filePath(u"saved.po"_s),
-                                 {{std::nullopt, u"Print"_s, QString(), {u"Impresión"_s}}},
-                                 u"en"_s, u"es"_s);
+                                 {{std::nullopt, u"Print"_s, QString(), {u"Impresión"_s}}}, u"en"_s,
+                                 u"es"_s);
     }
 };
 
@@ -123,12 +125,12 @@ void TestMemory::exact_data()
         << u"menu"_s << u"File"_s << QString() << 1 << QStringList{u"Archivo"_s} << u"menu"_s
         << false << false;
     QTest::newRow("none with that context: one without serves")
-        << u"toolbar"_s << u"File"_s << QString() << 1 << QStringList{u"Fichero"_s} << none
-        << false << false;
+        << u"toolbar"_s << u"File"_s << QString() << 1 << QStringList{u"Fichero"_s} << none << false
+        << false;
     QTest::newRow("none without context: another context does not serve")
         << none << u"Close"_s << QString() << 1 << QStringList() << none << false << false;
-    QTest::newRow("sources agree") << none << u"Quit"_s << QString() << 1
-                                   << QStringList{u"Salir"_s} << none << false << false;
+    QTest::newRow("sources agree")
+        << none << u"Quit"_s << QString() << 1 << QStringList{u"Salir"_s} << none << false << false;
     QTest::newRow("sources disagree: the most frequent")
         << none << u"Save"_s << QString() << 1 << QStringList{u"Guardar"_s} << none << true
         << false;
@@ -190,9 +192,8 @@ void TestMemory::near_data()
         << u"Cannot open file %s."_s << QString() << 1 << 95 << u"Cannot open file %s"_s << 95;
     QTest::newRow("above the similarity")
         << u"Cannot open file %s."_s << QString() << 1 << 96 << QString() << 0;
-    QTest::newRow("the most similar of two")
-        << u"Cannot open the file name %s"_s << QString() << 1 << 60
-        << u"Cannot open the file named %s"_s << 96;
+    QTest::newRow("the most similar of two") << u"Cannot open the file name %s"_s << QString() << 1
+                                             << 60 << u"Cannot open the file named %s"_s << 96;
     QTest::newRow("far below the threshold")
         << u"Something else entirely"_s << QString() << 1 << 50 << QString() << 0;
     QTest::newRow("short, sharing no trigram") << u"abc"_s << QString() << 1 << 60 << u"ab"_s << 66;
@@ -243,8 +244,8 @@ void TestMemory::selection()
     QCOMPARE(store.IndexSystemCatalogues(root, u"es"_s).Files, 1);
     QVERIFY(store.ImportFile(dir.filePath(u"one.po"_s), u"en"_s, u"es"_s).Problems.isEmpty());
     QVERIFY(store.ImportFile(dir.filePath(u"two.tmx"_s), u"en"_s, u"es"_s).Problems.isEmpty());
-    store.LearnSavedEntries(u"/saved.po"_s, {{std::nullopt, u"Saved"_s, QString(), {u"Guardado"_s}}},
-                            u"en"_s, u"es"_s);
+    store.LearnSavedEntries(
+        u"/saved.po"_s, {{std::nullopt, u"Saved"_s, QString(), {u"Guardado"_s}}}, u"en"_s, u"es"_s);
     QCOMPARE(store.Files(), (QStringList{dir.filePath(u"one.po"_s), dir.filePath(u"two.tmx"_s)}));
     QCOMPARE(store.RecordCount(), 5);
 

@@ -29,7 +29,8 @@ void TestMemory::importFile()
     QTemporaryDir dir;
     const bool latin1 = kind.startsWith(u"latin1");
     QByteArray po = SmallCatalogue(latin1 ? "ISO-8859-1" : "UTF-8");
-    po += latin1 ? "\nmsgid \"Year\"\nmsgstr \"A\xf1o\"\n" : "\nmsgid \"Year\"\nmsgstr \"A\xc3\xb1o\"\n";
+    po += latin1 ? "\nmsgid \"Year\"\nmsgstr \"A\xf1o\"\n"
+                 : "\nmsgid \"Year\"\nmsgstr \"A\xc3\xb1o\"\n";
     const QString poPath = dir.filePath(u"small.po"_s);
     WriteFile(poPath, po);
     QString path = poPath;
@@ -81,8 +82,8 @@ void TestMemory::importFolderOfFiles()
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"memory-files"_s);
     QVERIFY(QDir().mkpath(folder + u"/below"_s));
-    QVERIFY(Msgfmt(QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po"),
-                   folder + u"/diffutils.mo"_s));
+    QVERIFY(
+        Msgfmt(QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po"), folder + u"/diffutils.mo"_s));
     WriteFile(folder + u"/small.po"_s, SmallCatalogue());
     WriteFile(folder + u"/notes.txt"_s, "msgid \"Notes\"\nmsgstr \"Notas\"\n");
     WriteFile(folder + u"/below/other.po"_s, "msgid \"Below\"\nmsgstr \"Debajo\"\n");
@@ -152,7 +153,8 @@ void TestMemory::badInput_data()
     QTest::newRow("an MO whose tables end past the file")
         << u"short.mo"_s << truncated << u"short.mo: not an MO file"_s;
     QTest::newRow("a TMX that is not XML")
-        << u"bad.tmx"_s << QByteArray("<tmx version=\"1.4\"><body><tu>") << u"bad.tmx: not a TMX file: line"_s;
+        << u"bad.tmx"_s << QByteArray("<tmx version=\"1.4\"><body><tu>")
+        << u"bad.tmx: not a TMX file: line"_s;
     QTest::newRow("a TMX without <tu>")
         << u"empty.tmx"_s
         << QByteArray("<?xml version=\"1.0\"?>\n<tmx version=\"1.4\"><header srclang=\"en\"/>"
@@ -176,8 +178,8 @@ void TestMemory::badInput()
     WriteFile(folder + u'/' + name, bytes);
     WriteFile(folder + u"/good.po"_s, SmallCatalogue());
     TMemoryStore store(dir.filePath(u"memory.sqlite"_s));
-    store.LearnSavedEntries(u"/saved.po"_s, {{std::nullopt, u"Saved"_s, QString(), {u"Guardado"_s}}},
-                            u"en"_s, u"es"_s);
+    store.LearnSavedEntries(
+        u"/saved.po"_s, {{std::nullopt, u"Saved"_s, QString(), {u"Guardado"_s}}}, u"en"_s, u"es"_s);
 
     const TMemoryImport read = store.ImportFile(folder, u"en"_s, u"es"_s);
     QCOMPARE(read.Problems.size(), 1);
@@ -192,7 +194,8 @@ void TestMemory::badInput()
     QCOMPARE(store.RecordCount(), 1 + 3);
 
     const TMemoryImport missing = store.ImportFile(dir.filePath(u"none"_s), u"en"_s, u"es"_s);
-    QCOMPARE(missing.Problems, QStringList{dir.filePath(u"none"_s) + u": no such file or folder"_s});
+    QCOMPARE(missing.Problems,
+             QStringList{dir.filePath(u"none"_s) + u": no such file or folder"_s});
 
     if (geteuid() != 0) {
         QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner));
@@ -212,8 +215,8 @@ void TestMemory::systemCatalogues()
     const QString root = dir.filePath(u"locale"_s);
     const QString messages = root + u"/es/LC_MESSAGES"_s;
     QVERIFY(QDir().mkpath(messages));
-    QVERIFY(Msgfmt(QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po"),
-                   messages + u"/diffutils.mo"_s));
+    QVERIFY(
+        Msgfmt(QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po"), messages + u"/diffutils.mo"_s));
     const QString small = dir.filePath(u"small.po"_s);
     WriteFile(small, SmallCatalogue());
     QVERIFY(Msgfmt(small, messages + u"/small.mo"_s));
@@ -239,7 +242,8 @@ void TestMemory::systemCatalogues()
     QVERIFY(Msgfmt(small, messages + u"/small.mo"_s));
     QFile mo(messages + u"/small.mo"_s);
     QVERIFY(mo.open(QIODevice::ReadWrite));
-    QVERIFY(mo.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    QVERIFY(mo.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                           QFileDevice::FileModificationTime));
     mo.close();
     read = store.IndexSystemCatalogues(root, u"es"_s);
     QCOMPARE(read.Files, 1);
@@ -311,7 +315,8 @@ void TestMemory::learnSaved()
 
     read = store.LearnSaved(file, "msgid \"Open\nmsgstr \"x\"\n", u"en"_s, u"es"_s);
     QCOMPARE(read.Problems.size(), 1);
-    QVERIFY2(read.Problems[0].startsWith(file + u":2: end-of-line within string"_s), qPrintable(read.Problems[0]));
+    QVERIFY2(read.Problems[0].startsWith(file + u":2: end-of-line within string"_s),
+             qPrintable(read.Problems[0]));
     QCOMPARE(store.RecordCount(), 1);
 
     TMemorySelection withoutSaved = Spanish();
@@ -325,11 +330,17 @@ void TestMemory::exportThenImport()
 {
     QTemporaryDir dir;
     const std::vector<TMemoryEntry> entries = {
-        {std::nullopt, u"Tom & Jerry <b>\"quoted\"</b> 'x'"_s, QString(), {u"Tom y Jerry <b>«x»</b>"_s}},
+        {std::nullopt,
+         u"Tom & Jerry <b>\"quoted\"</b> 'x'"_s,
+         QString(),
+         {u"Tom y Jerry <b>«x»</b>"_s}},
         {u""_s, u"Empty context"_s, QString(), {u"Contexto vacío"_s}},
         {u"verb"_s, u"Open"_s, QString(), {u"Abrir"_s}},
         {std::nullopt, u"%d file\n"_s, u"%d files\n"_s, {u"%d fichero\n"_s, u"%d ficheros\n"_s}},
-        {std::nullopt, u"\x1b[1mBold\x1b[0m\r\n\ttab"_s, QString(), {u"\x1b[1mNegrita\x1b[0m\r\n\ttab"_s}},
+        {std::nullopt,
+         u"\x1b[1mBold\x1b[0m\r\n\ttab"_s,
+         QString(),
+         {u"\x1b[1mNegrita\x1b[0m\r\n\ttab"_s}},
     };
     TMemoryStore store(dir.filePath(u"memory.sqlite"_s));
     store.LearnSavedEntries(u"/saved.po"_s, entries, u"en"_s, u"es"_s);
@@ -347,8 +358,8 @@ void TestMemory::exportThenImport()
     const auto lookup = back.Lookup(Spanish());
     QCOMPARE(lookup->Count(), int(entries.size()));
     for (const TMemoryEntry& entry : entries) {
-        const auto match = lookup->Exact(entry.Context, entry.Msgid, entry.MsgidPlural,
-                                         int(entry.Forms.size()));
+        const auto match =
+            lookup->Exact(entry.Context, entry.Msgid, entry.MsgidPlural, int(entry.Forms.size()));
         QVERIFY2(match, qPrintable(entry.Msgid));
         QCOMPARE(match->Entry, entry);
     }
@@ -370,8 +381,8 @@ int Learn(const QString& path, const QString& name, int count)
     for (int at = 0; at < count; ++at) {
         const QString message = u"%1 message %2"_s.arg(name).arg(at);
         store.LearnSavedEntries(u"/%1/%2.po"_s.arg(name).arg(at),
-                                {{std::nullopt, message, QString(), {message.toUpper()}}},
-                                u"en"_s, u"es"_s);
+                                {{std::nullopt, message, QString(), {message.toUpper()}}}, u"en"_s,
+                                u"es"_s);
     }
     return store.Notices().isEmpty() ? 0 : 4;
 }
