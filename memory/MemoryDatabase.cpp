@@ -11,9 +11,10 @@ namespace {
 // (kind 0), a user's file (kind 1, named is the path the user gave, the file or its folder) or a
 // destination a translator saved (kind 2); size and time tell when it must be read again. The
 // forms of a record are its msgstr[i] in UTF-8, each ended by a NUL (no PO string holds one).
-// Near matches are found by an index of the msgids' trigrams that a lookup builds in memory: it
-// loads its selection whole anyway, and an FTS5 trigram table measured slower to fill and to
-// query than that index.
+// Near matches are found by an index of the msgids' trigrams that a lookup builds in memory (and
+// keeps beside the database for the next run, until the generation that every write raises
+// changes; the identity tells a new database from one set aside): an FTS5 trigram table would be
+// slower to fill and to query than that index.
 constexpr const char* Schema = R"sql(
 CREATE TABLE sources(
   id INTEGER PRIMARY KEY,
@@ -35,6 +36,8 @@ CREATE TABLE records(
   form_count INTEGER NOT NULL);
 CREATE INDEX records_source ON records(source);
 CREATE INDEX records_language ON records(target_language);
+CREATE TABLE state(generation INTEGER NOT NULL, identity TEXT NOT NULL);
+INSERT INTO state VALUES(0, hex(randomblob(8)));
 PRAGMA user_version = 1;
 )sql";
 static_assert(TMemoryDatabase::SchemaVersion == 1, "the schema's text sets user_version");

@@ -4,18 +4,21 @@
 
 #include <cstdint>
 #include <optional>
+#include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-// The lookups of one run over records loaded into memory: a hash of the msgids for exact
-// matches, and for near ones an index of each msgid's trigrams (three UTF-16 units) with their
-// lengths. A message within the threshold shares most of its trigrams with the one looked for
-// (each edit changes at most three), so the candidates are the msgids of a feasible length
-// found in the index that share enough trigrams, and only those get a bounded edit distance.
-// Not for two threads at once: Near keeps its counts between calls.
-class TLoadedLookup final : public TMemoryLookup
+// The records of one selection laid out for the lookups of a run, in one block of memory that
+// can be written to a file and mapped back as it is: the msgids and their messages and
+// translations, a hash of the msgids for exact matches, and for near ones an index of each
+// msgid's trigrams (three UTF-16 units) by length. A message within the threshold shares most
+// of its trigrams with the one looked for (each edit changes at most three), so the candidates
+// are the msgids of a feasible length found in the index that share enough trigrams, and only
+// those get a bounded edit distance.
+class TLookupBuilder
 {
 public:
     // Adds one record, its forms as the store keeps them (UTF-8, each ended by a NUL);
@@ -24,14 +27,8 @@ public:
     void Add(const std::optional<QString>& context, const QString& msgid,
              const QString& msgidPlural, const QByteArray& forms, int formCount, bool saved,
              int languageRank, const QString& source);
-    // Builds the trigram index once every record is added.
-    void Index();
-
-    std::optional<TMemoryMatch> Exact(const std::optional<QString>& context, const QString& msgid,
-                                      const QString& msgidPlural, int forms) const override;
-    std::optional<TMemoryMatch> Near(const QString& msgid, const QString& msgidPlural, int forms,
-                                     int threshold) const override;
-    int Count() const override { return FRecords; }
+    // The block, marked with stamp (what the memory and the selection were).
+    QByteArray Build(const QByteArray& stamp) const;
 
 private:
     struct TTranslation
@@ -54,30 +51,43 @@ private:
         QString Msgid;
         std::vector<TMessage> Messages;
     };
-    struct TPosting
-    {
-        uint32_t Text;
-        uint16_t Length;
-        uint16_t Count;
-    };
-
-    TMemoryMatch Match(const TText& text, const TMessage& message, int similarity) const;
-    static bool Fits(const TMessage& message, bool plural, int forms);
-
     std::vector<TText> FTexts;
     QHash<QString, uint32_t> FByMsgid;
-    // Texts by length: FLengthStart[L] is the first of FByLength with length L.
-    std::vector<uint32_t> FByLength;
-    std::vector<uint32_t> FLengthStart;
-    // The postings of each trigram, one after another (FPostingStart[g] .. FPostingStart[g + 1]),
-    // and an open-addressing table from a trigram to its number g.
-    std::vector<TPosting> FPostings;
-    std::vector<uint32_t> FPostingStart;
-    std::vector<uint64_t> FGramKeys;
-    std::vector<uint32_t> FGramNumbers;
-    uint32_t FindGram(uint64_t key) const;
-    uint32_t AddGram(uint64_t key);
     int FRecords = 0;
+};
+
+// The lookups over a block that TLookupBuilder made, held in memory or mapped from a file. Not
+// for two threads at once: Near keeps its counts between calls.
+class TLoadedLookup final : public TMemoryLookup
+{
+public:
+    // The block in memory; nullptr if it is not one.
+    static std::unique_ptr<TLoadedLookup> FromBlock(QByteArray block);
+    // The block mapped from a file, if the file holds one with this stamp; else nullptr.
+    static std::unique_ptr<TLoadedLookup> FromFile(const QString& path, const QByteArray& stamp);
+
+    std::optional<TMemoryMatch> Exact(const std::optional<QString>& context, const QString& msgid,
+                                      const QString& msgidPlural, int forms) const override;
+    std::optional<TMemoryMatch> Near(const QString& msgid, const QString& msgidPlural, int forms,
+                                     int threshold) const override;
+    int Count() const override;
+    // The block, to be kept in a file for the next run.
+    const QByteArray& Block() const { return FBlock; }
+
+    struct TLayout;
+
+private:
+    TLoadedLookup() = default;
+    bool Attach(const char* block, qint64 size, const QByteArray* stamp);
+    TMemoryMatch Match(uint32_t text, uint32_t message, int similarity) const;
+    bool Fits(uint32_t message, bool plural, int forms) const;
+    QStringView Msgid(uint32_t text) const;
+    uint32_t FindGram(uint64_t key) const;
+
+    QByteArray FBlock;
+    QFile FFile;
+    const TLayout* FLayout = nullptr;
+    const char* FBase = nullptr;
     mutable std::vector<uint16_t> FCounts;
     mutable std::vector<uint32_t> FTouched;
 };

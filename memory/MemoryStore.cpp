@@ -8,9 +8,11 @@
 #include "memory/TmxReader.h"
 #include "memory/TmxWriter.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <sqlite3.h>
@@ -50,6 +52,13 @@ QStringList FormsOf(const QByteArray& blob)
 QString Base(const QString& language)
 {
     return language.section(u'_', 0, 0);
+}
+
+// Every write raises the generation, which the lookups kept beside the database are stamped
+// with.
+void NewGeneration(const TMemoryDatabase& database)
+{
+    database.Execute("UPDATE state SET generation = generation + 1");
 }
 
 // A file to be (re)written into the memory as one source, with what was read from it.
@@ -164,6 +173,7 @@ struct TMemoryStore::TData
                 addRecord.Run();
             }
         }
+        NewGeneration(*Database);
         transaction.Commit();
     }
 };
@@ -379,6 +389,7 @@ void TMemoryStore::RemoveFile(const QString& path)
                                  "DELETE FROM sources WHERE kind = 1 AND named = ?1");
         sources.Bind(1, path);
         sources.Run();
+        NewGeneration(*FData->Database);
         transaction.Commit();
     } catch (const EMemoryDatabaseError& error) {
         FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
@@ -440,6 +451,7 @@ void TMemoryStore::Clear()
     try {
         TMemoryTransaction transaction(*FData->Database);
         FData->Database->Execute("DELETE FROM records; DELETE FROM sources");
+        NewGeneration(*FData->Database);
         transaction.Commit();
     } catch (const EMemoryDatabaseError& error) {
         FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
@@ -495,8 +507,29 @@ std::unique_ptr<TMemoryLookup> TMemoryStore::Lookup(const TMemorySelection& sele
         files = QSet<QString>(selection.Files->begin(), selection.Files->end());
     const QByteArray sourceBase = Base(selection.SourceLanguage).toUtf8();
     const QByteArray language = languages.front().toUtf8();
-    auto lookup = std::make_unique<TLoadedLookup>();
+    TLookupBuilder builder;
+    QString cache;
+    QByteArray stamp;
     try {
+        // The view of the last run with the same selection serves while the memory is unchanged.
+        QStringList named = files ? QStringList(files->begin(), files->end()) : QStringList();
+        named.sort();
+        const QString key =
+            QStringList{languages.join(u','), QString::fromUtf8(sourceBase),
+                        QString::number(selection.System), QString::number(selection.Saved),
+                        files ? named.join(u'\n') : QStringLiteral("*")}
+                .join(u'\t');
+        const QByteArray digest =
+            QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+        TMemoryStatement state(FData->Database->Handle(), "SELECT generation, identity FROM state");
+        if (!state.Step())
+            throw EMemoryDatabaseError(QStringLiteral("the memory's state is missing"));
+        stamp = state.Bytes(1) + ':' + QByteArray::number(state.Integer(0)) + ':' + digest + ':' +
+                qVersion();
+        cache = FData->Path + QStringLiteral(".lookup-") + QString::fromLatin1(digest.first(16));
+        if (auto kept = TLoadedLookup::FromFile(cache, stamp))
+            return kept;
+
         // The sources first (a few hundred), so that each record costs no string of its own.
         struct TTaken
         {
@@ -530,7 +563,7 @@ std::unique_ptr<TMemoryLookup> TMemoryStore::Lookup(const TMemorySelection& sele
             std::optional<QString> context;
             if (!query.IsNull(3))
                 context = query.Text(3);
-            lookup->Add(context, query.Text(4), query.Text(5), query.Bytes(6),
+            builder.Add(context, query.Text(4), query.Text(5), query.Bytes(6),
                         int(query.Integer(7)), source->Saved, query.View(2) == language ? 0 : 1,
                         source->Path);
         }
@@ -538,6 +571,15 @@ std::unique_ptr<TMemoryLookup> TMemoryStore::Lookup(const TMemorySelection& sele
         FData->Notices.append(error.Message());
         return std::make_unique<TEmptyLookup>();
     }
-    lookup->Index();
+    auto lookup = TLoadedLookup::FromBlock(builder.Build(stamp));
+    if (!lookup)
+        return std::make_unique<TEmptyLookup>();
+    QSaveFile kept(cache);
+    // A view that cannot be kept is built again by the next run.
+    if (kept.open(QIODevice::WriteOnly)) {
+        const QByteArray& block = lookup->Block();
+        if (kept.write(block) == block.size())
+            kept.commit();
+    }
     return lookup;
 }

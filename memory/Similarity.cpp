@@ -1,7 +1,76 @@
 #include "memory/Similarity.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+namespace {
+
+// Myers' bit-parallel distance (in Hyyrö's form) of a pattern of at most 64 units and a text:
+// one column of the table per text unit, the column held as bit vectors of its vertical steps.
+// Ends early once the last row cannot come back within limit.
+int BitParallelDistance(QStringView pattern, QStringView text, int limit)
+{
+    const int m = int(pattern.size());
+    thread_local uint64_t low[256] = {};
+    uint64_t highMasks[64];
+    char16_t highUnits[64];
+    int highs = 0;
+    for (int at = 0; at < m; ++at) {
+        const char16_t unit = pattern[at].unicode();
+        const uint64_t bit = uint64_t(1) << at;
+        if (unit < 256) {
+            low[unit] |= bit;
+            continue;
+        }
+        int found = 0;
+        while (found < highs && highUnits[found] != unit)
+            ++found;
+        if (found == highs) {
+            highUnits[highs] = unit;
+            highMasks[highs++] = 0;
+        }
+        highMasks[found] |= bit;
+    }
+    const uint64_t last = uint64_t(1) << (m - 1);
+    uint64_t positive = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
+    uint64_t negative = 0;
+    int score = m;
+    const int n = int(text.size());
+    for (int j = 0; j < n; ++j) {
+        const char16_t unit = text[j].unicode();
+        uint64_t equal = 0;
+        if (unit < 256) {
+            equal = low[unit];
+        } else {
+            for (int at = 0; at < highs; ++at)
+                if (highUnits[at] == unit)
+                    equal = highMasks[at];
+        }
+        const uint64_t vertical = equal | negative;
+        const uint64_t horizontal = (((equal & positive) + positive) ^ positive) | equal;
+        uint64_t up = negative | ~(horizontal | positive);
+        uint64_t down = positive & horizontal;
+        if (up & last)
+            ++score;
+        else if (down & last)
+            --score;
+        // The first row of the table grows by one per column.
+        up = (up << 1) | 1;
+        down <<= 1;
+        positive = down | ~(vertical | up);
+        negative = up & vertical;
+        if (score - (n - j - 1) > limit)
+            break;
+    }
+    for (int at = 0; at < m; ++at) {
+        if (pattern[at].unicode() < 256)
+            low[pattern[at].unicode()] = 0;
+    }
+    return score;
+}
+
+} // namespace
 
 int BoundedEditDistance(QStringView a, QStringView b, int limit)
 {
@@ -13,6 +82,8 @@ int BoundedEditDistance(QStringView a, QStringView b, int limit)
         return limit + 1;
     if (n == 0)
         return m;
+    if (n <= 64)
+        return std::min(BitParallelDistance(a, b, limit), limit + 1);
     // row[j] is the distance of a[0..i) and b[0..j); cells outside the band count as limit + 1.
     const int outside = limit + 1;
     thread_local std::vector<int> row;
