@@ -1,6 +1,7 @@
 #include "memory/Similarity.h"
 #include "MemoryTest.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <vector>
 
@@ -268,4 +269,42 @@ void TestMemory::selection()
     selection = Spanish();
     selection.SourceLanguage = u"de"_s;
     QCOMPARE(found(selection), QStringList());
+}
+
+// A lookup is kept beside the database for the next run: it serves while the memory is
+// unchanged, a write makes the next lookup read the records again, and a damaged one is built
+// again.
+void TestMemory::keptLookup()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"memory.sqlite"_s);
+    const auto kept = [&] {
+        return QDir(dir.path()).entryList({u"memory.sqlite.lookup-*"_s}, QDir::Files);
+    };
+    {
+        TMemoryStore store(path);
+        store.LearnSavedEntries(u"/a.po"_s, {{std::nullopt, u"Open"_s, QString(), {u"Abrir"_s}}},
+                                u"en"_s, u"es"_s);
+        QVERIFY(store.Lookup(Spanish())->Exact(std::nullopt, u"Open"_s, QString(), 1));
+    }
+    QCOMPARE(kept().size(), 1);
+    TMemoryStore store(path);
+    QCOMPARE(store.Lookup(Spanish())->Near(u"Open!"_s, QString(), 1, 80)->Entry.Forms,
+             QStringList{u"Abrir"_s});
+
+    store.LearnSavedEntries(u"/a.po"_s, {{std::nullopt, u"Close"_s, QString(), {u"Cerrar"_s}}},
+                            u"en"_s, u"es"_s);
+    auto lookup = store.Lookup(Spanish());
+    QVERIFY(!lookup->Exact(std::nullopt, u"Open"_s, QString(), 1));
+    QVERIFY(lookup->Exact(std::nullopt, u"Close"_s, QString(), 1));
+    QCOMPARE(lookup->Count(), 1);
+
+    WriteFile(dir.filePath(kept().constFirst()), QByteArray(4096, 'x'));
+    lookup = store.Lookup(Spanish());
+    QVERIFY(lookup->Exact(std::nullopt, u"Close"_s, QString(), 1));
+    QCOMPARE(kept().size(), 1);
+
+    // Emptied, the memory's next lookup holds nothing.
+    store.Clear();
+    QCOMPARE(store.Lookup(Spanish())->Count(), 0);
 }

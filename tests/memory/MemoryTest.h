@@ -102,6 +102,7 @@ private slots:
     void near_data();
     void near();
     void selection();
+    void keptLookup();
 
     // The database (DatabaseTests.cpp).
     void damagedDatabaseSetAside_data();
