@@ -48,20 +48,21 @@ struct TTranslationRow
     uint32_t LanguageRank;
 };
 
+// What the candidate filter reads of a text, packed apart so that it stays in the cache.
+struct TTextShape
+{
+    uint16_t Length;
+    uint16_t Grams;
+};
+
 struct TSourceRow
 {
     uint32_t Start;
     uint32_t Length;
 };
 
-struct TPosting
-{
-    uint32_t Text;
-    uint32_t Length;
-};
-
 constexpr char Magic[8] = {'Q', 'B', 'L', 'O', 'O', 'K', 'U', 'P'};
-constexpr uint32_t LayoutVersion = 2;
+constexpr uint32_t LayoutVersion = 4;
 constexpr int StampSize = 96;
 
 // No trigram has this key: its first unit would be above U+FFFF.
@@ -113,7 +114,7 @@ struct TLoadedLookup::TLayout
     uint32_t Records;
     char Stamp[StampSize];
     TSpan Units, Forms, Texts, Messages, Translations, Sources, Exact, ByLength, LengthStart,
-        Postings, PostingStart, GramKeys, GramNumbers;
+        PostingTexts, PostingLengths, PostingStart, GramKeys, GramNumbers, Shapes;
 };
 
 void TLookupBuilder::Add(const std::optional<QString>& context, const QString& msgid,
@@ -305,10 +306,16 @@ QByteArray TLookupBuilder::Build(const QByteArray& stamp) const
     place(layout.Exact, exact.size(), sizeof(uint32_t));
     place(layout.ByLength, byLength.size(), sizeof(uint32_t));
     place(layout.LengthStart, lengthStart.size(), sizeof(uint32_t));
-    place(layout.Postings, numbered.size(), sizeof(TPosting));
+    place(layout.PostingTexts, numbered.size(), sizeof(uint32_t));
+    place(layout.PostingLengths, numbered.size(), sizeof(uint16_t));
     place(layout.PostingStart, postingStart.size(), sizeof(uint32_t));
     place(layout.GramKeys, gramKeys.size(), sizeof(uint64_t));
     place(layout.GramNumbers, gramNumbers.size(), sizeof(uint32_t));
+    std::vector<TTextShape> shapes;
+    shapes.reserve(texts.size());
+    for (const TTextRow& text : texts)
+        shapes.push_back({uint16_t(Indexed(text.Length)), uint16_t(std::min(text.Grams, 0xffffu))});
+    place(layout.Shapes, shapes.size(), sizeof(TTextShape));
     QByteArray block(qsizetype(size), Qt::Uninitialized);
     AdviseHugePages(block.data(), size_t(block.size()));
     std::memset(block.data(), 0, size_t(block.size()));
@@ -330,14 +337,21 @@ QByteArray TLookupBuilder::Build(const QByteArray& stamp) const
     copy(layout.PostingStart, postingStart);
     copy(layout.GramKeys, gramKeys);
     copy(layout.GramNumbers, gramNumbers);
-    auto* postings = reinterpret_cast<TPosting*>(base + layout.Postings.Offset);
+    copy(layout.Shapes, shapes);
+    // A trigram's postings: the texts, which a lookup scans, and apart from them their lengths,
+    // which it only searches.
+    auto* postingTexts = reinterpret_cast<uint32_t*>(base + layout.PostingTexts.Offset);
+    auto* postingLengths = reinterpret_cast<uint16_t*>(base + layout.PostingLengths.Offset);
     std::vector<uint32_t> fill(postingStart.begin(), postingStart.end());
     size_t from = 0;
     for (size_t at = 0; at < byLength.size(); ++at) {
         const uint32_t id = byLength[at];
-        const auto length = uint32_t(Indexed(FTexts[id].Msgid.size()));
-        for (; from < textEnds[at]; ++from)
-            postings[fill[numbered[from]]++] = {id, length};
+        const auto length = uint16_t(Indexed(FTexts[id].Msgid.size()));
+        for (; from < textEnds[at]; ++from) {
+            const uint32_t to = fill[numbered[from]]++;
+            postingTexts[to] = id;
+            postingLengths[to] = length;
+        }
     }
     return block;
 }
@@ -392,10 +406,13 @@ bool TLoadedLookup::Attach(const char* block, qint64 size, const QByteArray* sta
         !within(layout->Translations, sizeof(TTranslationRow)) ||
         !within(layout->Sources, sizeof(TSourceRow)) || !within(layout->Exact, 4) ||
         !within(layout->ByLength, 4) || !within(layout->LengthStart, 4) ||
-        !within(layout->Postings, sizeof(TPosting)) || !within(layout->PostingStart, 4) ||
-        !within(layout->GramKeys, 8) || !within(layout->GramNumbers, 4) ||
-        layout->LengthStart.Count < 2 || layout->PostingStart.Count < 1 ||
-        layout->GramKeys.Count != layout->GramNumbers.Count || layout->Exact.Count == 0)
+        !within(layout->PostingTexts, 4) || !within(layout->PostingLengths, 2) ||
+        layout->PostingTexts.Count != layout->PostingLengths.Count ||
+        !within(layout->PostingStart, 4) || !within(layout->GramKeys, 8) ||
+        !within(layout->GramNumbers, 4) || !within(layout->Shapes, sizeof(TTextShape)) ||
+        layout->Shapes.Count != layout->Texts.Count || layout->LengthStart.Count < 2 ||
+        layout->PostingStart.Count < 1 || layout->GramKeys.Count != layout->GramNumbers.Count ||
+        layout->Exact.Count == 0)
         return false;
     FLayout = layout;
     FBase = block;
@@ -540,23 +557,22 @@ std::optional<TMemoryMatch> TLoadedLookup::Near(const QString& msgid, const QStr
     const auto sharedAtLeast = [&](int other) {
         return distinct - 3 * MostEdits(std::max(other, length), threshold);
     };
-    const TPosting* postings = Items<TPosting>(FBase, FLayout->Postings);
+    const uint32_t* postingTexts = Items<uint32_t>(FBase, FLayout->PostingTexts);
+    const uint16_t* postingLengths = Items<uint16_t>(FBase, FLayout->PostingLengths);
     const uint32_t* postingStart = Items<uint32_t>(FBase, FLayout->PostingStart);
     // Each trigram's postings of a feasible length.
-    thread_local std::vector<std::pair<const TPosting*, const TPosting*>> ranges;
+    thread_local std::vector<std::pair<uint32_t, uint32_t>> ranges;
     ranges.clear();
-    const auto byLengthBelow = [](const TPosting& p, uint32_t l) { return p.Length < l; };
     for (const uint64_t key : keys) {
         const uint32_t gram = FindGram(key);
         if (gram == NoGram)
             continue;
-        const TPosting* from =
-            std::lower_bound(postings + postingStart[gram], postings + postingStart[gram + 1],
-                             uint32_t(std::max(0, shortest)), byLengthBelow);
-        const TPosting* to = std::lower_bound(from, postings + postingStart[gram + 1],
-                                              uint32_t(longest + 1), byLengthBelow);
+        const uint16_t* first = postingLengths + postingStart[gram];
+        const uint16_t* end = postingLengths + postingStart[gram + 1];
+        const uint16_t* from = std::lower_bound(first, end, uint16_t(std::max(0, shortest)));
+        const uint16_t* to = std::upper_bound(from, end, uint16_t(longest));
         if (from != to)
-            ranges.emplace_back(from, to);
+            ranges.emplace_back(uint32_t(from - postingLengths), uint32_t(to - postingLengths));
     }
     // The commonest trigrams are left uncounted while every msgid within the threshold still
     // holds one of the others: skipping s of them lowers each bound by s.
@@ -569,8 +585,9 @@ std::optional<TMemoryMatch> TLoadedLookup::Near(const QString& msgid, const QStr
     uint32_t* const touched = FTouched.data();
     size_t touchedCount = 0;
     for (auto range = ranges.begin() + skipped; range != ranges.end(); ++range) {
-        for (const TPosting* at = range->first; at != range->second; ++at) {
-            const uint32_t text = at->Text;
+        for (const uint32_t* at = postingTexts + range->first; at != postingTexts + range->second;
+             ++at) {
+            const uint32_t text = *at;
             if (counts[text]++ == 0)
                 touched[touchedCount++] = text;
         }
@@ -579,10 +596,18 @@ std::optional<TMemoryMatch> TLoadedLookup::Near(const QString& msgid, const QStr
     // none at all.
     thread_local std::vector<uint32_t> candidates;
     candidates.clear();
+    // What a msgid of each feasible length loses to its edits and the skipped trigrams.
+    thread_local std::vector<int> lost;
+    lost.resize(size_t(longest - std::max(0, shortest) + 1));
+    for (int other = std::max(0, shortest); other <= longest; ++other)
+        lost[size_t(other - std::max(0, shortest))] =
+            3 * MostEdits(std::max(other, length), threshold) + skipped;
+    const TTextShape* shapes = Items<TTextShape>(FBase, FLayout->Shapes);
+    const int* const lostFrom = lost.data() - std::max(0, shortest);
     for (size_t at = 0; at < touchedCount; ++at) {
         const uint32_t id = touched[at];
-        const int edits = MostEdits(std::max(Indexed(texts[id].Length), length), threshold);
-        if (std::max(distinct, int(texts[id].Grams)) - 3 * edits - skipped <= FCounts[id])
+        const TTextShape shape = shapes[id];
+        if (std::max(distinct, int(shape.Grams)) - lostFrom[shape.Length] <= counts[id])
             candidates.push_back(id);
     }
     for (int other = std::max(0, shortest); other <= longest; ++other) {
