@@ -1,6 +1,7 @@
 #include "memory/MemoryDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -67,10 +68,21 @@ TMemoryDatabase::TMemoryDatabase(const QString& path, QStringList& notices) : FP
         notices.append(FUnavailable);
         return;
     }
-    // A damaged file is set aside once; should the new one fail too, it is not used.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (Open(notices) != TOpening::SetAside)
+    // A damaged file is set aside once; should the new one fail too, it is not used. While
+    // another process makes the file or turns it to WAL, SQLite may answer "locked" without
+    // waiting (its busy handler cannot wait out such a change): opening is tried again until
+    // the busy timeout has passed.
+    QElapsedTimer waited;
+    waited.start();
+    int setAside = 0;
+    for (;;) {
+        const bool last = waited.elapsed() >= BusyTimeoutMs;
+        const TOpening opening = Open(notices, last);
+        if (opening == TOpening::SetAside && ++setAside < 2)
+            continue;
+        if (opening != TOpening::Busy)
             return;
+        sqlite3_sleep(20);
     }
 }
 
@@ -98,12 +110,16 @@ void TMemoryDatabase::Execute(const char* sql) const
     }
 }
 
-TMemoryDatabase::TOpening TMemoryDatabase::Open(QStringList& notices)
+TMemoryDatabase::TOpening TMemoryDatabase::Open(QStringList& notices, bool last)
 {
     const QByteArray name = QFile::encodeName(FPath);
     int code = sqlite3_open_v2(name.constData(), &FHandle,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     const auto fail = [&](int failed) {
+        if ((failed & 0xff) == SQLITE_BUSY && !last) {
+            Close();
+            return TOpening::Busy;
+        }
         FUnavailable = QStringLiteral("%1: the translation memory cannot be opened (%2); it is "
                                       "not used")
                            .arg(FPath, SqliteMessage(FHandle, failed));

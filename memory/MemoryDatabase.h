@@ -49,9 +49,12 @@ private:
     {
         Ready,
         SetAside,
+        // Another process holds a lock that SQLite does not wait for: try again.
+        Busy,
         Failed,
     };
-    TOpening Open(QStringList& notices);
+    // last: a lock is a failure, not a reason to try again.
+    TOpening Open(QStringList& notices, bool last);
     void Close();
     bool SetAside(QStringList& notices, const QString& why);
 

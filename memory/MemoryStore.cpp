@@ -521,6 +521,16 @@ std::unique_ptr<TMemoryLookup> TMemoryStore::Lookup(const TMemorySelection& sele
                 .join(u'\t');
         const QByteArray digest =
             QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+        // One read transaction: the generation, the sources and the records of one moment.
+        struct TReading
+        {
+            const TMemoryDatabase& Database;
+            explicit TReading(const TMemoryDatabase& database) : Database(database)
+            {
+                Database.Execute("BEGIN");
+            }
+            ~TReading() { sqlite3_exec(Database.Handle(), "COMMIT", nullptr, nullptr, nullptr); }
+        } reading(*FData->Database);
         TMemoryStatement state(FData->Database->Handle(), "SELECT generation, identity FROM state");
         if (!state.Step())
             throw EMemoryDatabaseError(QStringLiteral("the memory's state is missing"));

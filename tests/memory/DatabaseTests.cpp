@@ -75,7 +75,7 @@ void TestMemory::twoProcessesLearnAtOnce()
     for (QProcess* learner : {&first, &second}) {
         QVERIFY(learner->waitForFinished(600000));
         QCOMPARE(learner->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(learner->exitCode(), 0);
+        QVERIFY2(learner->exitCode() == 0, learner->readAllStandardError().constData());
     }
     TMemoryStore store(path);
     QCOMPARE(store.RecordCount(), 2 * Count);

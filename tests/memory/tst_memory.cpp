@@ -1,5 +1,6 @@
 #include "MemoryTest.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <unistd.h>
@@ -376,15 +377,21 @@ namespace {
 int Learn(const QString& path, const QString& name, int count)
 {
     TMemoryStore store(path);
-    if (!store.Notices().isEmpty())
+    if (!store.Notices().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(store.Notices().join(u'\n')));
         return 3;
+    }
     for (int at = 0; at < count; ++at) {
         const QString message = u"%1 message %2"_s.arg(name).arg(at);
         store.LearnSavedEntries(u"/%1/%2.po"_s.arg(name).arg(at),
                                 {{std::nullopt, message, QString(), {message.toUpper()}}}, u"en"_s,
                                 u"es"_s);
     }
-    return store.Notices().isEmpty() ? 0 : 4;
+    if (!store.Notices().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(store.Notices().join(u'\n')));
+        return 4;
+    }
+    return 0;
 }
 
 } // namespace
