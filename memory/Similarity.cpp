@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -84,6 +86,22 @@ int BoundedEditDistance(QStringView a, QStringView b, int limit)
         return m;
     if (n <= 64)
         return std::min(BitParallelDistance(a, b, limit), limit + 1);
+    // Each edit changes the count of at most one character on each side, so the characters one
+    // string holds beyond the other are a lower bound that costs one pass.
+    {
+        thread_local int counts[256];
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (const QChar c : a)
+            ++counts[c.unicode() & 0xff];
+        for (const QChar c : b)
+            --counts[c.unicode() & 0xff];
+        int more = 0;
+        int fewer = 0;
+        for (const int count : counts)
+            (count > 0 ? more : fewer) += std::abs(count);
+        if (std::max(more, fewer) > limit)
+            return limit + 1;
+    }
     // row[j] is the distance of a[0..i) and b[0..j); cells outside the band count as limit + 1.
     const int outside = limit + 1;
     thread_local std::vector<int> row;

@@ -107,6 +107,21 @@ void TestMemory::editDistance()
         const int plain = PlainDistance(x, y);
         QCOMPARE(BoundedEditDistance(x, y, bound), std::min(plain, bound + 1));
     }
+    // Past 64 units the distance is computed another way.
+    const auto longText = [&] {
+        QString t;
+        for (int n = 60 + int(random.bounded(40)); n > 0; --n)
+            t += QChar(u'a' + random.bounded(2));
+        return t;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const QString x = longText();
+        QString y = x;
+        for (int edits = int(random.bounded(12)); edits > 0; --edits)
+            y.insert(int(random.bounded(y.size())), QChar(u'c' - random.bounded(3)));
+        const int bound = int(random.bounded(20));
+        QCOMPARE(BoundedEditDistance(x, y, bound), std::min(PlainDistance(x, y), bound + 1));
+    }
     QCOMPARE(Similarity(u"Cannot open file %s"_s, u"Cannot open file %s."_s), 95);
 }
 
