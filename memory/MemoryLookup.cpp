@@ -623,6 +623,7 @@ std::optional<TMemoryMatch> TLoadedLookup::Near(const QString& msgid, const QStr
 
     // The most similar, found first among equals: once one is found, a candidate must do
     // strictly better, which bounds its edits further.
+    const TEditPattern pattern(msgid);
     std::optional<uint32_t> bestText;
     uint32_t bestMessage = 0;
     qint64 bestKept = 0;
@@ -646,7 +647,8 @@ std::optional<TMemoryMatch> TLoadedLookup::Near(const QString& msgid, const QStr
         if (!fitting)
             continue;
         const QStringView candidate = Msgid(id);
-        const int distance = BoundedEditDistance(msgid, candidate, edits);
+        const int distance = pattern.Usable() ? pattern.Distance(candidate, edits)
+                                              : BoundedEditDistance(msgid, candidate, edits);
         if (distance > edits)
             continue;
         bestText = id;

@@ -6,74 +6,6 @@
 #include <iterator>
 #include <vector>
 
-namespace {
-
-// Myers' bit-parallel distance (in Hyyrö's form) of a pattern of at most 64 units and a text:
-// one column of the table per text unit, the column held as bit vectors of its vertical steps.
-// Ends early once the last row cannot come back within limit.
-int BitParallelDistance(QStringView pattern, QStringView text, int limit)
-{
-    const int m = int(pattern.size());
-    thread_local uint64_t low[256] = {};
-    uint64_t highMasks[64];
-    char16_t highUnits[64];
-    int highs = 0;
-    for (int at = 0; at < m; ++at) {
-        const char16_t unit = pattern[at].unicode();
-        const uint64_t bit = uint64_t(1) << at;
-        if (unit < 256) {
-            low[unit] |= bit;
-            continue;
-        }
-        int found = 0;
-        while (found < highs && highUnits[found] != unit)
-            ++found;
-        if (found == highs) {
-            highUnits[highs] = unit;
-            highMasks[highs++] = 0;
-        }
-        highMasks[found] |= bit;
-    }
-    const uint64_t last = uint64_t(1) << (m - 1);
-    uint64_t positive = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
-    uint64_t negative = 0;
-    int score = m;
-    const int n = int(text.size());
-    for (int j = 0; j < n; ++j) {
-        const char16_t unit = text[j].unicode();
-        uint64_t equal = 0;
-        if (unit < 256) {
-            equal = low[unit];
-        } else {
-            for (int at = 0; at < highs; ++at)
-                if (highUnits[at] == unit)
-                    equal = highMasks[at];
-        }
-        const uint64_t vertical = equal | negative;
-        const uint64_t horizontal = (((equal & positive) + positive) ^ positive) | equal;
-        uint64_t up = negative | ~(horizontal | positive);
-        uint64_t down = positive & horizontal;
-        if (up & last)
-            ++score;
-        else if (down & last)
-            --score;
-        // The first row of the table grows by one per column.
-        up = (up << 1) | 1;
-        down <<= 1;
-        positive = down | ~(vertical | up);
-        negative = up & vertical;
-        if (score - (n - j - 1) > limit)
-            break;
-    }
-    for (int at = 0; at < m; ++at) {
-        if (pattern[at].unicode() < 256)
-            low[pattern[at].unicode()] = 0;
-    }
-    return score;
-}
-
-} // namespace
-
 int BoundedEditDistance(QStringView a, QStringView b, int limit)
 {
     if (a.size() > b.size())
@@ -85,7 +17,7 @@ int BoundedEditDistance(QStringView a, QStringView b, int limit)
     if (n == 0)
         return m;
     if (n <= 64)
-        return std::min(BitParallelDistance(a, b, limit), limit + 1);
+        return TEditPattern(a).Distance(b, limit);
     // Each edit changes the count of at most one character on each side, so the characters one
     // string holds beyond the other are a lower bound that costs one pass.
     {
@@ -138,4 +70,67 @@ int Similarity(QStringView a, QStringView b)
         return 100;
     const int distance = BoundedEditDistance(a, b, longer);
     return 100 * (longer - distance) / longer;
+}
+
+TEditPattern::TEditPattern(QStringView pattern) : FLength(int(pattern.size()))
+{
+    if (!Usable())
+        return;
+    for (int at = 0; at < FLength; ++at) {
+        const char16_t unit = pattern[at].unicode();
+        const uint64_t bit = uint64_t(1) << at;
+        if (unit < 256) {
+            FLow[unit] |= bit;
+            continue;
+        }
+        int found = 0;
+        while (found < FHighs && FHighUnits[found] != unit)
+            ++found;
+        if (found == FHighs) {
+            FHighUnits[FHighs] = unit;
+            FHighMasks[FHighs++] = 0;
+        }
+        FHighMasks[found] |= bit;
+    }
+}
+
+// Hyyrö's form of Myers' method: the column's vertical steps as two bit vectors, the last row's
+// value kept; ends early once the last row cannot come back within limit.
+int TEditPattern::Distance(QStringView text, int limit) const
+{
+    const int m = FLength;
+    const int n = int(text.size());
+    if (std::abs(n - m) > limit)
+        return limit + 1;
+    const uint64_t last = uint64_t(1) << (m - 1);
+    uint64_t positive = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
+    uint64_t negative = 0;
+    int score = m;
+    for (int j = 0; j < n; ++j) {
+        const char16_t unit = text[j].unicode();
+        uint64_t equal = 0;
+        if (unit < 256) {
+            equal = FLow[unit];
+        } else {
+            for (int at = 0; at < FHighs; ++at)
+                if (FHighUnits[at] == unit)
+                    equal = FHighMasks[at];
+        }
+        const uint64_t vertical = equal | negative;
+        const uint64_t horizontal = (((equal & positive) + positive) ^ positive) | equal;
+        uint64_t up = negative | ~(horizontal | positive);
+        uint64_t down = positive & horizontal;
+        if (up & last)
+            ++score;
+        else if (down & last)
+            --score;
+        // The first row of the table grows by one per column.
+        up = (up << 1) | 1;
+        down <<= 1;
+        positive = down | ~(vertical | up);
+        negative = up & vertical;
+        if (score - (n - j - 1) > limit)
+            return limit + 1;
+    }
+    return std::min(score, limit + 1);
 }
