@@ -453,6 +453,12 @@ void TMemoryStore::Clear()
         FData->Database->Execute("DELETE FROM records; DELETE FROM sources");
         NewGeneration(*FData->Database);
         transaction.Commit();
+        // The kept lookups would no longer serve: their space is given back too.
+        const QFileInfo database(FData->Path);
+        QDir folder = database.absoluteDir();
+        for (const QString& kept :
+             folder.entryList({database.fileName() + QStringLiteral(".lookup-*")}, QDir::Files))
+            folder.remove(kept);
     } catch (const EMemoryDatabaseError& error) {
         FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
                                   .arg(FData->Path, error.Message()));

@@ -319,7 +319,8 @@ void TestMemory::keptLookup()
     QVERIFY(lookup->Exact(std::nullopt, u"Close"_s, QString(), 1));
     QCOMPARE(kept().size(), 1);
 
-    // Emptied, the memory's next lookup holds nothing.
+    // Emptied, the memory keeps no lookup, and its next one holds nothing.
     store.Clear();
+    QVERIFY(kept().isEmpty());
     QCOMPARE(store.Lookup(Spanish())->Count(), 0);
 }
