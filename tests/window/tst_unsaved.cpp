@@ -1,8 +1,10 @@
+#include "common/FreshMemory.h"
 #include "common/LineLists.h"
 #include "common/ScriptedHttpServer.h"
 #include "window/TPoEditor.h"
 #include "WindowTestSupport.h"
 
+#include <optional>
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -35,7 +37,13 @@ class TUnsavedTest : public QObject
 {
     Q_OBJECT
 
+    std::optional<TFreshMemory> FMemory;
+
 private slots:
+    // A memory of its own for each test: a save in one would fill the next one's run.
+    void init() { FMemory.emplace(); }
+    void cleanup() { FMemory.reset(); }
+
     void closingAsksFirst_data()
     {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
