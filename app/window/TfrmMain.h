@@ -138,6 +138,7 @@ public:
 
     const TDocumentSession& Documents() const { return FSession->Documents(); }
     TTranslationRun& Run() { return FSession->Run(); }
+    TMemoryStore& Memory() { return FSession->Memory(); }
     TScrollLink& ScrollLink() { return *FScrollLink; }
 
     // Changes not yet saved (edits, or a destination refilled by a run), and edits made by hand

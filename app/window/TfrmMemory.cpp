@@ -64,10 +64,10 @@ void TfrmMemory::FormCreate()
 
     chkSystem = new QCheckBox(QStringLiteral("&Use this machine's installed translations"), this);
     chkSystem->setObjectName(QStringLiteral("chkSystem"));
-    chkSystem->setToolTip(
-        QStringLiteral("The destination language's catalogues under %1")
-            .arg(FSettings.SystemRoot.isEmpty() ? TMemoryStore::DefaultSystemRoot()
-                                                : FSettings.SystemRoot));
+    chkSystem->setToolTip(QStringLiteral("The destination language's catalogues under %1")
+                              .arg(FSettings.SystemRoot.isEmpty()
+                                       ? TMemoryStore::DefaultSystemRoot()
+                                       : FSettings.SystemRoot));
     chkSystem->setChecked(FSettings.System);
     layout->addWidget(chkSystem);
 
