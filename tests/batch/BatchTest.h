@@ -4,9 +4,11 @@
 // catalogues and the process that they share.
 
 #include "base/Languages.h"
+#include "common/FreshMemory.h"
 #include "common/ScriptedHttpServer.h"
 #include "common/TranslationRequests.h"
 
+#include <optional>
 #include <QFile>
 #include <QObject>
 #include <QProcess>
@@ -140,6 +142,10 @@ class TBatchTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A memory of its own for each test: every batch process is given this environment.
+    void init() { FMemory.emplace(); }
+    void cleanup() { FMemory.reset(); }
+
     // The catalogue written, the options refused, and the help (tst_batch.cpp).
     void initTestCase();
     void writesTheTranslatedCatalogue_data();
@@ -174,4 +180,5 @@ private slots:
 
 private:
     QTemporaryDir FDirectory;
+    std::optional<TFreshMemory> FMemory;
 };
