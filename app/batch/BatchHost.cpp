@@ -17,7 +17,8 @@ constexpr int BarWidth = 30;
 } // namespace
 
 TBatchHost::TBatchHost(TRunOptions options, QString serviceHost)
-    : FOptions(options), FServiceHost(std::move(serviceHost)), FTerminal(isatty(STDERR_FILENO) != 0)
+    : FOptions(std::move(options)), FServiceHost(std::move(serviceHost)),
+      FTerminal(isatty(STDERR_FILENO) != 0)
 {
 }
 
