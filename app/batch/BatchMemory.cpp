@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace {
 
@@ -49,7 +50,12 @@ TBatchMemoryOptions ReadMemoryOptions(const QCommandLineParser& parser)
     TBatchMemoryOptions options;
     TMemoryOptions& memory = options.Memory;
     memory.System = !parser.isSet(NoSystemMemory);
-    memory.Files = parser.values(MemoryPath);
+    // The memory keeps a file under the name it was imported by, and the window lists it: a name
+    // relative to the batch's folder would mean another file there.
+    QStringList files;
+    for (const QString& path : parser.values(MemoryPath))
+        files << (path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
+    memory.Files = files;
     memory.LearnOnSave = parser.isSet(Learn);
     memory.MemoryOnly = parser.isSet(MemoryOnly);
     if (parser.isSet(NearMatch)) {

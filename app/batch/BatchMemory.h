@@ -22,10 +22,11 @@ struct TBatchMemoryOptions
 // --near-match PERCENT and --memory-only, for the parser.
 QList<QCommandLineOption> MemoryCommandLineOptions();
 
-// The options parser holds. The batch's Files are the --memory paths, an empty list without any:
-// the memory's other files are the window's, not the batch's. Learning is off without --learn,
-// as a script's runs should not change what later runs find. A --near-match that is not a whole
-// number from 0 to 100 raises EQuillbridgeError with the usage error's sentence.
+// The options parser holds. The batch's Files are the --memory paths (made absolute), an empty
+// list without any: the memory's other files are the window's, not the batch's. Learning is off
+// without --learn, as a script's runs should not change what later runs find. A --near-match
+// that is not a whole number from 0 to 100 raises EQuillbridgeError with the usage error's
+// sentence.
 TBatchMemoryOptions ReadMemoryOptions(const QCommandLineParser& parser);
 
 // Writes the whole memory to file as TMX 1.4; the sentence said on standard error ("12
