@@ -11,13 +11,12 @@ struct TMemoryStore::TData
     QStringList Files;
 };
 
-namespace
-{
+namespace {
 class TEmptyLookup final : public TMemoryLookup
 {
 public:
-    std::optional<TMemoryMatch> Exact(const std::optional<QString>&, const QString&,
-                                      const QString&, int) const override
+    std::optional<TMemoryMatch> Exact(const std::optional<QString>&, const QString&, const QString&,
+                                      int) const override
     {
         return std::nullopt;
     }
@@ -48,10 +47,19 @@ QString TMemoryStore::DefaultSystemRoot()
     return root.isEmpty() ? QStringLiteral("/usr/share/locale") : root;
 }
 
-const QString& TMemoryStore::Path() const { return FData->Path; }
-const QStringList& TMemoryStore::Notices() const { return FData->Notices; }
+const QString& TMemoryStore::Path() const
+{
+    return FData->Path;
+}
+const QStringList& TMemoryStore::Notices() const
+{
+    return FData->Notices;
+}
 
-TMemoryImport TMemoryStore::IndexSystemCatalogues(const QString&, const QString&) { return {}; }
+TMemoryImport TMemoryStore::IndexSystemCatalogues(const QString&, const QString&)
+{
+    return {};
+}
 
 TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString&, const QString&)
 {
@@ -60,8 +68,14 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString&, cons
     return {};
 }
 
-QStringList TMemoryStore::Files() const { return FData->Files; }
-void TMemoryStore::RemoveFile(const QString& path) { FData->Files.removeAll(path); }
+QStringList TMemoryStore::Files() const
+{
+    return FData->Files;
+}
+void TMemoryStore::RemoveFile(const QString& path)
+{
+    FData->Files.removeAll(path);
+}
 
 TMemoryImport TMemoryStore::LearnSaved(const QString&, const QByteArray&, const QString&,
                                        const QString&)
@@ -74,9 +88,18 @@ void TMemoryStore::LearnSavedEntries(const QString&, const std::vector<TMemoryEn
 {
 }
 
-void TMemoryStore::Clear() { FData->Files.clear(); }
-int TMemoryStore::ExportTmx(const QString&) const { return 0; }
-int TMemoryStore::RecordCount() const { return 0; }
+void TMemoryStore::Clear()
+{
+    FData->Files.clear();
+}
+int TMemoryStore::ExportTmx(const QString&) const
+{
+    return 0;
+}
+int TMemoryStore::RecordCount() const
+{
+    return 0;
+}
 
 std::unique_ptr<TMemoryLookup> TMemoryStore::Lookup(const TMemorySelection&) const
 {

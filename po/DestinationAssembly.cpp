@@ -70,6 +70,23 @@ void AppendPoQuoted(QString& out, QStringView translation)
 }
 } // namespace
 
+QString PoEscaped(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == u'\\')
+            out += u"\\\\";
+        else if (c == u'"')
+            out += u"\\\"";
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            AppendControl(out, c);
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString PoQuote(const QString& translation)
 {
     QString out;
@@ -99,11 +116,12 @@ QByteArray WithFuzzyFlag(QByteArrayView line)
 }
 
 // The lines that take the fuzzy flag: an entry's "#," line, or the line before which a new one
-// goes, each once and in order.
+// goes, each once and in order; and the "#|" lines of a near match, with the line they go before.
 struct TFuzzyMarks
 {
     std::vector<int> FlagLines;
     std::vector<int> AddBefore;
+    std::vector<std::pair<int, QByteArrayView>> Previous;
 
     explicit TFuzzyMarks(TWorkList& workList)
     {
@@ -116,17 +134,47 @@ struct TFuzzyMarks
             std::vector<int>& lines = place.HasFlagLine ? FlagLines : AddBefore;
             if (lines.empty() || lines.back() != place.FlagLine)
                 lines.push_back(place.FlagLine);
+            // The previous msgid goes right below the flag line, as msgmerge --previous writes
+            // it; an entry that has "#|" lines of its own keeps them alone.
+            const QByteArrayView previous = workList.PreviousLines(i);
+            const int before = place.HasFlagLine ? place.FlagLine + 1 : place.FlagLine;
+            if (!previous.isEmpty() && before < workList.Count() &&
+                !workList.SourceLine(before).startsWith("#|") &&
+                (Previous.empty() || Previous.back().first != before))
+                Previous.emplace_back(before, previous);
         }
         // The forms of one entry share their place, and the places follow the entries' order.
         for (std::vector<int>* lines : {&FlagLines, &AddBefore}) {
             std::sort(lines->begin(), lines->end());
             lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
         }
+        std::sort(Previous.begin(), Previous.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        Previous.erase(std::unique(Previous.begin(), Previous.end(),
+                                   [](const auto& a, const auto& b) { return a.first == b.first; }),
+                       Previous.end());
     }
-    bool Empty() const { return FlagLines.empty() && AddBefore.empty(); }
+    bool Empty() const { return FlagLines.empty() && AddBefore.empty() && Previous.empty(); }
     static bool Has(const std::vector<int>& lines, int line)
     {
         return std::binary_search(lines.begin(), lines.end(), line);
+    }
+    // The "#|" lines that go before line, or an empty view.
+    QByteArrayView PreviousBefore(int line) const
+    {
+        const auto found =
+            std::lower_bound(Previous.begin(), Previous.end(), line,
+                             [](const auto& previous, int at) { return previous.first < at; });
+        return found != Previous.end() && found->first == line ? found->second : QByteArrayView();
+    }
+    // The lines added before source lines, in order, once for each line added.
+    std::vector<int> Added() const
+    {
+        std::vector<int> added = AddBefore;
+        for (const auto& [line, lines] : Previous)
+            added.insert(added.end(), std::size_t(lines.count('\n') + 1), line);
+        std::stable_sort(added.begin(), added.end());
+        return added;
     }
     // The first marked line after index, or INT_MAX.
     int NextAfter(int index) const
@@ -137,6 +185,11 @@ struct TFuzzyMarks
             if (found != lines->end())
                 next = std::min(next, *found);
         }
+        const auto found =
+            std::upper_bound(Previous.begin(), Previous.end(), index,
+                             [](int at, const auto& previous) { return at < previous.first; });
+        if (found != Previous.end())
+            next = std::min(next, found->first);
         return next;
     }
 };
@@ -146,9 +199,10 @@ struct TFuzzyMarks
 bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* lineMap)
 {
     const TFuzzyMarks marks(workList);
+    const std::vector<int> added = marks.Added();
     if (lineMap) {
         lineMap->Clear();
-        for (const int line : marks.AddBefore)
+        for (const int line : added)
             lineMap->AddBefore(line);
     }
     // The entries in order, as what they write: an item, a line that was changed (emptied), or
@@ -159,6 +213,14 @@ bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* 
             if (!marks.Empty()) {
                 if (TFuzzyMarks::Has(marks.AddBefore, i))
                     onLine(QByteArrayView("#, fuzzy"));
+                if (const QByteArrayView previous = marks.PreviousBefore(i); !previous.isEmpty())
+                    for (qsizetype from = 0; from <= previous.size();) {
+                        qsizetype end = previous.indexOf('\n', from);
+                        if (end < 0)
+                            end = previous.size();
+                        onLine(previous.sliced(from, end - from));
+                        from = end + 1;
+                    }
                 if (TFuzzyMarks::Has(marks.FlagLines, i) && !workList.Item(i) &&
                     workList.LineUtf8(i) == workList.SourceLine(i)) {
                     const QByteArray marked = WithFuzzyFlag(workList.SourceLine(i));
@@ -204,7 +266,7 @@ bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* 
         [&](const TTranslatableItem& item, int) { expected += item.GetSourceText().size() + 14; },
         [&](QByteArrayView line) { expected += line.size() + 1; },
         [&](int first, int last) { expected += workList.Source().Joined(first, last).size() + 1; });
-    destination.Expect(expected + expected / 32, workList.Count() + int(marks.AddBefore.size()));
+    destination.Expect(expected + expected / 32, workList.Count() + int(added.size()));
 
     QString line; // one buffer for every msgstr line
     walk(
@@ -227,7 +289,7 @@ bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* 
         *lineMap = workList.SourceMap().Then(*lineMap);
 
     // Empty exactly when no line or one empty line was written.
-    const int count = workList.Count() + int(marks.AddBefore.size());
+    const int count = workList.Count() + int(added.size());
     return count > 1 ||
            (count == 1 && !(workList.Item(0) == nullptr && workList.LineUtf8(0).isEmpty()));
 }

@@ -17,3 +17,7 @@ bool AssembleDestination(TWorkList& workList, TLineSink& destination, TLineMap* 
 // already carries are kept, bare quotes, line breaks, tabs, other control characters and an
 // unpaired final backslash are escaped.
 QString PoQuote(const QString& translation);
+
+// A text as a PO string writes it between its quotes (a compiled catalogue's or a translation
+// memory's text): every backslash, quote and control character escaped.
+QString PoEscaped(QStringView text);

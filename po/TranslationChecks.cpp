@@ -255,3 +255,39 @@ QString CheckFailureText(TCheckFailure failure)
     }
     return QString();
 }
+
+TCheckedTranslation CheckRecalledTranslation(const TTranslatableItem& item, const QString& msgid,
+                                             const QStringList& formatFlags,
+                                             const QString& translation)
+{
+    TCheckedTranslation checked;
+    if (translation.isEmpty()) {
+        checked.Failure = TCheckFailure::Empty;
+        return checked;
+    }
+    QString text = translation;
+    MatchLineBreaks(msgid, text);
+    // A translator may move a placeholder word or write it twice, never drop it; the code the
+    // shield keeps (option names, metavariables) is the translator's to render.
+    for (const TPlaceholder& placeholder : item.Placeholders())
+        if (!placeholder.Code && !text.contains(placeholder.Span)) {
+            checked.Failure = TCheckFailure::PlaceholdersLost;
+            checked.Rejected = std::move(text);
+            return checked;
+        }
+    if (text.contains(u'\\') && PoUnescaped(text).contains('\0')) {
+        checked.Failure = TCheckFailure::NulCharacter;
+        return checked;
+    }
+    if (!formatFlags.isEmpty()) {
+        const QStringList errors = FormatErrors(PoUnescaped(msgid), PoUnescaped(text), formatFlags);
+        if (!errors.isEmpty()) {
+            checked.Failure = TCheckFailure::FormatDirectives;
+            checked.Detail = errors.join(u' ');
+            checked.Rejected = std::move(text);
+            return checked;
+        }
+    }
+    checked.Text = std::move(text);
+    return checked;
+}

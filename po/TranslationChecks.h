@@ -55,3 +55,11 @@ QString CheckFailureText(TCheckFailure failure);
 // The bytes a PO string stands for: its escapes (as written between the quotes) resolved, the
 // rest as UTF-8; a backslash that starts no escape stays.
 QByteArray PoUnescaped(QStringView text);
+
+// Checks a translation recalled from a translation memory for item: translation is the
+// memory's text as a PO string writes it (PoEscaped), msgid and formatFlags as for
+// CheckTranslation. The same rules, for a human's text: the line breaks at the ends matched,
+// every placeholder word of the message present, no NUL, and the format directives accepted.
+TCheckedTranslation CheckRecalledTranslation(const TTranslatableItem& item, const QString& msgid,
+                                             const QStringList& formatFlags,
+                                             const QString& translation);

@@ -164,6 +164,7 @@ void TWorkList::Assign(TUtf8Lines lines)
     FEntries.assign(std::size_t(FLines.Count()), PassThrough);
     FItems.clear();
     FItemStates.clear();
+    FPreviousLines.clear();
     FPluralEntriesLeft.clear();
     FMessagesWithNulLeft.clear();
     FSingularForm = -1;
@@ -187,6 +188,23 @@ void TWorkList::ReplaceLine(int index, QByteArray line)
 {
     FEntries[index] = Replaced;
     FReplacements.emplace_back(index, std::move(line));
+}
+
+void TWorkList::SetPreviousLines(int index, QByteArray lines)
+{
+    TItemState& state = FItemStates[std::size_t(FEntries[index])];
+    if (state.Previous < 0) {
+        state.Previous = int(FPreviousLines.size());
+        FPreviousLines.push_back(std::move(lines));
+    } else {
+        FPreviousLines[std::size_t(state.Previous)] = std::move(lines);
+    }
+}
+
+QByteArrayView TWorkList::PreviousLines(int index) const
+{
+    const int previous = FItemStates[std::size_t(FEntries[index])].Previous;
+    return previous < 0 ? QByteArrayView() : QByteArrayView(FPreviousLines[std::size_t(previous)]);
 }
 
 void TWorkList::Clear()

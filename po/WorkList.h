@@ -2,6 +2,7 @@
 
 #include "lines/LineList.h"
 #include "lines/Utf8Lines.h"
+#include "po/ItemOrigin.h"
 #include "po/LineMap.h"
 #include "po/PluralEntries.h"
 #include "po/TranslatableItem.h"
@@ -80,6 +81,17 @@ public:
         FItemStates[std::size_t(FEntries[index])].Fuzzy = fuzzy;
     }
     bool Fuzzy(int index) const { return FItemStates[std::size_t(FEntries[index])].Fuzzy; }
+    // Where the translation of item entry index came from.
+    void SetOrigin(int index, TItemOrigin origin)
+    {
+        FItemStates[std::size_t(FEntries[index])].Origin = origin;
+    }
+    TItemOrigin Origin(int index) const { return FItemStates[std::size_t(FEntries[index])].Origin; }
+    // The "#|" lines (msgctxt, msgid, msgid_plural of the message a near match was made from,
+    // as msgmerge --previous writes them) that item entry index's entry gets below its flag
+    // line when it is written fuzzy; lines separated by line feeds.
+    void SetPreviousLines(int index, QByteArray lines);
+    QByteArrayView PreviousLines(int index) const;
     // The plural entries left as they are because their number of forms is not the header's
     // (or the header's Plural-Forms is no rule), where no destination rule was given: the line
     // of the first msgstr[N] of each.
@@ -111,9 +123,13 @@ private:
     {
         TItemPlace Place;
         bool Fuzzy = false;
+        TItemOrigin Origin{};
+        // Index in FPreviousLines, or -1.
+        int Previous = -1;
     };
     // By item, as FItems.
     std::vector<TItemState> FItemStates;
+    std::vector<QByteArray> FPreviousLines;
     std::vector<int> FPluralEntriesLeft;
     std::vector<int> FMessagesWithNulLeft;
     int FSingularForm = -1;

@@ -1,7 +1,9 @@
 #include "session/Session.h"
 
 #include "base/Errors.h"
+#include "base/Languages.h"
 #include "po/PluralEntries.h"
+#include "po/PoHeader.h"
 #include "po/PoSyntax.h"
 
 TQuillbridgeSession::TQuillbridgeSession(TSessionHost& host, QString serviceHost,
@@ -92,6 +94,7 @@ void TQuillbridgeSession::SourceSaved()
 
 void TQuillbridgeSession::DestinationSaved()
 {
+    LearnDestination();
     FDestinationRefilled = false;
     TCommandStates commands = FCommands;
     commands.SaveDestination = false;
@@ -111,8 +114,10 @@ bool TQuillbridgeSession::actTranslateExecute()
     running.Translate = false;
     running.Stop = true;
     SetCommands(running);
+    const TRunOptions options = FHost.Options();
     try {
-        FRun.Start(std::move(source), FHost.Options());
+        PrepareMemory(options);
+        FRun.Start(std::move(source), options);
     } catch (...) {
         SetCommands(idle);
         throw;
@@ -235,12 +240,60 @@ QString TQuillbridgeSession::RunSummary() const
 
 TMemoryStore& TQuillbridgeSession::Memory()
 {
-    if (!FMemory) {
-        const QString database = FHost.Options().Memory.Database;
-        FMemory = std::make_unique<TMemoryStore>(database.isEmpty() ? TMemoryStore::DefaultPath()
-                                                                    : database);
+    QString database = FHost.Options().Memory.Database;
+    if (database.isEmpty())
+        database = TMemoryStore::DefaultPath();
+    if (!FMemory || FMemory->Path() != database) {
+        FMemory.reset();
+        FMemory = std::make_unique<TMemoryStore>(database);
         if (!FMemory->Notices().isEmpty())
             FHost.ShowMemoryProblems(FMemory->Notices());
     }
     return *FMemory;
+}
+
+namespace {
+QString GettextCode(int language)
+{
+    return QString::fromLatin1(GettextLanguageCode(LanguageCode(language)));
+}
+} // namespace
+
+void TQuillbridgeSession::PrepareMemory(const TRunOptions& options)
+{
+    FRun.SetMemory(nullptr);
+    if (!options.Memory.Use || options.Memory.NearThreshold > 100)
+        return;
+    TMemoryStore& memory = Memory();
+    TMemorySelection selection;
+    selection.SourceLanguage = GettextCode(options.SourceLanguage);
+    selection.TargetLanguage = GettextCode(options.DestinationLanguage);
+    selection.System = options.Memory.System;
+    selection.Files = options.Memory.Files;
+    QStringList problems;
+    if (options.Memory.System) {
+        const QString root = options.Memory.SystemRoot.isEmpty() ? TMemoryStore::DefaultSystemRoot()
+                                                                 : options.Memory.SystemRoot;
+        problems += memory.IndexSystemCatalogues(root, selection.TargetLanguage).Problems;
+    }
+    if (options.Memory.Files)
+        for (const QString& file : *options.Memory.Files)
+            problems += memory.ImportFile(file, selection.SourceLanguage, selection.TargetLanguage)
+                            .Problems;
+    FRun.SetMemory(memory.Lookup(selection));
+    if (!problems.isEmpty())
+        FHost.ShowMemoryProblems(problems);
+}
+
+void TQuillbridgeSession::LearnDestination()
+{
+    const TRunOptions options = FHost.Options();
+    if (!options.Memory.LearnOnSave)
+        return;
+    const QString text = FHost.DestinationLines().GetText();
+    const TMemoryImport learned = Memory().LearnSaved(
+        FDocuments.FDestinationFileName, text.toUtf8(), GettextCode(options.SourceLanguage),
+        GettextCode(options.DestinationLanguage));
+    if (!learned.Problems.isEmpty())
+        FHost.ShowMemoryProblems(learned.Problems);
 }

@@ -74,6 +74,11 @@ private:
     void StopRun();
     void SourceSaved();
     void DestinationSaved();
+    // Brings the memory up to date for a run with options (the installed catalogues, the files
+    // named) and gives the run its lookup.
+    void PrepareMemory(const TRunOptions& options);
+    // A translator's save teaches the memory the destination's translations.
+    void LearnDestination();
 
     // TRunListener
     std::pair<int, int> RunLanguages() override;

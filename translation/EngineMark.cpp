@@ -36,22 +36,31 @@ std::optional<TEngineMark> ReadEngineMark(const QByteArray& page)
     return mark;
 }
 
+QString EngineName(const TEngineMark& mark, int sourceLanguage, int destinationLanguage)
+{
+    QString engine = mark.Engine;
+    if (engine == QLatin1StringView(PageApertiumEngine))
+        engine = QStringLiteral("Apertium");
+    else if (engine == QLatin1StringView(PageLibreTranslateEngine))
+        engine = QStringLiteral("LibreTranslate");
+    return QStringLiteral("%1 (%2→%3)")
+        .arg(engine, QString::fromLatin1(LanguageCode(sourceLanguage)),
+             QString::fromLatin1(LanguageCode(destinationLanguage)));
+}
+
+bool IsPseudoLocalisation(const TEngineMark& mark)
+{
+    return mark.Engine == QLatin1StringView(PagePseudoEngine);
+}
+
 QString EngineMarkText(const TEngineMark& mark, int sourceLanguage, int destinationLanguage)
 {
-    const QString pair =
-        QStringLiteral("%1→%2").arg(QString::fromLatin1(LanguageCode(sourceLanguage)),
-                                    QString::fromLatin1(LanguageCode(destinationLanguage)));
-    if (mark.Engine == QLatin1StringView(PagePseudoEngine)) {
+    if (IsPseudoLocalisation(mark)) {
         const QString languages = QStringLiteral("%1 → %2").arg(LanguageName(sourceLanguage),
                                                                 LanguageName(destinationLanguage));
         if (mark.Reason.startsWith(QLatin1StringView(PageNoOfflinePair)))
             return QStringLiteral("Pseudo-localisation: no offline engine for %1").arg(languages);
         return QStringLiteral("Pseudo-localisation for %1, not a translation").arg(languages);
     }
-    QString engine = mark.Engine;
-    if (engine == QLatin1StringView(PageApertiumEngine))
-        engine = QStringLiteral("Apertium");
-    else if (engine == QLatin1StringView(PageLibreTranslateEngine))
-        engine = QStringLiteral("LibreTranslate");
-    return QStringLiteral("Translated by %1 (%2)").arg(engine, pair);
+    return QStringLiteral("Translated by ") + EngineName(mark, sourceLanguage, destinationLanguage);
 }

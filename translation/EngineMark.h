@@ -21,3 +21,9 @@ std::optional<TEngineMark> ReadEngineMark(const QByteArray& page);
 // language table): "Translated by Apertium (en→es)", "Pseudo-localisation: no offline engine for
 // English → Afrikaans".
 QString EngineMarkText(const TEngineMark& mark, int sourceLanguage, int destinationLanguage);
+
+// The engine with the languages, for a summary: "Apertium (en→es)".
+QString EngineName(const TEngineMark& mark, int sourceLanguage, int destinationLanguage);
+
+// The page pseudo-localised the text: no translation, whatever it looks like.
+bool IsPseudoLocalisation(const TEngineMark& mark);

@@ -21,6 +21,11 @@ TRunReason TRunReason::IncompletePluralEntry()
     return {TSource::IncompletePlural, 0, 0};
 }
 
+TRunReason TRunReason::NotInMemory()
+{
+    return {TSource::NotInMemory, 0, 0};
+}
+
 QString TRunReason::Text() const
 {
     switch (Source) {
@@ -28,6 +33,8 @@ QString TRunReason::Text() const
         return ExchangeFailureText(TExchangeFailure(Kind), Status);
     case TSource::Check:
         return CheckFailureText(TCheckFailure(Kind));
+    case TSource::NotInMemory:
+        return QStringLiteral("not in the translation memory");
     case TSource::IncompletePlural:
         break;
     }
@@ -75,7 +82,22 @@ QString RunSummaryText(const TRunOutcome& outcome)
     if (outcome.Items == 0)
         return QStringLiteral("No message needs a translation");
     QString summary = QStringLiteral("%1 translated").arg(outcome.Translated);
-    if (const int left = outcome.Items - outcome.Translated; left > 0) {
+    if (const int memory = outcome.FromMemoryExact + outcome.FromMemoryNear; memory > 0) {
+        summary += QStringLiteral(": %1 from memory (%2 exact, %3 near)")
+                       .arg(memory)
+                       .arg(outcome.FromMemoryExact)
+                       .arg(outcome.FromMemoryNear);
+        if (const int engine = outcome.Translated - memory; engine > 0)
+            summary += QStringLiteral(", %1 by %2")
+                           .arg(engine)
+                           .arg(outcome.Engine.isEmpty() ? QStringLiteral("machine translation")
+                                                         : outcome.Engine);
+    }
+    if (outcome.PseudoLocalised > 0) {
+        const QString pseudo = QStringLiteral("%1 pseudo-localised").arg(outcome.PseudoLocalised);
+        summary = outcome.Translated > 0 ? summary + QStringLiteral(", ") + pseudo : pseudo;
+    }
+    if (const int left = outcome.Items - outcome.Translated - outcome.PseudoLocalised; left > 0) {
         summary += QStringLiteral(", %1 left untranslated").arg(left);
         // One reason is plain; several are counted, so that the numbers add up.
         if (outcome.LeftUntranslated.size() == 1 && outcome.LeftCount() == left)

@@ -18,6 +18,8 @@ struct TRunReason
         Exchange,
         Check,
         IncompletePlural,
+        // Filling from the memory alone, which does not hold the message.
+        NotInMemory,
     };
     TSource Source = TSource::Exchange;
     int Kind = 0;
@@ -26,6 +28,7 @@ struct TRunReason
     static TRunReason Of(const TExchangeFault& fault);
     static TRunReason Of(TCheckFailure failure);
     static TRunReason IncompletePluralEntry();
+    static TRunReason NotInMemory();
     // "HTTP status 503", "placeholders lost", "incomplete plural entry"...
     QString Text() const;
 
@@ -38,10 +41,19 @@ struct TRunReason
 // What one run did with its items, for the summary a front end shows at its end.
 struct TRunOutcome
 {
-    // Items in the work list, items whose translation was accepted, and whether the run ended
-    // before its last entry.
+    // Items in the work list, items whose translation was accepted (from the memory or the
+    // engine, pseudo-localisation left out), and whether the run ended before its last entry.
     int Items = 0;
     int Translated = 0;
+    // Of those translated: filled from the translation memory with the same message, and with a
+    // similar one.
+    int FromMemoryExact = 0;
+    int FromMemoryNear = 0;
+    // Items the page pseudo-localised: written marked fuzzy, counted apart from translations.
+    int PseudoLocalised = 0;
+    // The engine that translated the rest, as its page names it ("Apertium (en→es)"); empty
+    // when the page does not say.
+    QString Engine;
     bool Interrupted = false;
     // Why items were left untranslated (given up at the attempt limit, refused by the checks,
     // plural entries left whole), with how many each.
@@ -60,7 +72,10 @@ struct TRunOutcome
 
 // "575 translated, 3 left untranslated: placeholders lost"; several reasons are counted
 // ("…: placeholders lost (2), time-out (1)"); a stopped run says so first ("Stopped: 12
-// translated, …"); a run without items "No message needs a translation".
+// translated, …"); a run without items "No message needs a translation". Where the memory
+// filled some, it says where they came from: "595 translated: 212 from memory (180 exact, 32
+// near), 383 by Apertium (en→es)"; pseudo-localised items are said apart ("598
+// pseudo-localised").
 QString RunSummaryText(const TRunOutcome& outcome);
 
 // "placeholders lost (2), time-out (1)": the reasons, most frequent first, each with its count.

@@ -5,6 +5,7 @@
 #include "po/KeptTranslations.h"
 #include "po/PoHeader.h"
 #include "translation/EngineMark.h"
+#include "translation/MemoryFill.h"
 #include "translation/ServiceSetting.h"
 #include "translation/WebExchange.h"
 
@@ -66,6 +67,7 @@ bool TTranslationRun::Start(TUtf8Lines source, const TRunOptions& options)
     listOptions.RevisionTime = FClock();
     BuildWorkList(FWorkList, std::move(source), listOptions);
     FOutcome.Items = FWorkList.ItemCount();
+    FillBeforeRequests();
 
     const int count = FWorkList.Count();
     FMessagesBefore.assign(std::size_t(count) + 1, 0);
@@ -79,6 +81,43 @@ bool TTranslationRun::Start(TUtf8Lines source, const TRunOptions& options)
     ReportProgress(false);
     Fill();
     return true;
+}
+
+void TTranslationRun::FillBeforeRequests()
+{
+    const int count = FWorkList.Count();
+    FSettled.assign(std::size_t(count), 0);
+    FFollowers.clear();
+    if (FMemory && FOptions.Memory.Use) {
+        const TMemoryFill fill = FillFromMemory(FWorkList, *FMemory, FOptions.Memory.NearThreshold);
+        for (const int entry : fill.Filled)
+            FSettled[std::size_t(entry)] = 1;
+        FOutcome.FromMemoryExact = fill.Exact;
+        FOutcome.FromMemoryNear = fill.Near;
+        FOutcome.Translated += fill.Exact + fill.Near;
+    }
+    if (FOptions.Memory.MemoryOnly) {
+        for (int i = 0; i < count; ++i)
+            if (FWorkList.Item(i) && !FSettled[std::size_t(i)]) {
+                FSettled[std::size_t(i)] = 1;
+                ++FOutcome.LeftUntranslated[TRunReason::NotInMemory()];
+            }
+        return;
+    }
+    // A catalogue says "File", "Cancel" or "%s: %s" many times over; the page is asked once.
+    QHash<QString, int> sent;
+    for (int i = 0; i < count; ++i) {
+        const TTranslatableItem* item = FWorkList.Item(i);
+        if (!item || FSettled[std::size_t(i)])
+            continue;
+        const auto first = sent.constFind(item->GetSourceText());
+        if (first == sent.cend()) {
+            sent.insert(item->GetSourceText(), i);
+        } else {
+            FFollowers[first.value()].push_back(i);
+            FSettled[std::size_t(i)] = 1;
+        }
+    }
 }
 
 void TTranslationRun::Stop()
@@ -124,7 +163,7 @@ void TTranslationRun::Fill()
         } else {
             break;
         }
-        if (FWorkList.Item(entry))
+        if (FWorkList.Item(entry) && !FSettled[std::size_t(entry)])
             StartExchange(entry);
         else
             EndPass(entry);
@@ -157,8 +196,13 @@ void TTranslationRun::ExchangeEnded(THttpClient::TFinishedGet finished)
     const std::optional<TExchangeFault> fault =
         FinishTranslation(*FWorkList.Item(ended.Entry), finished);
     if (!fault) {
-        ShowEngine(finished.Answer);
-        AcceptTranslation(ended.Entry);
+        const bool pseudo = ShowEngine(finished.Answer);
+        const QString answer = FWorkList.Item(ended.Entry)->Translation();
+        for (const int follower : FFollowers.value(ended.Entry)) {
+            FWorkList.Item(follower)->SetTranslation(answer);
+            AcceptTranslation(follower, pseudo);
+        }
+        AcceptTranslation(ended.Entry, pseudo);
         FFailedAttempts.remove(ended.Entry);
         EndPass(ended.Entry);
     } else if (!FStopping) {
@@ -178,8 +222,9 @@ void TTranslationRun::Failed(int entry, int pauseNumber, const TExchangeFault& f
     const bool givenUp = FAttemptLimit > 0 && attempts >= FAttemptLimit;
     if (givenUp) {
         FFailedAttempts.remove(entry);
-        ++FOutcome.GivenUp[reason];
-        ++FOutcome.LeftUntranslated[reason];
+        const int served = 1 + int(FFollowers.value(entry).size());
+        FOutcome.GivenUp[reason] += served;
+        FOutcome.LeftUntranslated[reason] += served;
         ++FFinished;
         FListener.ItemDone(entry);
     } else {
@@ -206,15 +251,24 @@ void TTranslationRun::Failed(int entry, int pauseNumber, const TExchangeFault& f
     }
 }
 
-void TTranslationRun::AcceptTranslation(int entry)
+void TTranslationRun::AcceptTranslation(int entry, bool pseudo)
 {
     // A translation that fails a check is not used: its msgstr stays as the source has it,
     // unless every guess is to be written marked fuzzy.
     const TCheckedTranslation checked = KeepTranslation(FWorkList, entry, FOptions.MarkFuzzy);
-    if (checked.Accepted())
-        ++FOutcome.Translated;
-    else
+    if (!checked.Accepted()) {
         ++FOutcome.LeftUntranslated[TRunReason::Of(checked.Failure)];
+        FWorkList.SetOrigin(entry, {TItemSource::None, 0, checked.Failure});
+    } else if (pseudo) {
+        // Pseudo-localisation shows what a translation will look like; it is none, and msgfmt
+        // leaves it out until a translator has replaced it.
+        ++FOutcome.PseudoLocalised;
+        FWorkList.SetFuzzy(entry, true);
+        FWorkList.SetOrigin(entry, {TItemSource::Pseudo, 0, TCheckFailure::None});
+    } else {
+        ++FOutcome.Translated;
+        FWorkList.SetOrigin(entry, {TItemSource::Engine, 0, TCheckFailure::None});
+    }
     if (!checked.Accepted() && !checked.Rejected.isEmpty())
         FGuesses.insert(entry);
     if (FFailureShown) {
@@ -275,7 +329,9 @@ void TTranslationRun::MarkFilledItems()
     for (const int entry : LeaveIncompletePluralEntries(FWorkList)) {
         if (FGuesses.contains(entry))
             continue;
-        --FOutcome.Translated;
+        const TItemOrigin origin = FWorkList.Origin(entry);
+        --(origin.Source == TItemSource::Pseudo ? FOutcome.PseudoLocalised : FOutcome.Translated);
+        FWorkList.SetOrigin(entry, {});
         ++FOutcome.LeftUntranslated[TRunReason::IncompletePluralEntry()];
     }
     // A machine translation is a guess until someone has looked at it: with the option, every
@@ -285,15 +341,19 @@ void TTranslationRun::MarkFilledItems()
         MarkTranslatedItemsFuzzy(FWorkList);
 }
 
-void TTranslationRun::ShowEngine(const QByteArray& page)
+bool TTranslationRun::ShowEngine(const QByteArray& page)
 {
     const std::optional<TEngineMark> mark = ReadEngineMark(page);
     if (!mark)
-        return;
+        return false;
     const auto [source, destination] = FListener.RunLanguages();
+    const bool pseudo = IsPseudoLocalisation(*mark);
+    if (!pseudo)
+        FOutcome.Engine = EngineName(*mark, source, destination);
     QString text = EngineMarkText(*mark, source, destination);
-    if (text == FEngineText)
-        return;
-    FEngineText = std::move(text);
-    FListener.EngineChanged(FEngineText);
+    if (text != FEngineText) {
+        FEngineText = std::move(text);
+        FListener.EngineChanged(FEngineText);
+    }
+    return pseudo;
 }

@@ -2,6 +2,7 @@
 
 #include "lines/LineList.h"
 #include "lines/Utf8Lines.h"
+#include "memory/MemoryStore.h"
 #include "po/LineMap.h"
 #include "po/WorkList.h"
 #include "translation/HttpClient.h"
@@ -11,6 +12,7 @@
 #include "translation/RunTimes.h"
 
 #include <functional>
+#include <memory>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
@@ -46,6 +48,9 @@ public:
     // given up (it stays untranslated) and the run goes on with the next entry. 0, the default,
     // means no limit.
     void SetAttemptLimit(int attempts) { FAttemptLimit = attempts; }
+    // The translation memory the next runs look in before they ask the page (when
+    // TRunOptions::Memory says so); nullptr for none.
+    void SetMemory(std::unique_ptr<TMemoryLookup> memory) { FMemory = std::move(memory); }
     // What tells the time of a run, written in the destination's PO-Revision-Date: the local
     // time unless set (tests set a fixed one).
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
@@ -103,13 +108,17 @@ private:
     void StartExchange(int entry);
     void ExchangeEnded(THttpClient::TFinishedGet finished);
     void Failed(int entry, int pauseNumber, const TExchangeFault& fault);
+    // Fills what the memory holds, and leaves to the page one item of each text sent, whose
+    // answer serves the same texts too; from the memory alone, nothing is left to the page.
+    void FillBeforeRequests();
     // Checks the translation of the item at entry and keeps it, or leaves it out and counts the
-    // failed check.
-    void AcceptTranslation(int entry);
+    // failed check. A pseudo-localised text is written fuzzy and counted apart.
+    void AcceptTranslation(int entry, bool pseudo);
     void EndPass(int entry);
     // The estimate is left out of the first report, before any pass.
     void ReportProgress(bool withEstimate = true);
-    void ShowEngine(const QByteArray& page);
+    // Tells the listener of a new engine; whether the page pseudo-localised.
+    bool ShowEngine(const QByteArray& page);
     // Leaves incomplete plural entries whole and marks the filled items fuzzy, at the end.
     void MarkFilledItems();
     void Finish();
@@ -123,6 +132,7 @@ private:
     TRunOutcome FOutcome;
     TRunOptions FOptions;
     int FAttemptLimit = 0;
+    std::unique_ptr<TMemoryLookup> FMemory;
     std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
 
     // State of the run in progress.
@@ -132,6 +142,11 @@ private:
     int FRequestsAtOnce = 1;
     int FNext = 0;
     int FFinished = 0;
+    // By entry: its item needs no request (filled from the memory, left out from the memory
+    // alone, or served by the answer for an earlier item with the same text).
+    std::vector<char> FSettled;
+    // The items served by the answer of each item sent.
+    QHash<int, std::vector<int>> FFollowers;
     // Items that failed and wait for their next attempt, before any entry not yet begun.
     std::vector<int> FRetries;
     QHash<int, int> FFailedAttempts;

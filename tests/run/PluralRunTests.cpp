@@ -414,10 +414,11 @@ void TRunTest::catalogueToOtherLanguage_data()
     // Under skip, forms already translated whose number is the destination's stay.
     QTest::newRow("forms that agree kept under skip")
         << french << u"es"_s << true << QStringList{u"%d fichier"_s, u"%d fichiers"_s} << 0;
-    // Forms of another number cannot stand in the destination: made anew, even under skip.
+    // Forms of another number cannot stand in the destination: made anew, even under skip. The
+    // two forms made from the msgid_plural are one request.
     QTest::newRow("forms that disagree made anew under skip")
         << french << u"ru"_s << true << QStringList{u"%d FILE"_s, u"%d FILES"_s, u"%d FILES"_s}
-        << 3;
+        << 2;
 }
 
 void TRunTest::catalogueToOtherLanguage()

@@ -66,6 +66,15 @@ private slots:
     // language: its header, its plural rule and forms (PluralRunTests.cpp).
     void templateToLanguage_data();
     void templateToLanguage();
+    // The translation memory before the engine (MemoryRunTests.cpp).
+    void memoryFillsBeforeTheEngine();
+    void memoryOnlySendsNothing_data();
+    void memoryOnlySendsNothing();
+    void memoryMatchesPluralEntriesWhole_data();
+    void memoryMatchesPluralEntriesWhole();
+    void memoryMarksWhatNeedsReview_data();
+    void memoryMarksWhatNeedsReview();
+
     void catalogueToOtherLanguage_data();
     void catalogueToOtherLanguage();
     void realTemplateToRussian();

@@ -30,6 +30,14 @@ public:
     int DestinationOrdinal = DefaultDestinationLanguage;
     int RequestsAtOnceOption = 1;
     bool MarkFuzzyOption = false;
+    // The translation memory is left out unless a test wants it (and names its database).
+    TMemoryOptions MemoryOption = [] {
+        TMemoryOptions memory;
+        memory.Use = false;
+        memory.LearnOnSave = false;
+        return memory;
+    }();
+    QStringList MemoryProblems;
     bool TranslateState = true;
     bool StopState = false;
 
@@ -70,8 +78,10 @@ public:
     std::optional<QString> AskSaveFileName(const QString&) override { return std::nullopt; }
     TRunOptions Options() override
     {
-        return {UntranslatedOnlyOption, IntelligentOption,    SourceOrdinal,
-                DestinationOrdinal,     RequestsAtOnceOption, MarkFuzzyOption};
+        TRunOptions options{UntranslatedOnlyOption, IntelligentOption,    SourceOrdinal,
+                            DestinationOrdinal,     RequestsAtOnceOption, MarkFuzzyOption};
+        options.Memory = MemoryOption;
+        return options;
     }
     void ShowCommands(const TCommandStates& commands) override
     {
@@ -112,6 +122,7 @@ public:
                              : QString());
     }
     void ShowRunEnd(const QString& summary) override { RunEnds << summary; }
+    void ShowMemoryProblems(const QStringList& problems) override { MemoryProblems << problems; }
 
     // The address the failure line names.
     void SetServiceHost(const QString& host) { FServiceHost = host; }

@@ -429,15 +429,20 @@ void TServiceTest::batchThroughServiceGivesValidCatalogue()
     run.start(batch, {u"--from"_s, u"en"_s, u"--to"_s, u"af"_s, u"--attempts"_s, u"3"_s, source,
                       destination});
     QVERIFY(run.waitForFinished(200000));
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
-             run.readAllStandardError().constData());
+    // Pseudo-localisation is no translation: every message is written, marked fuzzy, and the
+    // batch says the catalogue is not translated.
+    const QByteArray complaints = run.readAllStandardError();
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 2,
+             complaints.constData());
+    QVERIFY2(complaints.contains("258 pseudo-localised"), complaints.constData());
 
     QProcess check;
     check.start(u"msgfmt"_s, {u"-c"_s, u"--statistics"_s, u"-o"_s, u"/dev/null"_s, destination});
     QVERIFY(check.waitForFinished(60000));
     const QByteArray report = check.readAllStandardError();
     QVERIFY2(check.exitCode() == 0, report.constData());
-    QVERIFY2(report.startsWith("258 translated messages."), report.constData());
+    QVERIFY2(report.startsWith("0 translated messages, 258 fuzzy translations."),
+             report.constData());
 
     QFile output(destination);
     QVERIFY(output.open(QIODevice::ReadOnly));

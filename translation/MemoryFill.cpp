@@ -1,0 +1,107 @@
+#include "translation/MemoryFill.h"
+
+#include "po/DestinationAssembly.h"
+#include "po/ItemEntries.h"
+#include "po/TranslationChecks.h"
+
+namespace {
+// A string as written in the source, as the compiled catalogue holds it.
+QString Unescaped(const QString& written)
+{
+    return QString::fromUtf8(PoUnescaped(written));
+}
+
+void AppendPreviousString(QByteArray& lines, const QByteArray& keyword, const QString& text)
+{
+    if (!lines.isEmpty())
+        lines += '\n';
+    const QString written = PoEscaped(text);
+    // A text of several lines is written a line of its own each, after an empty first string.
+    const qsizetype breakAt = written.indexOf(u"\\n");
+    if (breakAt < 0 || breakAt + 2 == written.size()) {
+        lines += "#| " + keyword + " \"" + written.toUtf8() + '"';
+        return;
+    }
+    lines += "#| " + keyword + " \"\"";
+    qsizetype from = 0;
+    while (from < written.size()) {
+        const qsizetype end = written.indexOf(u"\\n", from);
+        const qsizetype next = end < 0 ? written.size() : end + 2;
+        lines += "\n#| \"" + QStringView(written).sliced(from, next - from).toUtf8() + '"';
+        from = next;
+    }
+}
+} // namespace
+
+QByteArray PreviousMessageLines(const TMemoryEntry& message)
+{
+    QByteArray lines;
+    if (message.Context)
+        AppendPreviousString(lines, "msgctxt", *message.Context);
+    AppendPreviousString(lines, "msgid", message.Msgid);
+    if (!message.MsgidPlural.isEmpty())
+        AppendPreviousString(lines, "msgid_plural", message.MsgidPlural);
+    return lines;
+}
+
+TMemoryFill FillFromMemory(TWorkList& workList, const TMemoryLookup& memory, int nearThreshold)
+{
+    TMemoryFill fill;
+    if (memory.Count() == 0)
+        return fill;
+    std::vector<QString> texts;
+    for (const TItemEntry& entry : ItemEntries(workList)) {
+        const std::optional<QString> context =
+            entry.Context ? std::optional<QString>(Unescaped(*entry.Context)) : std::nullopt;
+        const QString msgid = Unescaped(entry.Msgid);
+        const QString plural = Unescaped(entry.MsgidPlural);
+        std::optional<TMemoryMatch> match = memory.Exact(context, msgid, plural, entry.Forms);
+        const bool near = !match && nearThreshold < 100;
+        if (near)
+            match = memory.Near(msgid, plural, entry.Forms, nearThreshold);
+        if (!match)
+            continue;
+
+        texts.clear();
+        TCheckFailure refused = TCheckFailure::None;
+        for (const int index : entry.Items) {
+            const int form = std::max(0, workList.Place(index).Form);
+            if (form >= match->Entry.Forms.size()) {
+                refused = TCheckFailure::Empty;
+                break;
+            }
+            TCheckedTranslation checked = CheckRecalledTranslation(
+                *workList.Item(index), workList.Message(index), workList.FormatFlags(index),
+                PoEscaped(match->Entry.Forms[form]));
+            if (!checked.Accepted()) {
+                refused = checked.Failure;
+                break;
+            }
+            texts.push_back(std::move(checked.Text));
+        }
+        if (refused != TCheckFailure::None) {
+            for (const int index : entry.Items)
+                workList.SetOrigin(index, {TItemSource::None, 0, refused});
+            fill.Refused += int(entry.Items.size());
+            continue;
+        }
+
+        const TItemOrigin origin{near ? TItemSource::MemoryNear : TItemSource::MemoryExact,
+                                 std::uint8_t(match->Similarity), TCheckFailure::None};
+        const QByteArray previous = near ? PreviousMessageLines(match->Entry) : QByteArray();
+        for (std::size_t k = 0; k < entry.Items.size(); ++k) {
+            const int index = entry.Items[k];
+            workList.Item(index)->SetRestoredTranslation(texts[k]);
+            workList.SetOrigin(index, origin);
+            // A near match is a draft of another message, and sources that disagree leave the
+            // choice to the translator: both are marked for review.
+            if (near || match->Disagreeing)
+                workList.SetFuzzy(index, true);
+            if (near)
+                workList.SetPreviousLines(index, previous);
+            fill.Filled.push_back(index);
+        }
+        (near ? fill.Near : fill.Exact) += int(entry.Items.size());
+    }
+    return fill;
+}
