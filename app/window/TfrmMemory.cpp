@@ -61,6 +61,16 @@ void TfrmMemory::FormCreate()
     fileButtons->addStretch();
     files->addLayout(fileButtons);
     layout->addLayout(files, 1);
+    // A PO's or MO's messages name no language pair of their own: the user sees which one Add
+    // files them under.
+    auto* languages = new QLabel(
+        QStringLiteral("PO and MO files added are read as %1 \u2192 %2, the languages chosen in "
+                       "the window.")
+            .arg(FSourceLanguage, FTargetLanguage),
+        this);
+    languages->setObjectName(QStringLiteral("lblLanguages"));
+    languages->setWordWrap(true);
+    layout->addWidget(languages);
 
     chkSystem = new QCheckBox(QStringLiteral("&Use this machine's installed translations"), this);
     chkSystem->setObjectName(QStringLiteral("chkSystem"));
