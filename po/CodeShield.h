@@ -6,9 +6,10 @@
 #include <QStringView>
 
 // The code inside a message that a translator keeps as it stands: command-line options with
-// their metavariables, upper-case code names, backslash escapes of the PO string, URLs, e-mail
-// addresses, file paths, markup tags and entities, and named placeholders. Each piece found is
-// swapped for a token "[#n]", numbered from 1; the brackets keep a token apart from its
+// their metavariables, upper-case code names, identifiers with an underscore, quoted command
+// lines, a line of shell code glued to a tab escape, backslash escapes of the PO string, URLs,
+// e-mail addresses, file paths, markup tags and entities, and named placeholders. Each piece found
+// is swapped for a token "[#n]", numbered from 1; the brackets keep a token apart from its
 // neighbours, and the "#" keeps it apart from the placeholder tokens "[n]" of the item.
 struct TShieldedCode
 {

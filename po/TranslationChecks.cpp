@@ -3,6 +3,7 @@
 #include "po/DestinationAssembly.h"
 #include "text/Escapes.h"
 
+#include <algorithm>
 #include <gettext-po.h>
 #include <memory>
 #include <QRegularExpression>
@@ -109,6 +110,88 @@ void MatchLineBreaks(const QString& msgid, QString& translation)
             translation.chop(length);
 }
 
+// A blank of a PO string at index (a space or tab character of any kind, or the escape "\t"
+// as written): its length, 0 when there is none. Read forwards from a place where escapes
+// start, such as the string's start or the end of its leading line break.
+qsizetype BlankAt(QStringView text, qsizetype index)
+{
+    const QChar c = text[index];
+    if (c == u'\t' || c.category() == QChar::Separator_Space)
+        return 1;
+    return c == u'\\' && index + 1 < text.size() && text[index + 1] == u't' ? 2 : 0;
+}
+
+// The same for the blank that ends just before end, read backwards: "\\t" there is a
+// backslash and a t.
+qsizetype BlankBefore(QStringView text, qsizetype end)
+{
+    const QChar c = text[end - 1];
+    if (c == u'\t' || c.category() == QChar::Separator_Space)
+        return 1;
+    if (c != u't' || end < 2 || text[end - 2] != u'\\')
+        return 0;
+    qsizetype backslashes = 0;
+    for (qsizetype i = end - 2; i >= 0 && text[i] == u'\\'; --i)
+        ++backslashes;
+    return backslashes % 2 == 1 ? 2 : 0;
+}
+
+// Where the blanks at either end of a PO string lie, inside its leading and trailing line
+// breaks: [LeadStart, LeadEnd) and [TrailStart, TrailEnd). A string of nothing but blanks and
+// line breaks has LeadEnd == TrailStart.
+struct TBlankEnds
+{
+    qsizetype LeadStart = 0;
+    qsizetype LeadEnd = 0;
+    qsizetype TrailStart = 0;
+    qsizetype TrailEnd = 0;
+
+    bool OnlyBlanks() const { return LeadEnd == TrailStart; }
+};
+
+TBlankEnds BlankEnds(QStringView text)
+{
+    TBlankEnds ends;
+    ends.LeadStart = LeadingBreak(text);
+    ends.TrailEnd = std::max(ends.LeadStart, text.size() - TrailingBreak(text));
+    ends.LeadEnd = ends.LeadStart;
+    while (ends.LeadEnd < ends.TrailEnd) {
+        const qsizetype length = BlankAt(text, ends.LeadEnd);
+        if (length == 0 || ends.LeadEnd + length > ends.TrailEnd)
+            break;
+        ends.LeadEnd += length;
+    }
+    ends.TrailStart = ends.TrailEnd;
+    while (ends.TrailStart > ends.LeadEnd) {
+        const qsizetype length = BlankBefore(text, ends.TrailStart);
+        if (length == 0 || ends.TrailStart - length < ends.LeadEnd)
+            break;
+        ends.TrailStart -= length;
+    }
+    return ends;
+}
+
+// A page drops a word at the start or the end of a sentence and leaves the space before it,
+// or spaces a full stop off from the last word ("espacio ."): the message's own blanks at its
+// ends are what the translation carries there, as the indentation and alignment of a help
+// text need. Returns false when the translation is nothing but blanks and line breaks, which
+// is no translation of a message that holds more.
+bool MatchBlanks(const QString& msgid, QString& translation)
+{
+    const TBlankEnds message = BlankEnds(msgid);
+    if (message.OnlyBlanks())
+        return true; // a message of blanks alone: nothing tells its blanks from its text
+    const TBlankEnds answer = BlankEnds(translation);
+    if (answer.OnlyBlanks())
+        return false;
+    translation.replace(answer.TrailStart, answer.TrailEnd - answer.TrailStart,
+                        msgid.constData() + message.TrailStart,
+                        message.TrailEnd - message.TrailStart);
+    translation.replace(answer.LeadStart, answer.LeadEnd - answer.LeadStart,
+                        msgid.constData() + message.LeadStart, message.LeadEnd - message.LeadStart);
+    return true;
+}
+
 // The errors libgettextpo reports for the check under way; its handler is a plain function.
 thread_local QStringList* ReportedErrors = nullptr;
 
@@ -209,7 +292,8 @@ TCheckedTranslation CheckTranslation(const TTranslatableItem& item, const QStrin
         checked.Failure = RepairTokens(item, received);
     QString restored = item.Restored(std::move(received));
     // Matched line breaks would make a translation of nothing but "\n": the item has none.
-    if (restored.isEmpty()) {
+    // The blanks come first: a line break that a blank hid from the ends is one there.
+    if (restored.isEmpty() || !MatchBlanks(msgid, restored)) {
         checked.Failure = TCheckFailure::Empty;
         return checked;
     }
@@ -266,6 +350,12 @@ TCheckedTranslation CheckRecalledTranslation(const TTranslatableItem& item, cons
         return checked;
     }
     QString text = translation;
+    // A similar message's translation carries that message's indentation; a recalled one is
+    // held to the blanks and line breaks of the message it fills, as a page's answer is.
+    if (!MatchBlanks(msgid, text)) {
+        checked.Failure = TCheckFailure::Empty;
+        return checked;
+    }
     MatchLineBreaks(msgid, text);
     // A translator may move a placeholder word or write it twice, never drop it; the code the
     // shield keeps (option names, metavariables) is the translator's to render.

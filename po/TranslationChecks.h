@@ -7,8 +7,9 @@
 
 // The checks a translation passes before it is used, the way msgfmt -c would judge the
 // catalogue: the item's tokens each come back once (a token the page spaced out or wrote with
-// other brackets is put right), a leading or trailing line break of the message is matched (put
-// right mechanically), and the format directives of an entry flagged with a format agree with
+// other brackets is put right), a leading or trailing line break of the message is matched and
+// the message's own blanks (spaces, tabs) at its ends replace the translation's (both put right
+// mechanically), and the format directives of an entry flagged with a format agree with
 // the msgid's (judged by GNU libgettextpo, the library behind msgfmt).
 enum class TCheckFailure
 {
@@ -24,7 +25,7 @@ enum class TCheckFailure
     // message would end there.
     NulCharacter,
     // Nothing is left of the answer once restored (it was no more than the full stop or the
-    // brackets the item added).
+    // brackets the item added, or blanks).
     Empty,
 };
 
@@ -58,8 +59,9 @@ QByteArray PoUnescaped(QStringView text);
 
 // Checks a translation recalled from a translation memory for item: translation is the
 // memory's text as a PO string writes it (PoEscaped), msgid and formatFlags as for
-// CheckTranslation. The same rules, for a human's text: the line breaks at the ends matched,
-// every placeholder word of the message present, no NUL, and the format directives accepted.
+// CheckTranslation. The same rules, for a human's text: the blanks and line breaks at the ends
+// matched, every placeholder word of the message present, no NUL, and the format directives
+// accepted.
 TCheckedTranslation CheckRecalledTranslation(const TTranslatableItem& item, const QString& msgid,
                                              const QStringList& formatFlags,
                                              const QString& translation);

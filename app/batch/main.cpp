@@ -158,7 +158,8 @@ int main(int argc, char* argv[])
                         "the fuzzy flag, so that msgfmt leaves it out until someone has looked.")},
         {noKeepCode,
          QStringLiteral("Let the translation page see command-line options, upper-case names, "
-                        "escapes, URLs, e-mail addresses, paths, tags and named placeholders; "
+                        "identifiers, quoted commands, lines of shell code, escapes, URLs, "
+                        "e-mail addresses, paths, tags and named placeholders; "
                         "by default the intelligent translation keeps them unchanged.")},
         {attempts,
          QStringLiteral("Give up a message after N failed requests in a row; it stays "

@@ -18,6 +18,8 @@ private slots:
     void damagedTranslations();
     void codeTokensChecked_data();
     void codeTokensChecked();
+    void blanksAtTheEnds_data();
+    void blanksAtTheEnds();
     void poUnescaped_data();
     void poUnescaped();
 };
@@ -134,6 +136,67 @@ void TChecksTest::codeTokensChecked()
     const TCheckedTranslation checked = CheckTranslation(item, msgid, {}, answer);
     QCOMPARE(checked.Failure, failure);
     QCOMPARE(checked.Text, used);
+}
+
+// The message's own blanks at its ends are the translation's: what a page drops or adds there
+// (a word dropped at the start leaves its space, a full stop spaced off leaves one at the end)
+// is put right, beside the line breaks and the escapes the item keeps at the ends.
+void TChecksTest::blanksAtTheEnds_data()
+{
+    QTest::addColumn<QString>("msgid");
+    // 0: not intelligent, 1: intelligent, 2: code and markup kept too.
+    QTest::addColumn<int>("protection");
+    QTest::addColumn<QString>("answer");
+    // Empty for an answer refused as empty.
+    QTest::addColumn<QString>("used");
+
+    QTest::newRow("leading space gained, word dropped")
+        << u"You have mail in $_"_s << 1 << u" Tienes correo en [1]."_s << u"Tienes correo en $_"_s;
+    QTest::newRow("leading spaces gained, not intelligent")
+        << u"Do you want to continue?"_s << 0 << u"  Quieres continuar?"_s
+        << u"Quieres continuar?"_s;
+    QTest::newRow("trailing space gained, full stop spaced off")
+        << u"Ignore changes whose lines are all blank"_s << 1
+        << u"Ignora cambios cuyas líneas son todo espacio ."_s
+        << u"Ignora cambios cuyas líneas son todo espacio"_s;
+    QTest::newRow("trailing space gained after a token")
+        << u"but it is %s"_s << 1 << u"pero es [1] "_s << u"pero es %s"_s;
+    QTest::newRow("no-break space gained") << u"Hello"_s << 0 << u"\u00a0Hola"_s << u"Hola"_s;
+    QTest::newRow("message's own blanks kept")
+        << u"  -B, --ignore-blank-lines  ignore changes "_s << 2
+        << u"  [#1], [#2]  ignora cambios "_s << u"  -B, --ignore-blank-lines  ignora cambios "_s;
+    QTest::newRow("leading blanks lost") << u"  -B, --ignore-blank-lines  ignore changes"_s << 0
+                                         << u"-B, --ignore-blank-lines  ignora cambios"_s
+                                         << u"  -B, --ignore-blank-lines  ignora cambios"_s;
+    QTest::newRow("trailing blank lost") << u"Status: "_s << 1 << u"Estado:."_s << u"Estado: "_s;
+    QTest::newRow("blanks changed for others")
+        << u" \\tDone\\t"_s << 0 << u"\t Hecho  "_s << u" \\tHecho\\t"_s;
+    QTest::newRow("kept escapes at the ends, blanks inside them")
+        << u"\\tDone\\n"_s << 2 << u" Hecho ."_s << u"\\tHecho\\n"_s;
+    QTest::newRow("blank before the final newline")
+        << u"Done\\n"_s << 0 << u"Hecho \\n"_s << u"Hecho\\n"_s;
+    QTest::newRow("blanks after the leading newline")
+        << u"\\n  Usage"_s << 0 << u"\\nUso"_s << u"\\n  Uso"_s;
+    QTest::newRow("newline behind a blank the message has not")
+        << u"Done"_s << 0 << u"Hecho\\n "_s << u"Hecho"_s;
+    QTest::newRow("escaped backslash and a t are no tab")
+        << u"in C:\\\\t"_s << 0 << u"en C:\\\\t"_s << u"en C:\\\\t"_s;
+    QTest::newRow("nothing but blanks") << u"Done"_s << 0 << u" \\t "_s << QString();
+    QTest::newRow("nothing but blanks and the full stop")
+        << u"Done\\n"_s << 2 << u" ."_s << QString();
+}
+
+void TChecksTest::blanksAtTheEnds()
+{
+    QFETCH(QString, msgid);
+    QFETCH(int, protection);
+    QFETCH(QString, answer);
+    QFETCH(QString, used);
+
+    const TTranslatableItem item(msgid, protection > 0, protection > 1);
+    const TCheckedTranslation checked = CheckTranslation(item, msgid, {}, answer);
+    QCOMPARE(checked.Text, used);
+    QCOMPARE(checked.Failure, used.isEmpty() ? TCheckFailure::Empty : TCheckFailure::None);
 }
 
 // The bytes msgfmt makes of a PO string, which the NUL and format checks judge.

@@ -135,6 +135,64 @@ void TestCodeShield::codeIsShielded_data()
         << u"%(value).1f left"_s << u"[#1] left"_s << QStringList{u"[#1]=%(value).1f"_s}
         << u"[#1] restantes"_s << u"%(value).1f restantes"_s;
 
+    // A program's own identifiers.
+    QTest::newRow("identifier with an underscore, beside a printf word")
+        << u"xtrace_set: %d: invalid file descriptor"_s << u"[#1]: [1] invalid file descriptor"_s
+        << QStringList{u"[1]=%d:"_s, u"[#1]=xtrace_set"_s}
+        << u"[#1]: [1] descriptor de archivo no válido"_s
+        << u"xtrace_set: %d: descriptor de archivo no válido"_s;
+    QTest::newRow("identifiers with several underscores and digits")
+        << u"Call initialize_job_control on x86_64"_s << u"Call [#1] on [#2]."_s
+        << QStringList{u"[#1]=initialize_job_control"_s, u"[#2]=x86_64"_s}
+        << u"Llama [#1] en [#2]."_s << u"Llama initialize_job_control en x86_64"_s;
+
+    // Quoted command lines; the quotes stay in the text.
+    QTest::newRow("quoted command of a well-known program")
+        << u"Please, use 'git pull' first"_s << u"Please, use '[#1]' first."_s
+        << QStringList{u"[#1]=git pull"_s} << u"Por favor, usa '[#1]' primero."_s
+        << u"Por favor, usa 'git pull' primero"_s;
+    QTest::newRow("quoted command with an option")
+        << u"For example: `popd +0' removes the first"_s
+        << u"For example: `[#1]' removes the first."_s << QStringList{u"[#1]=popd +0"_s}
+        << u"Por ejemplo: `[#1]' quita el primero."_s
+        << u"Por ejemplo: `popd +0' quita el primero"_s;
+    QTest::newRow("command between escaped double quotes")
+        << u"use \\\"apt list --upgradable\\\" to see them"_s << u"use [#1][#2][#3] to see them"_s
+        << QStringList{u"[#1]=\\\""_s, u"[#2]=apt list --upgradable"_s, u"[#3]=\\\""_s}
+        << u"usa [#1][#2][#3] para verlos"_s << u"usa \\\"apt list --upgradable\\\" para verlos"_s;
+    QTest::newRow("program's page by its hyphenated name")
+        << u"See 'man apt-cdrom' for more"_s << u"See '[#1]' for more."_s
+        << QStringList{u"[#1]=man apt-cdrom"_s} << u"Ver '[#1]' para más."_s
+        << u"Ver 'man apt-cdrom' para más"_s;
+    QTest::newRow("hyphenated program")
+        << u"Run 'apt-mark auto' instead"_s << u"Run '[#1]' instead."_s
+        << QStringList{u"[#1]=apt-mark auto"_s} << u"Ejecuta '[#1]' en cambio."_s
+        << u"Ejecuta 'apt-mark auto' en cambio"_s;
+    QTest::newRow("shell syntax with a metavariable")
+        << u"The `then COMMANDS' list runs"_s << u"The `[#1]' list runs."_s
+        << QStringList{u"[#1]=then COMMANDS"_s} << u"La lista `[#1]' corre."_s
+        << u"La lista `then COMMANDS' corre"_s;
+
+    // A line of shell code after a tab is one token with it; a description after a tab is
+    // translated.
+    QTest::newRow("lines of shell code")
+        << u"Equivalent to\\n    \\twhile (( EXP2 )); do\\n    \\tdone\\n"_s
+        << u"Equivalent to[#1]    [#2][#3]    [#4]."_s
+        << QStringList{u"[#1]=\\n"_s, u"[#2]=\\twhile (( EXP2 )); do"_s, u"[#3]=\\n"_s,
+                       u"[#4]=\\tdone"_s}
+        << u"Equivalente a[#1]    [#2][#3]    [#4]."_s
+        << u"Equivalente a\\n    \\twhile (( EXP2 )); do\\n    \\tdone\\n"_s;
+    QTest::newRow("description after an option and a tab")
+        << u"  -l\\tdo not print tilde-prefixed versions"_s
+        << u"  [#1][#2]do not print tilde-prefixed versions"_s
+        << QStringList{u"[#1]=-l"_s, u"[#2]=\\t"_s}
+        << u"  [#1][#2]no imprime las versiones con tilde"_s
+        << u"  -l\\tno imprime las versiones con tilde"_s;
+    QTest::newRow("wrapped description starting with a reserved word")
+        << u"FCEDIT, then EDITOR,\\n\\t\\tthen vi"_s << u"[#1], then [#2],[#3]then vi"_s
+        << QStringList{u"[#1]=FCEDIT"_s, u"[#2]=EDITOR"_s, u"[#3]=\\n\\t\\t"_s}
+        << u"[#1], luego [#2],[#3]luego vi"_s << u"FCEDIT, luego EDITOR,\\n\\t\\tluego vi"_s;
+
     // Left to the placeholder protection, which takes the whole word: no token inside a token.
     QTest::newRow("option glued to a printf word")
         << u"--format=%s"_s << u"[1]"_s << QStringList{u"[1]=--format=%s"_s} << u"[1]"_s
@@ -182,6 +240,17 @@ void TestCodeShield::wordsStayInTheText_data()
         << u"I/O error and/or more"_s << u"I/O error and/or more."_s;
     QTest::newRow("comparison signs") << u"a < b and c > d"_s << u"a < b and c > d"_s;
     QTest::newRow("accelerator") << u"&File"_s << u"File."_s;
+    QTest::newRow("accelerators with an underscore")
+        << u"Save _As or Pr_eferences"_s << u"Save _As or Pr_eferences."_s;
+    QTest::newRow("metavariable alone") << u"table_name"_s << u"table_name"_s;
+    QTest::newRow("quoted word") << u"Type 'yes' to go on"_s << u"Type 'yes' to go on."_s;
+    QTest::newRow("quoted label") << u"Choose 'Save as' first"_s << u"Choose 'Save as' first."_s;
+    QTest::newRow("quoted prose of two words")
+        << u"the `quick substitution' character"_s << u"the `quick substitution' character"_s;
+    QTest::newRow("quoted words after an apostrophe")
+        << u"don't say 'make it so' twice"_s << u"don't say 'make it so' twice"_s;
+    QTest::newRow("quoted words beside a command's")
+        << u"a 'man page' or 'info' page"_s << u"a 'man page' or 'info' page"_s;
 }
 
 void TestCodeShield::wordsStayInTheText()

@@ -1,7 +1,6 @@
+#include "memory/MemoryStore.h"
 #include "RunTest.h"
 #include "RunTestSupport.h"
-
-#include "memory/MemoryStore.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -20,28 +19,28 @@ const QStringList Header = {
 // similar message of, one whose recalled translation drops its directive, and two that send the
 // same text.
 const QStringList Catalogue = Header + QStringList{
-    u"msgid \"Open file\""_s,
-    u"msgstr \"\""_s,
-    QString(),
-    u"msgid \"Open files\""_s,
-    u"msgstr \"\""_s,
-    QString(),
-    u"msgctxt \"menu\""_s,
-    u"msgid \"Close\""_s,
-    u"msgstr \"\""_s,
-    QString(),
-    u"#, c-format"_s,
-    u"msgid \"%d files\""_s,
-    u"msgstr \"\""_s,
-    QString(),
-    u"msgctxt \"first\""_s,
-    u"msgid \"Gamma\""_s,
-    u"msgstr \"\""_s,
-    QString(),
-    u"msgctxt \"second\""_s,
-    u"msgid \"Gamma\""_s,
-    u"msgstr \"\""_s,
-};
+                                           u"msgid \"Open file\""_s,
+                                           u"msgstr \"\""_s,
+                                           QString(),
+                                           u"msgid \"Open files\""_s,
+                                           u"msgstr \"\""_s,
+                                           QString(),
+                                           u"msgctxt \"menu\""_s,
+                                           u"msgid \"Close\""_s,
+                                           u"msgstr \"\""_s,
+                                           QString(),
+                                           u"#, c-format"_s,
+                                           u"msgid \"%d files\""_s,
+                                           u"msgstr \"\""_s,
+                                           QString(),
+                                           u"msgctxt \"first\""_s,
+                                           u"msgid \"Gamma\""_s,
+                                           u"msgstr \"\""_s,
+                                           QString(),
+                                           u"msgctxt \"second\""_s,
+                                           u"msgid \"Gamma\""_s,
+                                           u"msgstr \"\""_s,
+                                       };
 
 // What the installed catalogue of the test says, compiled by msgfmt into path.
 bool WriteMoFile(const QString& path, const QStringList& entries)
@@ -50,8 +49,8 @@ bool WriteMoFile(const QString& path, const QStringList& entries)
     QFile file(po);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write((QStringList{u"msgid \"\""_s, u"msgstr \"Content-Type: text/plain; charset=UTF-8\\n\""_s,
-                            QString()} +
+    file.write((QStringList{u"msgid \"\""_s,
+                            u"msgstr \"Content-Type: text/plain; charset=UTF-8\\n\""_s, QString()} +
                 entries)
                    .join(u'\n')
                    .toUtf8());
@@ -62,12 +61,23 @@ bool WriteMoFile(const QString& path, const QStringList& entries)
 }
 
 const QStringList MoEntries = {
-    u"msgid \"Open file\""_s, u"msgstr \"Lêer oopmaak\""_s, QString(),
-    u"msgid \"Close\""_s, u"msgstr \"Sluit\""_s, QString(),
-    u"msgctxt \"menu\""_s, u"msgid \"Close\""_s, u"msgstr \"Maak toe\""_s, QString(),
-    u"msgid \"%d files\""_s, u"msgstr \"lêers\""_s, QString(),
-    u"msgid \"%d file\""_s, u"msgid_plural \"%d files\""_s,
-    u"msgstr[0] \"%d lêer\""_s, u"msgstr[1] \"%d lêers\""_s,
+    u"msgid \"Open file\""_s,
+    u"msgstr \"Lêer oopmaak\""_s,
+    QString(),
+    u"msgid \"Close\""_s,
+    u"msgstr \"Sluit\""_s,
+    QString(),
+    u"msgctxt \"menu\""_s,
+    u"msgid \"Close\""_s,
+    u"msgstr \"Maak toe\""_s,
+    QString(),
+    u"msgid \"%d files\""_s,
+    u"msgstr \"lêers\""_s,
+    QString(),
+    u"msgid \"%d file\""_s,
+    u"msgid_plural \"%d files\""_s,
+    u"msgstr[0] \"%d lêer\""_s,
+    u"msgstr[1] \"%d lêers\""_s,
 };
 
 // A session whose memory is a database of its own with the installed catalogue above as a
@@ -76,7 +86,8 @@ struct TMemoryFixture
 {
     QTemporaryDir Folder;
     TTestHost Host;
-    TScriptedHttpServer Server{[](const QByteArray& request, int) { return CapitalsPage(request); }};
+    TScriptedHttpServer Server{
+        [](const QByteArray& request, int) { return CapitalsPage(request); }};
 
     bool Prepare()
     {
@@ -114,7 +125,7 @@ void TRunTest::memoryFillsBeforeTheEngine()
     // recalled "%d files" lost sends it to the page.
     QStringList sent = RequestedTexts(fixture.Server);
     sent.sort();
-    QCOMPARE(sent, (QStringList{u"Gamma."_s, u"[1] files."_s}));
+    QCOMPARE(sent, (QStringList{u"Gamma."_s, u"[1] files"_s}));
 
     const QStringList& destination = fixture.Host.Destination;
     // The same message: no mark, the context preferred over the message without one.
@@ -141,11 +152,15 @@ void TRunTest::memoryFillsBeforeTheEngine()
     QCOMPARE(fixture.Host.RunEnds.last(),
              u"6 translated: 3 from memory (2 exact, 1 near), 3 by machine translation"_s);
     const TWorkList& list = session.Run().WorkList();
-    const int nearItem = sourceNear + 1;
-    QCOMPARE(list.Origin(nearItem).Source, TItemSource::MemoryNear);
-    QCOMPARE(list.Origin(nearItem).Similarity, 90);
-    QCOMPARE(list.Origin(nearItem - 3).Source, TItemSource::MemoryExact);
-    QCOMPARE(list.Origin(int(Catalogue.indexOf(u"msgid \"%d files\""_s)) + 1).Source,
+    // The list's lines are the source's shaped for the destination (its header's fields).
+    const auto item = [&list](qsizetype msgidLine) {
+        return list.SourceMap().Destination(int(msgidLine)) + 1;
+    };
+    QCOMPARE(list.Origin(item(sourceNear)).Source, TItemSource::MemoryNear);
+    QCOMPARE(list.Origin(item(sourceNear)).Similarity, 90);
+    QCOMPARE(list.Origin(item(Catalogue.indexOf(u"msgid \"Open file\""_s))).Source,
+             TItemSource::MemoryExact);
+    QCOMPARE(list.Origin(item(Catalogue.indexOf(u"msgid \"%d files\""_s))).Source,
              TItemSource::Engine);
 }
 
@@ -244,8 +259,7 @@ void TRunTest::memoryMarksWhatNeedsReview()
         TMemoryEntry entry;
         entry.Msgid = u"Open file"_s;
         entry.Forms = QStringList{u"Maak lêer oop"_s};
-        store.LearnSavedEntries(fixture.Folder.filePath(u"saved.po"_s), {entry}, u"en"_s,
-                                u"af"_s);
+        store.LearnSavedEntries(fixture.Folder.filePath(u"saved.po"_s), {entry}, u"en"_s, u"af"_s);
     }
     fixture.Host.Source = Lines(Header + QStringList{u"msgid \"Open file\""_s, u"msgstr \"\""_s});
     fixture.Host.MarkFuzzyOption = markFuzzy;
