@@ -19,7 +19,9 @@ class TMemoryStore
 public:
     // Opens the database at path, making it (and its folder) when missing. One that is corrupt
     // or of another version is set aside as path + ".corrupt" and a new one is made; Notices()
-    // says so. Raises EQuillbridgeError when none can be opened (a folder that cannot be made).
+    // says so. Never raises: a memory that cannot be opened (a folder that cannot be made, a
+    // file locked past the busy timeout) is said in Notices(), holds nothing and reports each
+    // write as a problem; a read-only one is read but learns nothing.
     explicit TMemoryStore(const QString& path);
     ~TMemoryStore();
     TMemoryStore(const TMemoryStore&) = delete;
@@ -53,7 +55,8 @@ public:
     // saved by a translator to file: they replace what was learned from that file before.
     TMemoryImport LearnSaved(const QString& file, const QByteArray& poText,
                              const QString& sourceLanguage, const QString& targetLanguage);
-    // Learns entries directly (tests, the batch's --learn).
+    // Learns entries directly (tests, the batch's --learn). This, RemoveFile and Clear add a
+    // sentence to Notices() when the write fails.
     void LearnSavedEntries(const QString& file, const std::vector<TMemoryEntry>& entries,
                            const QString& sourceLanguage, const QString& targetLanguage);
     // Empties the memory: every source and record.
@@ -64,7 +67,9 @@ public:
     // Records of the memory, for the dialog's figures.
     int RecordCount() const;
 
-    // A view of the records selection takes, ready for many fast lookups (one run).
+    // A view of the records selection takes, ready for many fast lookups (one run). It is kept
+    // beside the database (path + ".lookup-…") for the next run with the same selection, while
+    // the memory is unchanged.
     std::unique_ptr<TMemoryLookup> Lookup(const TMemorySelection& selection) const;
 
 private:

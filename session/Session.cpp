@@ -4,6 +4,7 @@
 #include "base/Languages.h"
 #include "po/PluralEntries.h"
 #include "po/PoHeader.h"
+#include "po/PoQuickSyntax.h"
 #include "po/PoSyntax.h"
 
 TQuillbridgeSession::TQuillbridgeSession(TSessionHost& host, QString serviceHost,
@@ -290,7 +291,13 @@ void TQuillbridgeSession::LearnDestination()
     const TRunOptions options = FHost.Options();
     if (!options.Memory.LearnOnSave)
         return;
-    const QString text = FHost.DestinationLines().GetText();
+    const TLineList lines = FHost.DestinationLines();
+    // A destination that does not parse is work in progress: it is saved as it stands, and the
+    // memory learns from it once it is a catalogue again.
+    if (!PoSyntaxProvedSound(lines) &&
+        !PoSyntaxErrors(ToUtf8Lines(lines), FDocuments.FDestinationFileName, 1).isEmpty())
+        return;
+    const QString text = lines.GetText();
     const TMemoryImport learned = Memory().LearnSaved(
         FDocuments.FDestinationFileName, text.toUtf8(), GettextCode(options.SourceLanguage),
         GettextCode(options.DestinationLanguage));
