@@ -178,6 +178,21 @@ private slots:
     void interruptWritesTheTranslatedPart();
     void secondSignalEndsAtOnce();
 
+    // The translation memory's options (BatchMemoryTests.cpp).
+    void memoryOnlyFillsFromAnMo_data();
+    void memoryOnlyFillsFromAnMo();
+    void exportWritesTmx_data();
+    void exportWritesTmx();
+    void learnTeachesTheNextRun_data();
+    void learnTeachesTheNextRun();
+    void badMemoryFileReported_data();
+    void badMemoryFileReported();
+    void damagedDatabaseSetAside();
+    void systemCataloguesUnlessTurnedOff_data();
+    void systemCataloguesUnlessTurnedOff();
+    void nearMatchThreshold_data();
+    void nearMatchThreshold();
+
 private:
     QTemporaryDir FDirectory;
     std::optional<TFreshMemory> FMemory;

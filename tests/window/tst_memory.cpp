@@ -1,8 +1,11 @@
 // The translation memory as the window offers it: Configuration > Fill from memory only, the
 // Translation memory dialog, and what a saved destination teaches the next run.
 
+#include "base/Languages.h"
 #include "common/FreshMemory.h"
+#include "common/LineLists.h"
 #include "window/TfrmMemory.h"
+#include "window/TPoEditor.h"
 #include "WindowTest.h"
 
 #include <optional>
@@ -37,6 +40,22 @@ namespace {
     poll.start();
     window.actMemory->trigger();
     return shown;
+}
+
+// A catalogue with a Spanish translation of a message that ThreeMessages does not have.
+const QByteArray SpanishCatalogue = "msgid \"\"\n"
+                                    "msgstr \"\"\n"
+                                    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                                    "\n"
+                                    "msgid \"Print the page.\"\n"
+                                    "msgstr \"Imprimir la p\xC3\xA1gina.\"\n";
+
+// The msgstr lines of the destination.
+QStringList Msgstrs(TfrmMain& window)
+{
+    QStringList msgstrs = LinesOf(window.seDestination->Lines());
+    msgstrs.removeIf([](const QString& line) { return !line.startsWith(u"msgstr"_s); });
+    return msgstrs;
 }
 
 QStringList ListedFiles(const TfrmMemory& dialog)
@@ -106,6 +125,9 @@ private slots:
             QCOMPARE(dialog.seNearThreshold->maximum(), 100);
             QCOMPARE(dialog.seNearThreshold->value(), 80);
             QVERIFY(!dialog.btnRemove->isEnabled());
+            const auto* languages = dialog.findChild<QLabel*>(u"lblLanguages"_s);
+            QVERIFY(languages);
+            QVERIFY2(languages->text().contains(u"en → af"_s), qPrintable(languages->text()));
             // On the box itself: a click beside its text misses it.
             QTest::mouseClick(dialog.chkSystem, Qt::LeftButton, {}, QPoint(6, 6));
             dialog.chkLearn->setFocus();
@@ -212,6 +234,133 @@ private slots:
         QCOMPARE(boxes.Seen.Count, 1);
         QCOMPARE(boxes.Seen.Icon, QMessageBox::Question);
         QCOMPARE(window->Memory().Files().isEmpty(), cleared);
+    }
+
+    // Add reads a file in the languages the window translates between; its translations are
+    // found for them.
+    void addReadsInTheWindowsLanguages()
+    {
+        const QString file = Fixture(u"spanish.po"_s, SpanishCatalogue);
+        const auto window = ShowMainWindow();
+        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::Spanish));
+        QString records, status;
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            QVERIFY(dialog.findChild<QLabel*>(u"lblLanguages"_s)->text().contains(u"en → es"_s));
+            dialog.AddPath(file);
+            records = dialog.lblRecords->text();
+            status = dialog.lblStatus->text();
+        }));
+        QCOMPARE(records, u"The memory holds 1 translation(s)."_s);
+        QCOMPARE(status, u"1 translation(s) read from 1 file(s) of \"%1\"."_s.arg(file));
+        TMemorySelection spanish;
+        spanish.SourceLanguage = u"en"_s;
+        spanish.TargetLanguage = u"es"_s;
+        const std::optional<TMemoryMatch> match =
+            window->Memory().Lookup(spanish)->Exact(std::nullopt, u"Print the page."_s, {}, 1);
+        QVERIFY(match);
+        QCOMPARE(match->Entry.Forms, QStringList{u"Imprimir la página."_s});
+        TMemorySelection german = spanish;
+        german.TargetLanguage = u"de"_s;
+        QVERIFY(!window->Memory().Lookup(german)->Exact(std::nullopt, u"Print the page."_s, {}, 1));
+    }
+
+    // A file the memory cannot read is named in a warning.
+    void unreadableFileShownAsWarning()
+    {
+        const QString file = Fixture(u"broken.mo"_s, "not a compiled catalogue\n");
+        const auto window = ShowMainWindow();
+        TMessageBoxWatcher boxes;
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) { dialog.AddPath(file); }));
+        QCOMPARE(boxes.Seen.Count, 1);
+        QCOMPARE(boxes.Seen.Icon, QMessageBox::Warning);
+        QVERIFY2(boxes.Seen.Text.contains(file), qPrintable(boxes.Seen.Text));
+    }
+
+    // Export... writes the memory as TMX, the suffix added to a name typed without one.
+    void exportWritesTmx()
+    {
+        const QString file = Fixture(u"export.po"_s, SpanishCatalogue);
+        const QString tmx = FDir.filePath(u"memory"_s);
+        const auto window = ShowMainWindow();
+        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::Spanish));
+        QString status;
+        QStringList filters;
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            dialog.AddPath(file);
+            TFileDialogAnswer answer(tmx);
+            QTest::mouseClick(dialog.btnExport, Qt::LeftButton);
+            QCOMPARE(answer.Shown, 1);
+            filters = answer.NameFilters;
+            status = dialog.lblStatus->text();
+        }));
+        QCOMPARE(filters, QStringList{u"TMX Files (*.tmx)"_s});
+        QCOMPARE(status, u"1 translation unit(s) written to \"%1.tmx\"."_s.arg(tmx));
+        const QByteArray written = ReadFile(tmx + u".tmx"_s);
+        QVERIFY2(written.contains("<tmx version=\"1.4\"") &&
+                     written.contains(u"Imprimir la página."_s.toUtf8()),
+                 written.constData());
+    }
+
+    // A damaged memory database is set aside when the memory is first opened, and the window
+    // says so in a warning.
+    void damagedDatabaseShownAsWarning()
+    {
+        const QString database = FMemory->Path() + u"/quillbridge/memory.sqlite"_s;
+        QVERIFY(QDir().mkpath(FMemory->Path() + u"/quillbridge"_s));
+        WriteFile(database, QByteArray(4096, 'x'));
+        const auto window = ShowMainWindow();
+        TMessageBoxWatcher boxes;
+        QVERIFY(WithMemoryDialog(*window, [](TfrmMemory&) {}));
+        QCOMPARE(boxes.Seen.Count, 1);
+        QCOMPARE(boxes.Seen.Icon, QMessageBox::Warning);
+        QVERIFY2(boxes.Seen.Text.contains(database + u".corrupt"_s), qPrintable(boxes.Seen.Text));
+    }
+
+    void savedTranslationsFillTheNextRun_data()
+    {
+        QTest::addColumn<bool>("learn");
+
+        QTest::newRow("learning from saves") << true;
+        QTest::newRow("not learning") << false;
+    }
+
+    // A destination translated by the engine and saved teaches the memory; translating the same
+    // messages again from memory only fills them without a request.
+    void savedTranslationsFillTheNextRun()
+    {
+        QFETCH(bool, learn);
+
+        TScriptedHttpServer server(GermanPage());
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const QString first = Fixture(u"first.po"_s, ThreeMessages);
+        const QString second = Fixture(u"second.po"_s, ThreeMessages);
+        const auto window = ShowMainWindow();
+        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::German));
+        window->MemorySettings().LearnOnSave = learn;
+        const QStringList german{u"msgstr \"Die Datei öffnen.\""_s,
+                                 u"msgstr \"Die Datei speichern.\""_s,
+                                 u"msgstr \"Das Fenster schließen.\""_s};
+        window->FileOpen1Accept(first);
+        window->actTranslate->trigger();
+        QVERIFY(WaitForRunEnd(*window));
+        QCOMPARE(server.RequestCount(), 3);
+        QCOMPARE(Msgstrs(*window), german);
+        {
+            TFileDialogAnswer answer(FDir.filePath(u"first.de.po"_s));
+            window->actSaveDestinationAs->trigger();
+            QCOMPARE(answer.Shown, 1);
+        }
+        QVERIFY(!window->Unsaved().Destination);
+
+        window->FileOpen1Accept(second);
+        window->actMemoryOnly->setChecked(true);
+        window->actTranslate->trigger();
+        QVERIFY(WaitForRunEnd(*window));
+
+        QCOMPARE(server.RequestCount(), 3);
+        QCOMPARE(Msgstrs(*window), learn ? german : QStringList(3, u"msgstr \"\""_s));
+        QVERIFY2(!learn || window->sbStatusMessage->text().contains(u"3 from memory"_s),
+                 qPrintable(window->sbStatusMessage->text()));
     }
 };
 
