@@ -89,17 +89,16 @@ void TBatchTest::memoryOnlyFillsFromAnMo()
         QStandardPaths::findExecutable(u"msgunfmt"_s).isEmpty())
         QSKIP("msgfmt or msgunfmt is not installed");
     const QString mo = FDirectory.filePath(u"diffutils.es.mo"_s);
-    QVERIFY(RunGettextTool(u"msgfmt"_s, {u"-o"_s, mo, QStringLiteral(QB_TEST_DATA_DIR
-                                                                     "/diffutils.es.po")}));
+    QVERIFY(RunGettextTool(u"msgfmt"_s,
+                           {u"-o"_s, mo, QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po")}));
     const QString destination = FDirectory.filePath(u"memory-only.es.po"_s);
     TScriptedHttpServer server(
         [](const QByteArray& request, int) { return CapitalsPage(request); });
 
-    TBatch batch(server, options + QStringList{u"--memory"_s, mo, u"--memory-only"_s, u"--to"_s,
-                                               u"es"_s,
-                                               QStringLiteral(QB_TEST_DATA_DIR
-                                                              "/diffutils.untranslated.po"),
-                                               destination});
+    TBatch batch(
+        server, options + QStringList{u"--memory"_s, mo, u"--memory-only"_s, u"--to"_s, u"es"_s,
+                                      QStringLiteral(QB_TEST_DATA_DIR "/diffutils.untranslated.po"),
+                                      destination});
     QVERIFY(batch.Finish());
 
     const QString errors = QString::fromLocal8Bit(batch.Process.readAllStandardError());
@@ -145,8 +144,8 @@ void TBatchTest::exportWritesTmx()
     const TTmx written = ReadTmx(ReadFile(tmx));
     QVERIFY(written.Valid);
     QVERIFY2(written.Units >= 258, qPrintable(QString::number(written.Units)));
-    QVERIFY2(errors.contains(u"quillbridge-batch: %1 translation unit(s) written to \"%2\"."_s.arg(
-                 written.Units)
+    QVERIFY2(errors.contains(u"quillbridge-batch: %1 translation unit(s) written to \"%2\"."_s
+                                 .arg(written.Units)
                                  .arg(tmx)),
              qPrintable(errors));
     // A message of diffutils and its Spanish, each a <seg> of its own.
@@ -302,8 +301,8 @@ void TBatchTest::systemCataloguesUnlessTurnedOff()
     TScriptedHttpServer server(
         [](const QByteArray& request, int) { return CapitalsPage(request); });
 
-    TBatch batch(server, options + QStringList{u"--memory-only"_s, u"--to"_s, u"de"_s, source,
-                                               destination});
+    TBatch batch(
+        server, options + QStringList{u"--memory-only"_s, u"--to"_s, u"de"_s, source, destination});
     QVERIFY(batch.Finish());
 
     QCOMPARE(server.RequestCount(), 0);
