@@ -1,5 +1,7 @@
 #include "BatchHost.h"
 
+#include "base/Errors.h"
+
 #include <cstdio>
 #include <QCoreApplication>
 #include <unistd.h>
@@ -58,6 +60,14 @@ void TBatchHost::ShowAttemptFailure(const std::optional<TAttemptFailure>& failur
     const QString text = NextAttemptText(FServiceHost, failure->Fault, failure->Pause);
     std::fprintf(stderr, "%squillbridge-batch: %s\n", FBarShown ? "\r\x1b[K" : "",
                  text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void TBatchHost::ShowMemoryProblems(const QStringList& problems)
+{
+    for (const QString& problem : problems)
+        std::fprintf(stderr, "%squillbridge-batch: %s\n", FBarShown ? "\r\x1b[K" : "",
+                     ErrorSentence(problem).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

@@ -35,6 +35,9 @@ public:
     void ShowEngine(const QString& text) override;
     // Each kind of failure once, when it first happens; the summary counts them all.
     void ShowAttemptFailure(const std::optional<TAttemptFailure>& failure) override;
+    // Each problem on its own line, as the other complaints are; the run goes on without what
+    // failed.
+    void ShowMemoryProblems(const QStringList& problems) override;
     // Ends the event loop that the run went on in.
     void ShowRunEnd(const QString& summary) override;
 

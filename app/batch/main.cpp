@@ -5,6 +5,7 @@
 #include "base/Languages.h"
 #include "BatchHost.h"
 #include "BatchInterrupt.h"
+#include "BatchMemory.h"
 #include "files/DocumentFile.h"
 #include "po/PoSyntax.h"
 #include "translation/ServiceSetting.h"
@@ -54,6 +55,17 @@ const char* const Description =
     "body, not UTF-8, a NUL character, too many redirects) is a failed request too; one\n"
     "exchange may take 60 s and 8 MB at most.\n"
     "\n"
+    "Before the engine is asked, each message is looked up in the translation memory\n"
+    "($XDG_DATA_HOME/quillbridge/memory.sqlite): the destination language's catalogues\n"
+    "installed on this machine (unless --no-system-memory) and the files named with\n"
+    "--memory. An exact match fills the message as it is; a near match of --near-match\n"
+    "percent or more fills it marked fuzzy, with the matched msgid as a previous-msgid\n"
+    "comment (#| msgid). The rest goes to the engine, or, with --memory-only, stays\n"
+    "untranslated. A memory file that cannot be read is reported, naming it, and the run\n"
+    "goes on without it. --learn teaches the memory DEST's translations once it is\n"
+    "written; --export-memory writes the memory as TMX 1.4, after the run or, given\n"
+    "without SOURCE and DEST, alone.\n"
+    "\n"
     "Ctrl+C (or SIGTERM, or SIGHUP) stops the run like the Stop command: the requests under\n"
     "way get 3 s to complete, then are ended, and what was translated until then is\n"
     "written to DEST. A second signal ends the program at once without writing.\n"
@@ -72,12 +84,15 @@ const char* const Description =
     "in 5 s\"). At the end come the messages given up at the --attempts limit with their last\n"
     "failure, every failed attempt counted by kind (\"Failed attempts: HTTP status 503 (2),\n"
     "time-out (1)\") and the summary (\"575 translated, 3 left untranslated: placeholders\n"
-    "lost\").\n"
+    "lost\"), which says how many came from the memory (\"595 translated: 212 from memory\n"
+    "(180 exact, 32 near), 383 by Apertium (en\xE2\x86\x92"
+    "es)\").\n"
     "\n"
     "Exit status: 0 when every message was translated and passed the checks; 1 on a usage or\n"
     "file error (DEST is left as it was); 2 when the run was stopped or a message was left\n"
     "untranslated: given up at the --attempts limit, refused by the checks, or holding a NUL\n"
-    "character (DEST then holds the translated part).";
+    "character (DEST then holds the translated part); 1 too when the memory could not be\n"
+    "written by --export-memory after the run (DEST is written then).";
 
 void Complain(const QString& message)
 {
@@ -156,6 +171,7 @@ int main(int argc, char* argv[])
              .arg(TTranslationRun::MaxRequestsAtOnce),
          QStringLiteral("N")},
     });
+    parser.addOptions(MemoryCommandLineOptions());
     parser.addPositionalArgument(
         QStringLiteral("SOURCE.po"),
         QStringLiteral("The catalogue, or template (.pot), to translate."));
@@ -200,7 +216,40 @@ int main(int argc, char* argv[])
     if (parser.isSet(skipTranslated) && parser.isSet(retranslate))
         return UsageError(QStringLiteral("--skip-translated and --retranslate exclude each other"));
 
+    TBatchMemoryOptions memory;
+    try {
+        memory = ReadMemoryOptions(parser);
+    } catch (const EQuillbridgeError& error) {
+        return UsageError(error.Message());
+    }
+
     const QStringList files = parser.positionalArguments();
+    if (files.isEmpty() && memory.ExportFile) {
+        // The memory's files are in the languages the command line names: a PO's or MO's
+        // messages say none of their own.
+        if (!memory.Memory.Files->isEmpty() && !parser.isSet(to))
+            return UsageError(
+                QStringLiteral("--memory without SOURCE needs --to, the language of its files"));
+        TRunOptions options;
+        options.Memory = memory.Memory;
+        TBatchHost host(options, TranslationServiceHost());
+        TQuillbridgeSession session(host, TranslationServiceHost());
+        try {
+            CheckCreatable(*memory.ExportFile);
+            TMemoryStore& store = session.Memory();
+            for (const QString& path : *memory.Memory.Files)
+                host.ShowMemoryProblems(
+                    store
+                        .ImportFile(path, QString::fromLatin1(LanguageGettextCode(*sourceLanguage)),
+                                    QString::fromLatin1(LanguageGettextCode(*destinationLanguage)))
+                        .Problems);
+            Complain(ExportMemory(store, *memory.ExportFile));
+        } catch (const EQuillbridgeError& error) {
+            Complain(error.Message());
+            return ExitError;
+        }
+        return ExitTranslated;
+    }
     if (files.size() != 2)
         return UsageError(QStringLiteral("Expected SOURCE.po and DEST.po, got %1 file name(s)")
                               .arg(files.size()));
@@ -214,10 +263,15 @@ int main(int argc, char* argv[])
         return UsageError(error.Message());
     }
 
-    TBatchHost host({!parser.isSet(retranslate), !parser.isSet(noIntelligent), *sourceLanguage,
-                     *destinationLanguage, requestsAtOnce, parser.isSet(fuzzy),
-                     !parser.isSet(noKeepCode)},
-                    serviceHost);
+    TRunOptions options{!parser.isSet(retranslate),
+                        !parser.isSet(noIntelligent),
+                        *sourceLanguage,
+                        *destinationLanguage,
+                        requestsAtOnce,
+                        parser.isSet(fuzzy),
+                        !parser.isSet(noKeepCode)};
+    options.Memory = memory.Memory;
+    TBatchHost host(options, serviceHost);
     TQuillbridgeSession session(host, serviceHost);
     try {
         session.FileOpen1Accept(sourceFile);
@@ -233,8 +287,10 @@ int main(int argc, char* argv[])
             host.SetDestinationLanguage(*named);
         }
         // A run may take hours: a destination that cannot be created is reported before it
-        // starts, not after, when the translations would be lost.
+        // starts, not after, when the translations would be lost; so is a memory export.
         CheckCreatable(destinationFile);
+        if (memory.ExportFile)
+            CheckCreatable(*memory.ExportFile);
     } catch (const ECatalogueSyntaxError& error) {
         // As msgfmt prints them, each on its own line.
         for (const QString& line : error.Errors())
@@ -262,6 +318,17 @@ int main(int argc, char* argv[])
         Complain(error.Message());
         return ExitError;
     }
+    // After the save, so that what --learn taught is written too. DEST stands already: a failed
+    // export is said, and the summary follows as it would.
+    bool exportFailed = false;
+    if (memory.ExportFile) {
+        try {
+            Complain(ExportMemory(session.Memory(), *memory.ExportFile));
+        } catch (const EQuillbridgeError& error) {
+            Complain(error.Message());
+            exportFailed = true;
+        }
+    }
 
     const TRunOutcome& outcome = run.Outcome();
     if (outcome.GivenUpCount() > 0)
@@ -274,6 +341,8 @@ int main(int argc, char* argv[])
     if (!outcome.FailedAttempts.isEmpty())
         Complain(QStringLiteral("Failed attempts: %1").arg(CountedReasons(outcome.FailedAttempts)));
     Complain(session.RunSummary());
+    if (exportFailed)
+        return ExitError;
     // Success only when every message was translated and passed the checks.
     if (run.Interrupted() || outcome.Translated < outcome.Items ||
         !run.WorkList().MessagesWithNulLeft().empty())

@@ -13,6 +13,18 @@ void ShowError(QWidget* parent, const QString& message)
     box.exec();
 }
 
+void ShowWarnings(QWidget* parent, const QStringList& warnings)
+{
+    if (warnings.isEmpty())
+        return;
+    QStringList sentences;
+    for (const QString& warning : warnings)
+        sentences << ErrorSentence(warning);
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                    sentences.join(u'\n'), QMessageBox::Ok, parent);
+    box.exec();
+}
+
 bool RunCommand(QWidget* parent, const std::function<void()>& command)
 {
     // Showing the box happens outside the catch blocks, so a failure while it is open (a

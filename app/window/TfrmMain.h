@@ -51,6 +51,9 @@ public:
     QAction* actKeepCode = nullptr;
     QAction* actUntranslatedOnly = nullptr;
     QAction* actMarkFuzzy = nullptr;
+    // "Fill from memory only" (unchecked at start), and the Translation memory dialog.
+    QAction* actMemoryOnly = nullptr;
+    QAction* actMemory = nullptr;
     QAction* actAbout = nullptr;
     // Commands of keys alone (CreateKeys): zoom in the whole window; in each editor F3 runs its
     // side's search and Ctrl+F moves to its search box; in each search box F3 and Enter search;
@@ -121,7 +124,13 @@ public:
     void actDestinationSearchExecute();
     void actTranslateExecute();
     void actStopExecute();
+    void actMemoryExecute();
     void actAboutExecute();
+
+    // The options a run is given, as the menus and the Translation memory dialog set them.
+    TRunOptions Options() override;
+    // The memory's settings as the dialog leaves them (Files nullopt: every file it holds).
+    TMemoryOptions& MemorySettings() { return FMemorySettings; }
 
     // Both editors zoom together: steps in (positive) or out, or back to the normal size.
     void ZoomEditors(int steps);
@@ -129,6 +138,7 @@ public:
 
     const TDocumentSession& Documents() const { return FSession->Documents(); }
     TTranslationRun& Run() { return FSession->Run(); }
+    TMemoryStore& Memory() { return FSession->Memory(); }
     TScrollLink& ScrollLink() { return *FScrollLink; }
 
     // Changes not yet saved (edits, or a destination refilled by a run), and edits made by hand
@@ -196,12 +206,12 @@ private:
     void SourceSaved() override;
     void DestinationSaved() override;
     std::optional<QString> AskSaveFileName(const QString& suggested) override;
-    TRunOptions Options() override;
     void ShowCommands(const TCommandStates& commands) override;
     void ShowProgress(const TRunProgress& progress) override;
     void ShowNotice(const QString& text) override;
     void ShowEngine(const QString& text) override;
     void ShowAttemptFailure(const std::optional<TAttemptFailure>& failure) override;
+    void ShowMemoryProblems(const QStringList& problems) override;
     void ShowRunEnd(const QString& summary) override;
 
     std::unique_ptr<TQuillbridgeSession> FSession;
@@ -212,6 +222,8 @@ private:
     // The run being started keeps the source's translations, as the user answered before it:
     // read with the options while its work list is built.
     bool FKeepTranslations = false;
+    // The Translation memory dialog's settings, kept while the window lives.
+    TMemoryOptions FMemorySettings;
     // The user picked a destination language in its combo box since the window was created.
     bool FDestinationLanguageChosen = false;
 };

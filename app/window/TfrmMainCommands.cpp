@@ -1,6 +1,8 @@
+#include "base/Languages.h"
 #include "window/TErrorDisplay.h"
 #include "window/TfrmAbout.h"
 #include "window/TfrmMain.h"
+#include "window/TfrmMemory.h"
 #include "window/TIcons.h"
 #include "window/TPoEditor.h"
 #include "window/TSearch.h"
@@ -132,6 +134,16 @@ void TfrmMain::CreateActions()
                    QStringLiteral("Mark translations as &fuzzy"), QString(), {}, -1, true);
     actMarkFuzzy->setCheckable(true);
     actMarkFuzzy->setChecked(false);
+    actMemoryOnly =
+        MakeAction(this, QStringLiteral("actMemoryOnly"), QStringLiteral("Fill from &memory only"),
+                   QStringLiteral("Fills the destination from the translation memory alone: "
+                                  "nothing is sent"),
+                   {}, -1, true);
+    actMemoryOnly->setCheckable(true);
+    actMemoryOnly->setChecked(false);
+    actMemory = MakeAction(
+        this, QStringLiteral("actMemory"), QStringLiteral("Translation m&emory..."),
+        QStringLiteral("Translation memory|The memory's files and settings"), {}, -1, true);
     actAbout = MakeAction(this, QStringLiteral("actAbout"), QStringLiteral("&About..."), QString(),
                           {}, -1, true);
     for (QAction* action : {FileOpen1, actTranslate, actStop})
@@ -160,6 +172,7 @@ void TfrmMain::CreateActions()
     Connect(actDestinationSearch, &TfrmMain::actDestinationSearchExecute);
     Connect(actTranslate, &TfrmMain::actTranslateExecute);
     Connect(actStop, &TfrmMain::actStopExecute);
+    Connect(actMemory, &TfrmMain::actMemoryExecute);
     Connect(actAbout, &TfrmMain::actAboutExecute);
 }
 
@@ -262,6 +275,7 @@ void TfrmMain::CreateMenus()
     miConfiguration->addAction(actKeepCode);
     miConfiguration->addAction(actUntranslatedOnly);
     miConfiguration->addAction(actMarkFuzzy);
+    miConfiguration->addAction(actMemoryOnly);
     miRequestsAtOnce = miConfiguration->addMenu(QStringLiteral("&Requests at once"));
     agRequestsAtOnce = new QActionGroup(this);
     agRequestsAtOnce->setExclusive(true);
@@ -273,6 +287,8 @@ void TfrmMain::CreateMenus()
         choice->setData(requests);
         agRequestsAtOnce->addAction(choice);
     }
+    miConfiguration->addSeparator();
+    miConfiguration->addAction(actMemory);
     miHelp = bar->addMenu(QStringLiteral("&Help"));
     miHelp->addAction(actAbout);
 }
@@ -296,6 +312,16 @@ void TfrmMain::actDestinationSearchExecute()
 {
     ShowSearchOutcome(*edtDestinationSearch,
                       FindNext(*seDestination, edtDestinationSearch->text()));
+}
+
+void TfrmMain::actMemoryExecute()
+{
+    // Files added are in the languages the window translates between now.
+    TfrmMemory dialog(
+        FSession->Memory(), FMemorySettings,
+        QString::fromLatin1(LanguageGettextCode(cbSourceLanguage->currentIndex())),
+        QString::fromLatin1(LanguageGettextCode(cbDestinationLanguage->currentIndex())), this);
+    dialog.exec();
 }
 
 void TfrmMain::actAboutExecute()

@@ -67,13 +67,16 @@ void TfrmMain::actStopExecute()
 TRunOptions TfrmMain::Options()
 {
     const QAction* requests = agRequestsAtOnce->checkedAction();
-    return {actUntranslatedOnly->isChecked() || FKeepTranslations,
-            actIntelligentAction1->isChecked(),
-            cbSourceLanguage->currentIndex(),
-            cbDestinationLanguage->currentIndex(),
-            requests ? requests->data().toInt() : 1,
-            actMarkFuzzy->isChecked(),
-            actKeepCode->isChecked()};
+    TRunOptions options{actUntranslatedOnly->isChecked() || FKeepTranslations,
+                        actIntelligentAction1->isChecked(),
+                        cbSourceLanguage->currentIndex(),
+                        cbDestinationLanguage->currentIndex(),
+                        requests ? requests->data().toInt() : 1,
+                        actMarkFuzzy->isChecked(),
+                        actKeepCode->isChecked()};
+    options.Memory = FMemorySettings;
+    options.Memory.MemoryOnly = actMemoryOnly->isChecked();
+    return options;
 }
 
 void TfrmMain::ShowCommands(const TCommandStates& commands)
@@ -143,6 +146,13 @@ void TfrmMain::ShowAttemptFailure(const std::optional<TAttemptFailure>& failure)
     ShowStatusMessage(
         failure ? NextAttemptText(FSession->Run().ServiceHost(), failure->Fault, failure->Pause)
                 : QString());
+}
+
+void TfrmMain::ShowMemoryProblems(const QStringList& problems)
+{
+    // A box the user closes: the files named stay left out of every run until they are mended
+    // or removed, which a status bar message, replaced at the run's end, would not say.
+    ShowWarnings(this, problems);
 }
 
 void TfrmMain::ShowRunEnd(const QString& summary)

@@ -4,9 +4,11 @@
 // catalogues and the process that they share.
 
 #include "base/Languages.h"
+#include "common/FreshMemory.h"
 #include "common/ScriptedHttpServer.h"
 #include "common/TranslationRequests.h"
 
+#include <optional>
 #include <QFile>
 #include <QObject>
 #include <QProcess>
@@ -140,6 +142,10 @@ class TBatchTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A memory of its own for each test: every batch process is given this environment.
+    void init() { FMemory.emplace(); }
+    void cleanup() { FMemory.reset(); }
+
     // The catalogue written, the options refused, and the help (tst_batch.cpp).
     void initTestCase();
     void writesTheTranslatedCatalogue_data();
@@ -172,6 +178,22 @@ private slots:
     void interruptWritesTheTranslatedPart();
     void secondSignalEndsAtOnce();
 
+    // The translation memory's options (BatchMemoryTests.cpp).
+    void memoryOnlyFillsFromAnMo_data();
+    void memoryOnlyFillsFromAnMo();
+    void exportWritesTmx_data();
+    void exportWritesTmx();
+    void learnTeachesTheNextRun_data();
+    void learnTeachesTheNextRun();
+    void badMemoryFileReported_data();
+    void badMemoryFileReported();
+    void damagedDatabaseSetAside();
+    void systemCataloguesUnlessTurnedOff_data();
+    void systemCataloguesUnlessTurnedOff();
+    void nearMatchThreshold_data();
+    void nearMatchThreshold();
+
 private:
     QTemporaryDir FDirectory;
+    std::optional<TFreshMemory> FMemory;
 };

@@ -189,6 +189,25 @@ void TBatchTest::errorsLeaveDestinationAlone_data()
     QTest::newRow("template without --to")
         << QStringList{templateFile, destination}
         << u"\"%1\" names no language of the table"_s.arg(templateFile);
+    QTest::newRow("near match above 100")
+        << QStringList{u"--near-match"_s, u"101"_s, source, destination}
+        << u"quillbridge-batch: --near-match needs a whole number from 0 to 100, not \"101\"."_s;
+    QTest::newRow("near match below 0")
+        << QStringList{u"--near-match"_s, u"-1"_s, source, destination} << u"not \"-1\""_s;
+    QTest::newRow("near match not a whole number")
+        << QStringList{u"--near-match"_s, u"80.5"_s, source, destination} << u"not \"80.5\""_s;
+    QTest::newRow("memory export that cannot be created")
+        << QStringList{u"--to"_s,
+                       u"af"_s,
+                       u"--export-memory"_s,
+                       FDirectory.filePath(u"no folder/memory.tmx"_s),
+                       source,
+                       destination}
+        << u"Cannot create"_s;
+    QTest::newRow("memory files to export without their language")
+        << QStringList{u"--memory"_s, source, u"--export-memory"_s,
+                       FDirectory.filePath(u"memory.tmx"_s)}
+        << u"--memory without SOURCE needs --to"_s;
     QTest::newRow("unknown option") << QStringList{u"--fast"_s, source, destination} << u"fast"_s;
     QTest::newRow("skip and retranslate at once")
         << QStringList{u"--skip-translated"_s, u"--retranslate"_s, source, destination}
@@ -300,7 +319,9 @@ void TBatchTest::helpExplainsTheOptions()
     const QByteArray help = batch.Process.readAllStandardOutput();
     for (const char* word :
          {"--from", "--to", "--skip-translated", "--retranslate", "--no-intelligent",
-          "--no-keep-code", "--attempts", "--jobs", "QUILLBRIDGE_SERVICE", "Ctrl+C", "Exit status"})
+          "--no-keep-code", "--attempts", "--jobs", "--no-system-memory", "--memory", "--learn",
+          "--export-memory", "--near-match", "--memory-only", "QUILLBRIDGE_SERVICE", "Ctrl+C",
+          "Exit status"})
         QVERIFY2(help.contains(word), word);
 }
 

@@ -3,6 +3,7 @@
 // The test class of the paired editors' alignment and the window's reports, its slots spread
 // over the files named beside them, and the catalogue and page that they share.
 
+#include "common/FreshMemory.h"
 #include "common/ScriptedHttpServer.h"
 #include "window/TPoEditor.h"
 #include "WindowTestSupport.h"
@@ -55,8 +56,16 @@ class TAlignmentTest : public QObject
         return path;
     }
 
+    std::optional<TFreshMemory> FMemory;
+
 private slots:
-    void init() { qunsetenv("QUILLBRIDGE_SERVICE"); }
+    // A memory of its own for each test: a save in one would fill the next one's run.
+    void init()
+    {
+        qunsetenv("QUILLBRIDGE_SERVICE");
+        FMemory.emplace();
+    }
+    void cleanup() { FMemory.reset(); }
 
     // Moves, search and zoom keep the pair aligned (tst_alignment.cpp).
     void keyboardKeepsPairAligned_data();

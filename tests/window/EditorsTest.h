@@ -2,9 +2,11 @@
 
 // The editors' test class, its slots spread over the files named beside them.
 
+#include "common/FreshMemory.h"
 #include "window/TPoEditor.h"
 #include "WindowTestSupport.h"
 
+#include <optional>
 #include <QObject>
 #include <QScrollBar>
 
@@ -24,8 +26,16 @@ class TEditorsTest : public QObject
     // The first line shown, as the vertical scroll bar has it.
     static int Top(TPoEditor* editor) { return editor->verticalScrollBar()->value(); }
 
+    std::optional<TFreshMemory> FMemory;
+
 private slots:
-    void init() { qunsetenv("QUILLBRIDGE_SERVICE"); }
+    // A memory of its own for each test: a save in one would fill the next one's run.
+    void init()
+    {
+        qunsetenv("QUILLBRIDGE_SERVICE");
+        FMemory.emplace();
+    }
+    void cleanup() { FMemory.reset(); }
 
     // The text kept, the editor settings and the colouring (tst_editors.cpp).
     void textKeptExactly_data();

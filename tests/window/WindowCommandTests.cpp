@@ -34,14 +34,17 @@ void TWindowTest::menus()
     QCOMPARE(window->miTranslation->actions(),
              (QList<QAction*>{window->actTranslate, window->actStop}));
     const QList<QAction*> configuration = window->miConfiguration->actions();
-    QCOMPARE(configuration.size(), 5);
-    QCOMPARE(configuration.mid(0, 4),
+    QCOMPARE(configuration.size(), 8);
+    QCOMPARE(configuration.mid(0, 5),
              (QList<QAction*>{window->actIntelligentAction1, window->actKeepCode,
-                              window->actUntranslatedOnly, window->actMarkFuzzy}));
+                              window->actUntranslatedOnly, window->actMarkFuzzy,
+                              window->actMemoryOnly}));
     QCOMPARE(window->actMarkFuzzy->text(), u"Mark translations as &fuzzy"_s);
     QVERIFY(window->actMarkFuzzy->isCheckable() && !window->actMarkFuzzy->isChecked());
-    QCOMPARE(configuration[4]->menu(), window->miRequestsAtOnce);
-    QCOMPARE(configuration[4]->text(), u"&Requests at once"_s);
+    QCOMPARE(configuration[5]->menu(), window->miRequestsAtOnce);
+    QCOMPARE(configuration[5]->text(), u"&Requests at once"_s);
+    QVERIFY(configuration[6]->isSeparator());
+    QCOMPARE(configuration[7], window->actMemory);
     QCOMPARE(window->miHelp->actions(), QList<QAction*>{window->actAbout});
 }
 
@@ -81,6 +84,10 @@ void TWindowTest::actions_data()
     QTest::newRow("untranslated only")
         << u"actUntranslatedOnly"_s << u"&Skip already translated strings"_s << QString() << none
         << false << true << 0;
+    QTest::newRow("memory only") << u"actMemoryOnly"_s << u"Fill from &memory only"_s << QString()
+                                 << none << false << true << 0;
+    QTest::newRow("memory") << u"actMemory"_s << u"Translation m&emory..."_s
+                            << u"Translation memory"_s << none << false << true << -1;
     QTest::newRow("about") << u"actAbout"_s << u"&About..."_s << QString() << none << false << true
                            << -1;
 }

@@ -3,9 +3,11 @@
 // The main window's test class, its slots spread over the files named beside them, and the
 // catalogue and page that they share.
 
+#include "common/FreshMemory.h"
 #include "common/ScriptedHttpServer.h"
 #include "WindowTestSupport.h"
 
+#include <optional>
 #include <QObject>
 #include <QTemporaryDir>
 
@@ -56,8 +58,16 @@ private:
         return path;
     }
 
+    std::optional<TFreshMemory> FMemory;
+
 private slots:
-    void init() { qunsetenv("QUILLBRIDGE_SERVICE"); }
+    // A memory of its own for each test: a save in one would fill the next one's run.
+    void init()
+    {
+        qunsetenv("QUILLBRIDGE_SERVICE");
+        FMemory.emplace();
+    }
+    void cleanup() { FMemory.reset(); }
 
     // The window as laid out, and the error display (tst_window.cpp).
     void windowLayout();

@@ -1,6 +1,8 @@
+#include "common/FreshMemory.h"
 #include "window/TfrmAbout.h"
 #include "WindowTestSupport.h"
 
+#include <optional>
 #include <QAction>
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -26,7 +28,13 @@ class TAboutTest : public QObject
 {
     Q_OBJECT
 
+    std::optional<TFreshMemory> FMemory;
+
 private slots:
+    // A memory of its own for each test: a save in one would fill the next one's run.
+    void init() { FMemory.emplace(); }
+    void cleanup() { FMemory.reset(); }
+
     void aboutShowsProductAndLinks()
     {
         const auto window = ShowMainWindow();

@@ -1,12 +1,14 @@
 // What the status bar says of a run: the last failure while the service fails, and what became
 // of the messages once the run is over, with no box to close.
 
+#include "common/FreshMemory.h"
 #include "common/LineLists.h"
 #include "common/ScriptedHttpServer.h"
 #include "common/TranslationRequests.h"
 #include "window/TPoEditor.h"
 #include "WindowTestSupport.h"
 
+#include <optional>
 #include <QAction>
 #include <QLabel>
 #include <QStatusBar>
@@ -32,8 +34,16 @@ class TRunStatusTest : public QObject
 {
     Q_OBJECT
 
+    std::optional<TFreshMemory> FMemory;
+
 private slots:
-    void init() { qunsetenv("QUILLBRIDGE_SERVICE"); }
+    // A memory of its own for each test: a save in one would fill the next one's run.
+    void init()
+    {
+        qunsetenv("QUILLBRIDGE_SERVICE");
+        FMemory.emplace();
+    }
+    void cleanup() { FMemory.reset(); }
 
     // The service is down when the run starts and comes up once the status bar has said so;
     // its page drops the placeholder of the first message.

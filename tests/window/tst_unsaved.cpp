@@ -1,8 +1,10 @@
+#include "common/FreshMemory.h"
 #include "common/LineLists.h"
 #include "common/ScriptedHttpServer.h"
 #include "window/TPoEditor.h"
 #include "WindowTestSupport.h"
 
+#include <optional>
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -35,7 +37,13 @@ class TUnsavedTest : public QObject
 {
     Q_OBJECT
 
+    std::optional<TFreshMemory> FMemory;
+
 private slots:
+    // A memory of its own for each test: a save in one would fill the next one's run.
+    void init() { FMemory.emplace(); }
+    void cleanup() { FMemory.reset(); }
+
     void closingAsksFirst_data()
     {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
@@ -216,7 +224,8 @@ private slots:
             QCOMPARE(boxes.Seen.Buttons,
                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         }
-        QCOMPARE(server.RequestCount(), ran ? 2 : 1);
+        // What Save wrote taught the memory, which fills the message of the run that follows.
+        QCOMPARE(server.RequestCount(), ran && answer != QMessageBox::Save ? 2 : 1);
         QCOMPARE(window->seDestination->text(), ran ? translated : u"# checked\n"_s + translated);
         QCOMPARE(QFile::exists(saved), answer == QMessageBox::Save);
         if (answer == QMessageBox::Save)

@@ -18,6 +18,7 @@ int RunAboutTest(int argc, char** argv);
 int RunUnsavedTest(int argc, char** argv);
 int RunRunStatusTest(int argc, char** argv);
 int RunAlignmentTest(int argc, char** argv);
+int RunMemoryDialogTest(int argc, char** argv);
 int TakeScreenshot(const QString& path);
 
 QString RequestText(const QByteArray& rawRequest)
@@ -153,5 +154,6 @@ int main(int argc, char** argv)
     status |= RunAlignmentTest(argc, argv);
     status |= RunUnsavedTest(argc, argv);
     status |= RunRunStatusTest(argc, argv);
+    status |= RunMemoryDialogTest(argc, argv);
     return status;
 }

@@ -1,0 +1,359 @@
+// The translation memory from the command line: --memory, --memory-only, --learn,
+// --export-memory and the problems of a memory file.
+
+#include "BatchTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+// Runs a gettext tool to its end; its standard output, or nullopt when it failed.
+std::optional<QByteArray> RunGettextTool(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(tool), arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(tool), process.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput();
+}
+
+// The entries of an MO file as msgunfmt writes them, without the header: the catalogue's
+// translations in one canonical form, whatever the PO text they were compiled from looked like.
+QStringList CompiledEntries(const QString& moFile)
+{
+    const std::optional<QByteArray> text = RunGettextTool(u"msgunfmt"_s, {moFile});
+    if (!text)
+        return {u"<msgunfmt failed>"_s};
+    QStringList entries = QString::fromUtf8(*text).split(u"\n\n"_s, Qt::SkipEmptyParts);
+    entries.removeIf([](const QString& entry) { return entry.startsWith(u"msgid \"\"\n"_s); });
+    return entries;
+}
+
+// The number of <tu> of a TMX 1.4 document, the texts of its <seg>, and whether it read as one.
+struct TTmx
+{
+    bool Valid = false;
+    int Units = 0;
+    QStringList Segments;
+};
+
+TTmx ReadTmx(const QByteArray& bytes)
+{
+    TTmx tmx;
+    QXmlStreamReader reader(bytes);
+    bool root = true;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (root) {
+            if (reader.name() != u"tmx" || reader.attributes().value(u"version"_s) != u"1.4")
+                return tmx;
+            root = false;
+        } else if (reader.name() == u"tu") {
+            ++tmx.Units;
+        } else if (reader.name() == u"seg") {
+            tmx.Segments << reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    tmx.Valid = !root && !reader.hasError();
+    return tmx;
+}
+
+} // namespace
+
+void TBatchTest::memoryOnlyFillsFromAnMo_data()
+{
+    QTest::addColumn<QStringList>("options");
+
+    // The shield's placeholders are the run's own: the memory is looked up, and its
+    // translations checked, in the message's terms.
+    QTest::newRow("intelligent translation") << QStringList();
+    QTest::newRow("--no-intelligent") << QStringList{u"--no-intelligent"_s};
+}
+
+// A compiled catalogue fills every message of the same catalogue's template with its human
+// translation, and nothing is sent.
+void TBatchTest::memoryOnlyFillsFromAnMo()
+{
+    QFETCH(QStringList, options);
+
+    if (QStandardPaths::findExecutable(u"msgfmt"_s).isEmpty() ||
+        QStandardPaths::findExecutable(u"msgunfmt"_s).isEmpty())
+        QSKIP("msgfmt or msgunfmt is not installed");
+    const QString mo = FDirectory.filePath(u"diffutils.es.mo"_s);
+    QVERIFY(RunGettextTool(u"msgfmt"_s,
+                           {u"-o"_s, mo, QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po")}));
+    const QString destination = FDirectory.filePath(u"memory-only.es.po"_s);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+
+    TBatch batch(
+        server, options + QStringList{u"--memory"_s, mo, u"--memory-only"_s, u"--to"_s, u"es"_s,
+                                      QStringLiteral(QB_TEST_DATA_DIR "/diffutils.untranslated.po"),
+                                      destination});
+    QVERIFY(batch.Finish());
+
+    const QString errors = QString::fromLocal8Bit(batch.Process.readAllStandardError());
+    const QString summary = errors.trimmed().section(u'\n', -1);
+    QCOMPARE(server.RequestCount(), 0);
+    QVERIFY2(batch.Process.exitCode() == 0, qPrintable(summary));
+    const QString compiled = FDirectory.filePath(u"memory-only.es.mo"_s);
+    QVERIFY(RunGettextTool(u"msgfmt"_s, {u"-c"_s, u"-o"_s, compiled, destination}));
+    QCOMPARE(CompiledEntries(compiled), CompiledEntries(mo));
+    QVERIFY2(summary.contains(u"258 from memory (258 exact, 0 near)"_s), qPrintable(summary));
+}
+
+void TBatchTest::exportWritesTmx_data()
+{
+    QTest::addColumn<bool>("withRun");
+
+    QTest::newRow("after a run") << true;
+    QTest::newRow("alone") << false;
+}
+
+// The memory as TMX 1.4, one <tu> per message and translation, after a run or without one;
+// the count said is the count written.
+void TBatchTest::exportWritesTmx()
+{
+    QFETCH(bool, withRun);
+
+    const QString memoryFile = QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po");
+    const QString tmx = FDirectory.filePath(u"export.tmx"_s);
+    QFile::remove(tmx);
+    const QString source = FDirectory.filePath(u"export-source.po"_s);
+    WriteFile(source, Catalogue);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    QStringList arguments{u"--memory"_s, memoryFile, u"--to"_s, u"es"_s, u"--export-memory"_s, tmx};
+    if (withRun)
+        arguments << source << FDirectory.filePath(u"export-destination.po"_s);
+
+    TBatch batch(server, arguments);
+    QVERIFY(batch.Finish());
+
+    const QString errors = QString::fromLocal8Bit(batch.Process.readAllStandardError());
+    QVERIFY2(batch.Process.exitCode() == 0, qPrintable(errors));
+    const TTmx written = ReadTmx(ReadFile(tmx));
+    QVERIFY(written.Valid);
+    QVERIFY2(written.Units >= 258, qPrintable(QString::number(written.Units)));
+    QVERIFY2(errors.contains(u"quillbridge-batch: %1 translation unit(s) written to \"%2\"."_s
+                                 .arg(written.Units)
+                                 .arg(tmx)),
+             qPrintable(errors));
+    // A message of diffutils and its Spanish, each a <seg> of its own.
+    QVERIFY(written.Segments.contains(u"Try '%s --help' for more information."_s));
+    QVERIFY(written.Segments.contains(u"Pruebe '%s --help' para más información."_s));
+}
+
+void TBatchTest::learnTeachesTheNextRun_data()
+{
+    QTest::addColumn<bool>("learn");
+
+    QTest::newRow("--learn") << true;
+    QTest::newRow("without --learn") << false;
+}
+
+// What one run wrote to DEST with --learn fills the next run from memory alone; without it the
+// memory learns nothing.
+void TBatchTest::learnTeachesTheNextRun()
+{
+    QFETCH(bool, learn);
+
+    const QString source = FDirectory.filePath(u"learn-source.po"_s);
+    const QString first = FDirectory.filePath(u"learn-first.po"_s);
+    const QString second = FDirectory.filePath(u"learn-second.po"_s);
+    WriteFile(source, Catalogue);
+    QFile::remove(second);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    QStringList arguments{u"--to"_s, u"af"_s, source, first};
+    if (learn)
+        arguments.prepend(u"--learn"_s);
+    {
+        TBatch batch(server, arguments);
+        QVERIFY(batch.Finish());
+        QCOMPARE(batch.Process.exitCode(), 0);
+    }
+    QCOMPARE(server.RequestCount(), 2);
+
+    TBatch batch(server, {u"--memory-only"_s, u"--to"_s, u"af"_s, source, second});
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(server.RequestCount(), 2);
+    QCOMPARE(batch.Process.exitCode(), learn ? 0 : 2);
+    QCOMPARE(RunTimeOf(ReadFile(second)),
+             learn ? Translated("HELLO %s", "Offen", "CAF\xC3\x89") : Translated("", "Offen", ""));
+}
+
+void TBatchTest::badMemoryFileReported_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("not an MO file") << u"broken.mo"_s << QByteArray("just some text\n");
+    QTest::newRow("TMX that is not XML") << u"broken.tmx"_s << QByteArray("<tmx version=\"1.4\"");
+    QTest::newRow("TMX without a unit")
+        << u"empty.tmx"_s
+        << QByteArray("<?xml version=\"1.0\"?>\n<tmx version=\"1.4\"><header srclang=\"en\"/>"
+                      "<body/></tmx>\n");
+    QTest::newRow("PO with a syntax error")
+        << u"broken.po"_s << QByteArray("msgid \"Hello %s\nmsgstr \"Hallo %s\"\n");
+    QTest::newRow("missing file") << u"missing.po"_s << QByteArray();
+}
+
+// A memory file that cannot be used is named on standard error, as the batch's other complaints
+// are, and the run goes on without it.
+void TBatchTest::badMemoryFileReported()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+
+    const QString memoryFile = FDirectory.filePath(name);
+    QFile::remove(memoryFile);
+    if (!bytes.isEmpty())
+        WriteFile(memoryFile, bytes);
+    const QString source = FDirectory.filePath(u"bad-memory-source.po"_s);
+    const QString destination = FDirectory.filePath(u"bad-memory-destination.po"_s);
+    WriteFile(source, Catalogue);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+
+    TBatch batch(server, {u"--memory"_s, memoryFile, u"--to"_s, u"af"_s, source, destination});
+    QVERIFY(batch.Finish());
+
+    const QString errors = QString::fromLocal8Bit(batch.Process.readAllStandardError());
+    QVERIFY2(batch.Process.exitCode() == 0, qPrintable(errors));
+    QCOMPARE(RunTimeOf(ReadFile(destination)), Translated("HELLO %s", "Offen", "CAF\xC3\x89"));
+    bool named = false;
+    for (const QString& line : errors.split(u'\n'))
+        named = named || (line.startsWith(u"quillbridge-batch: "_s) && line.contains(memoryFile));
+    QVERIFY2(named, qPrintable(errors));
+}
+
+// A memory database that is damaged is set aside, said on standard error, and the run goes on
+// with a new one.
+void TBatchTest::damagedDatabaseSetAside()
+{
+    const QString database = FMemory->Path() + u"/quillbridge/memory.sqlite"_s;
+    QVERIFY(QDir().mkpath(FMemory->Path() + u"/quillbridge"_s));
+    WriteFile(database, QByteArray(4096, 'x'));
+    const QString source = FDirectory.filePath(u"damaged-source.po"_s);
+    const QString destination = FDirectory.filePath(u"damaged-destination.po"_s);
+    WriteFile(source, Catalogue);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+
+    TBatch batch(server, {u"--to"_s, u"af"_s, source, destination});
+    QVERIFY(batch.Finish());
+
+    const QString errors = QString::fromLocal8Bit(batch.Process.readAllStandardError());
+    QVERIFY2(batch.Process.exitCode() == 0, qPrintable(errors));
+    QCOMPARE(RunTimeOf(ReadFile(destination)), Translated("HELLO %s", "Offen", "CAF\xC3\x89"));
+    QVERIFY2(errors.contains(u"quillbridge-batch: "_s + database) &&
+                 errors.contains(database + u".corrupt"_s),
+             qPrintable(errors));
+    QVERIFY(QFile::exists(database + u".corrupt"_s));
+}
+
+void TBatchTest::systemCataloguesUnlessTurnedOff_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("filled");
+
+    QTest::newRow("installed catalogues by default") << QStringList() << true;
+    QTest::newRow("--no-system-memory") << QStringList{u"--no-system-memory"_s} << false;
+}
+
+// This machine's installed catalogues of the destination language are part of the memory
+// unless --no-system-memory leaves them out.
+void TBatchTest::systemCataloguesUnlessTurnedOff()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, filled);
+
+    if (QStandardPaths::findExecutable(u"msgfmt"_s).isEmpty())
+        QSKIP("msgfmt is not installed");
+    const QString root = FDirectory.filePath(u"installed"_s);
+    QVERIFY(QDir().mkpath(root + u"/de/LC_MESSAGES"_s));
+    const QString catalogue = FDirectory.filePath(u"installed.de.po"_s);
+    WriteFile(catalogue, "msgid \"\"\n"
+                         "msgstr \"\"\n"
+                         "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                         "\n"
+                         "msgid \"Hello %s\"\n"
+                         "msgstr \"Hallo %s\"\n");
+    QVERIFY(RunGettextTool(u"msgfmt"_s,
+                           {u"-o"_s, root + u"/de/LC_MESSAGES/greetings.mo"_s, catalogue}));
+    const QByteArray saved = qgetenv("QUILLBRIDGE_SYSTEM_CATALOGUES");
+    const auto restore = qScopeGuard([&] { qputenv("QUILLBRIDGE_SYSTEM_CATALOGUES", saved); });
+    qputenv("QUILLBRIDGE_SYSTEM_CATALOGUES", QFile::encodeName(root));
+    const QString source = FDirectory.filePath(u"installed-source.po"_s);
+    const QString destination = FDirectory.filePath(u"installed-destination.po"_s);
+    WriteFile(source, Catalogue);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+
+    TBatch batch(
+        server, options + QStringList{u"--memory-only"_s, u"--to"_s, u"de"_s, source, destination});
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(server.RequestCount(), 0);
+    QCOMPARE(RunTimeOf(ReadFile(destination)),
+             Translated(filled ? "Hallo %s" : "", "Offen", "", "de"));
+}
+
+void TBatchTest::nearMatchThreshold_data()
+{
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<bool>("filled");
+
+    QTest::newRow("default 80") << QString() << true;
+    QTest::newRow("90") << u"90"_s << true;
+    QTest::newRow("100, exact matches only") << u"100"_s << false;
+}
+
+// A similar message of the memory fills one at or above --near-match percent, marked fuzzy
+// with the msgid it was made from.
+void TBatchTest::nearMatchThreshold()
+{
+    QFETCH(QString, percent);
+    QFETCH(bool, filled);
+
+    const QString memoryFile = FDirectory.filePath(u"near.de.po"_s);
+    WriteFile(memoryFile, "msgid \"\"\n"
+                          "msgstr \"\"\n"
+                          "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                          "\n"
+                          "msgid \"Print the whole page.\"\n"
+                          "msgstr \"Die ganze Seite drucken.\"\n");
+    const QString source = FDirectory.filePath(u"near-source.po"_s);
+    const QString destination = FDirectory.filePath(u"near-destination.po"_s);
+    WriteFile(source, "msgid \"Print the whole pages.\"\n"
+                      "msgstr \"\"\n");
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    QStringList arguments{u"--memory"_s, memoryFile, u"--memory-only"_s, u"--to"_s, u"de"_s};
+    if (!percent.isEmpty())
+        arguments << u"--near-match"_s << percent;
+
+    TBatch batch(server, arguments + QStringList{source, destination});
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(server.RequestCount(), 0);
+    const QByteArray written = ReadFile(destination);
+    const QByteArray near = "#, fuzzy\r\n"
+                            "#| msgid \"Print the whole page.\"\r\n"
+                            "msgid \"Print the whole pages.\"\r\n"
+                            "msgstr \"Die ganze Seite drucken.\"\r\n";
+    const QByteArray untranslated = "msgid \"Print the whole pages.\"\r\n"
+                                    "msgstr \"\"\r\n";
+    QVERIFY2(written.endsWith(filled ? near : untranslated), written.constData());
+}

@@ -1,0 +1,373 @@
+// The translation memory as the window offers it: Configuration > Fill from memory only, the
+// Translation memory dialog, and what a saved destination teaches the next run.
+
+#include "base/Languages.h"
+#include "common/FreshMemory.h"
+#include "common/LineLists.h"
+#include "window/TfrmMemory.h"
+#include "window/TPoEditor.h"
+#include "WindowTest.h"
+
+#include <optional>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Opens the dialog with Configuration > Translation memory..., runs drive on it while it shows,
+// then closes it with Close; false when it never showed.
+[[nodiscard]] bool WithMemoryDialog(TfrmMain& window, const std::function<void(TfrmMemory&)>& drive)
+{
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TfrmMemory*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        shown = true;
+        drive(*dialog);
+        dialog->btnClose->click();
+    });
+    poll.start();
+    window.actMemory->trigger();
+    return shown;
+}
+
+// A catalogue with a Spanish translation of a message that ThreeMessages does not have.
+const QByteArray SpanishCatalogue = "msgid \"\"\n"
+                                    "msgstr \"\"\n"
+                                    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                                    "\n"
+                                    "msgid \"Print the page.\"\n"
+                                    "msgstr \"Imprimir la p\xC3\xA1gina.\"\n";
+
+// The msgstr lines of the destination.
+QStringList Msgstrs(TfrmMain& window)
+{
+    QStringList msgstrs = LinesOf(window.seDestination->Lines());
+    msgstrs.removeIf([](const QString& line) { return !line.startsWith(u"msgstr"_s); });
+    return msgstrs;
+}
+
+QStringList ListedFiles(const TfrmMemory& dialog)
+{
+    QStringList files;
+    for (int row = 0; row < dialog.lbFiles->count(); ++row)
+        files << dialog.lbFiles->item(row)->text();
+    return files;
+}
+
+} // namespace
+
+class TMemoryDialogTest : public QObject
+{
+    Q_OBJECT
+
+    std::optional<TFreshMemory> FMemory;
+    QTemporaryDir FDir;
+
+    QString Fixture(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = FDir.filePath(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        qunsetenv("QUILLBRIDGE_SERVICE");
+        FMemory.emplace();
+    }
+    void cleanup() { FMemory.reset(); }
+
+    // Fill from memory only starts unchecked and reaches the run's options; the window's
+    // memory uses every file it holds.
+    void memoryOnlyReachesTheOptions()
+    {
+        const auto window = ShowMainWindow();
+        QVERIFY(window->actMemoryOnly->isCheckable());
+        QVERIFY(!window->actMemoryOnly->isChecked());
+        TMemoryOptions memory = window->Options().Memory;
+        QVERIFY(memory.Use);
+        QVERIFY(!memory.MemoryOnly);
+        QVERIFY(memory.System);
+        QCOMPARE(memory.NearThreshold, 80);
+        QVERIFY(memory.LearnOnSave);
+        QVERIFY(!memory.Files.has_value());
+        window->actMemoryOnly->trigger();
+        QVERIFY(window->Options().Memory.MemoryOnly);
+        window->actMemoryOnly->trigger();
+        QVERIFY(!window->Options().Memory.MemoryOnly);
+    }
+
+    // The dialog's check boxes and threshold are the window's settings, kept from one showing
+    // to the next.
+    void settingsReachTheOptions()
+    {
+        const auto window = ShowMainWindow();
+        QVERIFY(WithMemoryDialog(*window, [](TfrmMemory& dialog) {
+            QCOMPARE(dialog.windowTitle(), u"Translation memory"_s);
+            QCOMPARE(dialog.chkSystem->text(), u"&Use this machine's installed translations"_s);
+            QVERIFY(dialog.chkSystem->isChecked());
+            QCOMPARE(dialog.chkLearn->text(), u"&Learn from saved translations"_s);
+            QVERIFY(dialog.chkLearn->isChecked());
+            QCOMPARE(dialog.seNearThreshold->minimum(), 50);
+            QCOMPARE(dialog.seNearThreshold->maximum(), 100);
+            QCOMPARE(dialog.seNearThreshold->value(), 80);
+            QVERIFY(!dialog.btnRemove->isEnabled());
+            const auto* languages = dialog.findChild<QLabel*>(u"lblLanguages"_s);
+            QVERIFY(languages);
+            QVERIFY2(languages->text().contains(u"en → af"_s), qPrintable(languages->text()));
+            // On the box itself: a click beside its text misses it.
+            QTest::mouseClick(dialog.chkSystem, Qt::LeftButton, {}, QPoint(6, 6));
+            dialog.chkLearn->setFocus();
+            QTest::keyClick(dialog.chkLearn, Qt::Key_Space);
+            dialog.seNearThreshold->setFocus();
+            dialog.seNearThreshold->selectAll();
+            QTest::keyClicks(dialog.seNearThreshold, u"95"_s);
+            QCOMPARE(dialog.seNearThreshold->value(), 95);
+            // Above the range: the spin box keeps to it.
+            dialog.seNearThreshold->setValue(150);
+        }));
+        const TMemoryOptions memory = window->Options().Memory;
+        QVERIFY(!memory.System);
+        QVERIFY(!memory.LearnOnSave);
+        QCOMPARE(memory.NearThreshold, 100);
+        QVERIFY(!memory.Files.has_value());
+        QVERIFY(WithMemoryDialog(*window, [](TfrmMemory& dialog) {
+            QVERIFY(!dialog.chkSystem->isChecked());
+            QVERIFY(!dialog.chkLearn->isChecked());
+            QCOMPARE(dialog.seNearThreshold->value(), 100);
+            dialog.seNearThreshold->setValue(70);
+            dialog.chkSystem->setChecked(true);
+        }));
+        QCOMPARE(window->Options().Memory.NearThreshold, 70);
+        QVERIFY(window->Options().Memory.System);
+    }
+
+    // Add... and Add Folder... import through their file dialogs and list what the memory
+    // holds; Remove drops the selected files from the memory.
+    void addImportsAndRemoveRemoves()
+    {
+        const QString first = Fixture(u"first.po"_s, ThreeMessages);
+        const QString second = Fixture(u"second.po"_s, ThreeMessages);
+        const QString folder = FDir.filePath(u"folder"_s);
+        QVERIFY(QDir().mkpath(folder));
+        WriteFile(folder + u"/third.po"_s, ThreeMessages);
+        const auto window = ShowMainWindow();
+        QStringList filters;
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            QVERIFY(ListedFiles(dialog).isEmpty());
+            {
+                TFileDialogAnswer answer(first);
+                QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
+                QCOMPARE(answer.Shown, 1);
+                filters = answer.NameFilters;
+            }
+            {
+                TFileDialogAnswer answer(second);
+                QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
+                QCOMPARE(answer.Shown, 1);
+            }
+            {
+                TFileDialogAnswer answer(folder);
+                QTest::mouseClick(dialog.btnAddFolder, Qt::LeftButton);
+                QCOMPARE(answer.Shown, 1);
+            }
+            QCOMPARE(ListedFiles(dialog), (QStringList{first, second, folder}));
+            // Cancel adds nothing.
+            {
+                TFileDialogAnswer cancel{QString()};
+                QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
+                QCOMPARE(cancel.Shown, 1);
+            }
+            QCOMPARE(ListedFiles(dialog).size(), 3);
+            dialog.lbFiles->setCurrentRow(1);
+            QVERIFY(dialog.btnRemove->isEnabled());
+            QTest::mouseClick(dialog.btnRemove, Qt::LeftButton);
+            QCOMPARE(ListedFiles(dialog), (QStringList{first, folder}));
+            QVERIFY(!dialog.btnRemove->isEnabled());
+        }));
+        QVERIFY2(filters.value(0).contains(u"*.po"_s) && filters.value(0).contains(u"*.mo"_s) &&
+                     filters.value(0).contains(u"*.tmx"_s),
+                 qPrintable(filters.join(u"; "_s)));
+        QCOMPARE(window->Memory().Files(), (QStringList{first, folder}));
+        // Shown again as the memory holds them.
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            QCOMPARE(ListedFiles(dialog), (QStringList{first, folder}));
+        }));
+    }
+
+    void clearAsksFirst_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("cleared");
+
+        QTest::newRow("Clear empties the memory") << QMessageBox::Yes << true;
+        QTest::newRow("No keeps it") << QMessageBox::No << false;
+    }
+
+    void clearAsksFirst()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, cleared);
+
+        const QString file = Fixture(u"clear.po"_s, ThreeMessages);
+        const auto window = ShowMainWindow();
+        TMessageBoxWatcher boxes;
+        boxes.Answers.insert(u"ClearMemoryQuestion"_s, answer);
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            dialog.AddPath(file);
+            QTest::mouseClick(dialog.btnClear, Qt::LeftButton);
+            QCOMPARE(ListedFiles(dialog).isEmpty(), cleared);
+        }));
+        QCOMPARE(boxes.Seen.Count, 1);
+        QCOMPARE(boxes.Seen.Icon, QMessageBox::Question);
+        QCOMPARE(window->Memory().Files().isEmpty(), cleared);
+    }
+
+    // Add reads a file in the languages the window translates between; its translations are
+    // found for them.
+    void addReadsInTheWindowsLanguages()
+    {
+        const QString file = Fixture(u"spanish.po"_s, SpanishCatalogue);
+        const auto window = ShowMainWindow();
+        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::Spanish));
+        QString records, status;
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            QVERIFY(dialog.findChild<QLabel*>(u"lblLanguages"_s)->text().contains(u"en → es"_s));
+            dialog.AddPath(file);
+            records = dialog.lblRecords->text();
+            status = dialog.lblStatus->text();
+        }));
+        QCOMPARE(records, u"The memory holds 1 translation(s)."_s);
+        QCOMPARE(status, u"1 translation(s) read from 1 file(s) of \"%1\"."_s.arg(file));
+        TMemorySelection spanish;
+        spanish.SourceLanguage = u"en"_s;
+        spanish.TargetLanguage = u"es"_s;
+        const std::optional<TMemoryMatch> match =
+            window->Memory().Lookup(spanish)->Exact(std::nullopt, u"Print the page."_s, {}, 1);
+        QVERIFY(match);
+        QCOMPARE(match->Entry.Forms, QStringList{u"Imprimir la página."_s});
+        TMemorySelection german = spanish;
+        german.TargetLanguage = u"de"_s;
+        QVERIFY(!window->Memory().Lookup(german)->Exact(std::nullopt, u"Print the page."_s, {}, 1));
+    }
+
+    // A file the memory cannot read is named in a warning.
+    void unreadableFileShownAsWarning()
+    {
+        const QString file = Fixture(u"broken.mo"_s, "not a compiled catalogue\n");
+        const auto window = ShowMainWindow();
+        TMessageBoxWatcher boxes;
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) { dialog.AddPath(file); }));
+        QCOMPARE(boxes.Seen.Count, 1);
+        QCOMPARE(boxes.Seen.Icon, QMessageBox::Warning);
+        QVERIFY2(boxes.Seen.Text.contains(file), qPrintable(boxes.Seen.Text));
+    }
+
+    // Export... writes the memory as TMX, the suffix added to a name typed without one.
+    void exportWritesTmx()
+    {
+        const QString file = Fixture(u"export.po"_s, SpanishCatalogue);
+        const QString tmx = FDir.filePath(u"memory"_s);
+        const auto window = ShowMainWindow();
+        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::Spanish));
+        QString status;
+        QStringList filters;
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            dialog.AddPath(file);
+            TFileDialogAnswer answer(tmx);
+            QTest::mouseClick(dialog.btnExport, Qt::LeftButton);
+            QCOMPARE(answer.Shown, 1);
+            filters = answer.NameFilters;
+            status = dialog.lblStatus->text();
+        }));
+        QCOMPARE(filters, QStringList{u"TMX Files (*.tmx)"_s});
+        QCOMPARE(status, u"1 translation unit(s) written to \"%1.tmx\"."_s.arg(tmx));
+        const QByteArray written = ReadFile(tmx + u".tmx"_s);
+        QVERIFY2(written.contains("<tmx version=\"1.4\"") &&
+                     written.contains(u"Imprimir la página."_s.toUtf8()),
+                 written.constData());
+    }
+
+    // A damaged memory database is set aside when the memory is first opened, and the window
+    // says so in a warning.
+    void damagedDatabaseShownAsWarning()
+    {
+        const QString database = FMemory->Path() + u"/quillbridge/memory.sqlite"_s;
+        QVERIFY(QDir().mkpath(FMemory->Path() + u"/quillbridge"_s));
+        WriteFile(database, QByteArray(4096, 'x'));
+        const auto window = ShowMainWindow();
+        TMessageBoxWatcher boxes;
+        QVERIFY(WithMemoryDialog(*window, [](TfrmMemory&) {}));
+        QCOMPARE(boxes.Seen.Count, 1);
+        QCOMPARE(boxes.Seen.Icon, QMessageBox::Warning);
+        QVERIFY2(boxes.Seen.Text.contains(database + u".corrupt"_s), qPrintable(boxes.Seen.Text));
+    }
+
+    void savedTranslationsFillTheNextRun_data()
+    {
+        QTest::addColumn<bool>("learn");
+
+        QTest::newRow("learning from saves") << true;
+        QTest::newRow("not learning") << false;
+    }
+
+    // A destination translated by the engine and saved teaches the memory; translating the same
+    // messages again from memory only fills them without a request.
+    void savedTranslationsFillTheNextRun()
+    {
+        QFETCH(bool, learn);
+
+        TScriptedHttpServer server(GermanPage());
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const QString first = Fixture(u"first.po"_s, ThreeMessages);
+        const QString second = Fixture(u"second.po"_s, ThreeMessages);
+        const auto window = ShowMainWindow();
+        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::German));
+        window->MemorySettings().LearnOnSave = learn;
+        const QStringList german{u"msgstr \"Die Datei öffnen.\""_s,
+                                 u"msgstr \"Die Datei speichern.\""_s,
+                                 u"msgstr \"Das Fenster schließen.\""_s};
+        window->FileOpen1Accept(first);
+        window->actTranslate->trigger();
+        QVERIFY(WaitForRunEnd(*window));
+        QCOMPARE(server.RequestCount(), 3);
+        QCOMPARE(Msgstrs(*window), german);
+        {
+            TFileDialogAnswer answer(FDir.filePath(u"first.de.po"_s));
+            window->actSaveDestinationAs->trigger();
+            QCOMPARE(answer.Shown, 1);
+        }
+        QVERIFY(!window->Unsaved().Destination);
+
+        window->FileOpen1Accept(second);
+        window->actMemoryOnly->setChecked(true);
+        window->actTranslate->trigger();
+        QVERIFY(WaitForRunEnd(*window));
+
+        QCOMPARE(server.RequestCount(), 3);
+        QCOMPARE(Msgstrs(*window), learn ? german : QStringList(3, u"msgstr \"\""_s));
+        QVERIFY2(!learn || window->sbStatusMessage->text().contains(u"3 from memory"_s),
+                 qPrintable(window->sbStatusMessage->text()));
+    }
+};
+
+int RunMemoryDialogTest(int argc, char** argv)
+{
+    TMemoryDialogTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_memory.moc"
