@@ -242,6 +242,20 @@ QStringList FormatErrors(const QByteArray& msgid, const QByteArray& msgstr,
     return errors;
 }
 
+// A placeholder word without the punctuation the message put around it: "%s" of "%s:" or "(%d)".
+QStringView PlaceholderCore(QStringView span)
+{
+    const auto punctuation = [](QChar c) {
+        return c.isPunct() && c != u'%' && c != u'$' && c != u'@' && c != u'{' && c != u'}' &&
+               c != u'*';
+    };
+    while (!span.isEmpty() && punctuation(span.back()))
+        span.chop(1);
+    while (!span.isEmpty() && punctuation(span.front()))
+        span = span.sliced(1);
+    return span;
+}
+
 } // namespace
 
 QByteArray PoUnescaped(QStringView text)
@@ -342,7 +356,7 @@ QString CheckFailureText(TCheckFailure failure)
 
 TCheckedTranslation CheckRecalledTranslation(const TTranslatableItem& item, const QString& msgid,
                                              const QStringList& formatFlags,
-                                             const QString& translation)
+                                             const QString& translation, bool sameMessage)
 {
     TCheckedTranslation checked;
     if (translation.isEmpty()) {
@@ -357,10 +371,14 @@ TCheckedTranslation CheckRecalledTranslation(const TTranslatableItem& item, cons
         return checked;
     }
     MatchLineBreaks(msgid, text);
-    // A translator may move a placeholder word or write it twice, never drop it; the code the
-    // shield keeps (option names, metavariables) is the translator's to render.
+    // A translation of a similar message may hold another message's placeholders: each of this
+    // one's must be there, whatever punctuation the translator put around it (a French "%s :").
+    // A translator's own translation of the same message keeps or renders them as the
+    // translator chose (a metavariable in "%[-][WIDTH]" translated); the code the shield keeps
+    // is the translator's to render in either case.
     for (const TPlaceholder& placeholder : item.Placeholders())
-        if (!placeholder.Code && !text.contains(placeholder.Span)) {
+        if (!sameMessage && !placeholder.Code &&
+            !text.contains(PlaceholderCore(placeholder.Span))) {
             checked.Failure = TCheckFailure::PlaceholdersLost;
             checked.Rejected = std::move(text);
             return checked;

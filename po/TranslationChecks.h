@@ -60,8 +60,8 @@ QByteArray PoUnescaped(QStringView text);
 // Checks a translation recalled from a translation memory for item: translation is the
 // memory's text as a PO string writes it (PoEscaped), msgid and formatFlags as for
 // CheckTranslation. The same rules, for a human's text: the blanks and line breaks at the ends
-// matched, every placeholder word of the message present, no NUL, and the format directives
-// accepted.
+// matched, no NUL, the format directives accepted, and for the translation of a similar message
+// (sameMessage false) every placeholder word of the message present.
 TCheckedTranslation CheckRecalledTranslation(const TTranslatableItem& item, const QString& msgid,
                                              const QStringList& formatFlags,
-                                             const QString& translation);
+                                             const QString& translation, bool sameMessage);

@@ -72,7 +72,7 @@ TMemoryFill FillFromMemory(TWorkList& workList, const TMemoryLookup& memory, int
             }
             TCheckedTranslation checked = CheckRecalledTranslation(
                 *workList.Item(index), workList.Message(index), workList.FormatFlags(index),
-                PoEscaped(match->Entry.Forms[form]));
+                PoEscaped(match->Entry.Forms[form]), !near);
             if (!checked.Accepted()) {
                 refused = checked.Failure;
                 break;

@@ -100,7 +100,11 @@ void TTranslationRun::FillBeforeRequests()
         for (int i = 0; i < count; ++i)
             if (FWorkList.Item(i) && !FSettled[std::size_t(i)]) {
                 FSettled[std::size_t(i)] = 1;
-                ++FOutcome.LeftUntranslated[TRunReason::NotInMemory()];
+                // A match a check refused is said as such: the memory held the message.
+                const TCheckFailure refused = FWorkList.Origin(i).Refused;
+                ++FOutcome
+                      .LeftUntranslated[refused == TCheckFailure::None ? TRunReason::NotInMemory()
+                                                                       : TRunReason::Of(refused)];
             }
         return;
     }

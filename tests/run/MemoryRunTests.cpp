@@ -171,11 +171,11 @@ void TRunTest::memoryOnlySendsNothing_data()
     QTest::newRow("near matches at 80%")
         << 80
         << u"3 translated: 3 from memory (2 exact, 1 near), 3 left untranslated: not in the "
-           "translation memory"_s;
+           "translation memory (2), format directives changed (1)"_s;
     QTest::newRow("exact only")
         << 100
         << u"2 translated: 2 from memory (2 exact, 0 near), 4 left untranslated: not in the "
-           "translation memory"_s;
+           "translation memory (3), format directives changed (1)"_s;
 }
 
 void TRunTest::memoryOnlySendsNothing()
@@ -270,4 +270,23 @@ void TRunTest::memoryMarksWhatNeedsReview()
     const QStringList& destination = fixture.Host.Destination;
     QCOMPARE(destination.last(), u"msgstr \"%1\""_s.arg(translation));
     QCOMPARE(destination.contains(u"#, fuzzy"_s), fuzzy);
+}
+
+void TRunTest::memoryRefusesOtherPlaceholders()
+{
+    TMemoryFixture fixture;
+    QVERIFY(fixture.Prepare());
+    TMemoryStore store(fixture.Host.MemoryOption.Database);
+    TMemoryEntry entry;
+    entry.Msgid = u"Open %s now"_s;
+    entry.Forms = QStringList{u"Maak %s nou oop"_s};
+    store.LearnSavedEntries(fixture.Folder.filePath(u"saved.po"_s), {entry}, u"en"_s, u"af"_s);
+    // 91% alike, but the similar message's translation has its placeholder, not this one's.
+    fixture.Host.Source = Lines(Header + QStringList{u"msgid \"Open %d now\""_s, u"msgstr \"\""_s});
+    TQuillbridgeSession session(fixture.Host, fixture.Server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
+    QVERIFY(TranslateToEnd(session, fixture.Host));
+    QCOMPARE(fixture.Server.RequestCount(), 1);
+    QCOMPARE(fixture.Host.Destination.last(), u"msgstr \"OPEN %d NOW\""_s);
+    QCOMPARE(fixture.Host.RunEnds.last(), u"1 translated"_s);
 }

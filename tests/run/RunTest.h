@@ -74,6 +74,7 @@ private slots:
     void memoryMatchesPluralEntriesWhole();
     void memoryMarksWhatNeedsReview_data();
     void memoryMarksWhatNeedsReview();
+    void memoryRefusesOtherPlaceholders();
 
     void catalogueToOtherLanguage_data();
     void catalogueToOtherLanguage();
