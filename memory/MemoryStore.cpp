@@ -398,7 +398,8 @@ void TMemoryStore::RemoveFile(const QString& path)
 }
 
 TMemoryImport TMemoryStore::LearnSaved(const QString& file, const QByteArray& poText,
-                                       const QString& sourceLanguage, const QString& targetLanguage)
+                                       const QString& sourceLanguage, const QString& targetLanguage,
+                                       const std::function<bool(const TMemoryEntry&)>& keep)
 {
     TMemoryImport result;
     try {
@@ -406,7 +407,8 @@ TMemoryImport TMemoryStore::LearnSaved(const QString& file, const QByteArray& po
         std::vector<TMemoryEntry> entries;
         entries.reserve(read.Records.size());
         for (TSourceRecord& record : read.Records)
-            entries.push_back(std::move(record.Entry));
+            if (!keep || keep(record.Entry))
+                entries.push_back(std::move(record.Entry));
         result.Files = 1;
         result.Records = int(entries.size());
         const int before = int(FData->Notices.size());

@@ -2,6 +2,7 @@
 
 #include "memory/MemoryEntry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QString>
@@ -53,8 +54,10 @@ public:
     void RemoveFile(const QString& path);
     // Learns the translated entries of a PO text that are not fuzzy (the header left out), as
     // saved by a translator to file: they replace what was learned from that file before.
+    // keep, when given, chooses the entries learned.
     TMemoryImport LearnSaved(const QString& file, const QByteArray& poText,
-                             const QString& sourceLanguage, const QString& targetLanguage);
+                             const QString& sourceLanguage, const QString& targetLanguage,
+                             const std::function<bool(const TMemoryEntry&)>& keep = {});
     // Learns entries directly (tests, the batch's --learn). This, RemoveFile and Clear add a
     // sentence to Notices() when the write fails.
     void LearnSavedEntries(const QString& file, const std::vector<TMemoryEntry>& entries,

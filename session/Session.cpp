@@ -6,6 +6,7 @@
 #include "po/PoHeader.h"
 #include "po/PoQuickSyntax.h"
 #include "po/PoSyntax.h"
+#include "translation/MemoryFill.h"
 
 TQuillbridgeSession::TQuillbridgeSession(TSessionHost& host, QString serviceHost,
                                          TExchangeLimits limits)
@@ -298,9 +299,14 @@ void TQuillbridgeSession::LearnDestination()
         !PoSyntaxErrors(ToUtf8Lines(lines), FDocuments.FDestinationFileName, 1).isEmpty())
         return;
     const QString text = lines.GetText();
+    // What the page made and nobody has changed is no translator's work: the memory would
+    // otherwise put it before the human translations of the installed catalogues.
+    const QSet<QString> machine = MachineTranslatedEntries(FRun.WorkList());
     const TMemoryImport learned = Memory().LearnSaved(
         FDocuments.FDestinationFileName, text.toUtf8(), GettextCode(options.SourceLanguage),
-        GettextCode(options.DestinationLanguage));
+        GettextCode(options.DestinationLanguage), [&machine](const TMemoryEntry& entry) {
+            return machine.isEmpty() || !machine.contains(MemoryEntryKey(entry));
+        });
     if (!learned.Problems.isEmpty())
         FHost.ShowMemoryProblems(learned.Problems);
 }

@@ -105,3 +105,34 @@ TMemoryFill FillFromMemory(TWorkList& workList, const TMemoryLookup& memory, int
     }
     return fill;
 }
+
+QString MemoryEntryKey(const TMemoryEntry& entry)
+{
+    QString key = entry.Context ? u'1' + *entry.Context : QStringLiteral("0");
+    key += u'\x04' + entry.Msgid + u'\0' + entry.MsgidPlural;
+    for (const QString& form : entry.Forms)
+        key += u'\0' + form;
+    return key;
+}
+
+QSet<QString> MachineTranslatedEntries(const TWorkList& workList)
+{
+    QSet<QString> keys;
+    for (const TItemEntry& entry : ItemEntries(workList)) {
+        TMemoryEntry made;
+        bool machine = false;
+        for (const int index : entry.Items) {
+            const TItemSource source = workList.Origin(index).Source;
+            machine = machine || source == TItemSource::Engine || source == TItemSource::Pseudo;
+            made.Forms << Unescaped(workList.Item(index)->Translation());
+        }
+        if (!machine)
+            continue;
+        made.Context =
+            entry.Context ? std::optional<QString>(Unescaped(*entry.Context)) : std::nullopt;
+        made.Msgid = Unescaped(entry.Msgid);
+        made.MsgidPlural = Unescaped(entry.MsgidPlural);
+        keys.insert(MemoryEntryKey(made));
+    }
+    return keys;
+}

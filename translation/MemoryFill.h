@@ -3,6 +3,8 @@
 #include "memory/MemoryStore.h"
 #include "po/WorkList.h"
 
+#include <QSet>
+#include <QString>
 #include <vector>
 
 // What the memory filled of a work list, in items (msgstr and msgstr[N] lines).
@@ -27,3 +29,10 @@ TMemoryFill FillFromMemory(TWorkList& workList, const TMemoryLookup& memory, int
 // The "#|" lines of a message, as msgmerge --previous writes them: msgctxt, msgid and
 // msgid_plural, a text with line breaks split after each of them.
 QByteArray PreviousMessageLines(const TMemoryEntry& message);
+
+// The entries whose translation the page made (or pseudo-localised) in the run of workList, as
+// MemoryEntryKey keys them with that translation: a save that holds one unchanged holds no
+// translator's work there.
+QSet<QString> MachineTranslatedEntries(const TWorkList& workList);
+// An entry and its translation as one text, for comparing.
+QString MemoryEntryKey(const TMemoryEntry& entry);

@@ -63,7 +63,7 @@ const char* const Description =
     "comment (#| msgid). The rest goes to the engine, or, with --memory-only, stays\n"
     "untranslated. A memory file that cannot be read is reported, naming it, and the run\n"
     "goes on without it. --learn teaches the memory DEST's translations once it is\n"
-    "written; --export-memory writes the memory as TMX 1.4, after the run or, given\n"
+    "written (not those the engine made); --export-memory writes the memory as TMX 1.4, after the run or, given\n"
     "without SOURCE and DEST, alone.\n"
     "\n"
     "Ctrl+C (or SIGTERM, or SIGHUP) stops the run like the Stop command: the requests under\n"

@@ -161,8 +161,9 @@ void TBatchTest::learnTeachesTheNextRun_data()
     QTest::newRow("without --learn") << false;
 }
 
-// What one run wrote to DEST with --learn fills the next run from memory alone; without it the
-// memory learns nothing.
+// What DEST holds of a translator's work with --learn (the translations SOURCE already had)
+// fills the next run from memory alone; what the page made is not learned, and without --learn
+// nothing is.
 void TBatchTest::learnTeachesTheNextRun()
 {
     QFETCH(bool, learn);
@@ -184,13 +185,15 @@ void TBatchTest::learnTeachesTheNextRun()
     }
     QCOMPARE(server.RequestCount(), 2);
 
-    TBatch batch(server, {u"--memory-only"_s, u"--to"_s, u"af"_s, source, second});
+    // The same catalogue without its translation.
+    const QString untranslated = FDirectory.filePath(u"learn-untranslated.po"_s);
+    WriteFile(untranslated, QByteArray(Catalogue).replace("msgstr \"Offen\"", "msgstr \"\""));
+    TBatch batch(server, {u"--memory-only"_s, u"--to"_s, u"af"_s, untranslated, second});
     QVERIFY(batch.Finish());
 
     QCOMPARE(server.RequestCount(), 2);
-    QCOMPARE(batch.Process.exitCode(), learn ? 0 : 2);
-    QCOMPARE(RunTimeOf(ReadFile(second)),
-             learn ? Translated("HELLO %s", "Offen", "CAF\xC3\x89") : Translated("", "Offen", ""));
+    QCOMPARE(batch.Process.exitCode(), 2);
+    QCOMPARE(RunTimeOf(ReadFile(second)), Translated("", learn ? "Offen" : "", ""));
 }
 
 void TBatchTest::badMemoryFileReported_data()

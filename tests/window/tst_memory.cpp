@@ -324,8 +324,9 @@ private slots:
         QTest::newRow("not learning") << false;
     }
 
-    // A destination translated by the engine and saved teaches the memory; translating the same
-    // messages again from memory only fills them without a request.
+    // A destination translated by the engine, corrected and saved teaches the memory what the
+    // translator wrote; translating the same messages again from memory only fills that one
+    // without a request.
     void savedTranslationsFillTheNextRun()
     {
         QFETCH(bool, learn);
@@ -345,6 +346,16 @@ private slots:
         QVERIFY(WaitForRunEnd(*window));
         QCOMPARE(server.RequestCount(), 3);
         QCOMPARE(Msgstrs(*window), german);
+        // The translator corrects one translation. The two the page made and nobody changed are
+        // no translator's work: they are not learned.
+        const QString corrected = u"msgstr \"Datei öffnen\""_s;
+        QsciScintilla& editor = *window->seDestination;
+        int line = 0;
+        while (line < editor.lines() && editor.text(line).trimmed() != german[0])
+            ++line;
+        QVERIFY(line < editor.lines());
+        editor.setSelection(line, 0, line, int(german[0].size()));
+        editor.replaceSelectedText(corrected);
         {
             TFileDialogAnswer answer(FDir.filePath(u"first.de.po"_s));
             window->actSaveDestinationAs->trigger();
@@ -358,8 +369,9 @@ private slots:
         QVERIFY(WaitForRunEnd(*window));
 
         QCOMPARE(server.RequestCount(), 3);
-        QCOMPARE(Msgstrs(*window), learn ? german : QStringList(3, u"msgstr \"\""_s));
-        QVERIFY2(!learn || window->sbStatusMessage->text().contains(u"3 from memory"_s),
+        const QStringList learned{corrected, u"msgstr \"\""_s, u"msgstr \"\""_s};
+        QCOMPARE(Msgstrs(*window), learn ? learned : QStringList(3, u"msgstr \"\""_s));
+        QVERIFY2(!learn || window->sbStatusMessage->text().contains(u"1 from memory"_s),
                  qPrintable(window->sbStatusMessage->text()));
     }
 };

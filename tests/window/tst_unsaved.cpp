@@ -224,8 +224,9 @@ private slots:
             QCOMPARE(boxes.Seen.Buttons,
                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         }
-        // What Save wrote taught the memory, which fills the message of the run that follows.
-        QCOMPARE(server.RequestCount(), ran && answer != QMessageBox::Save ? 2 : 1);
+        // What Save wrote holds the page's translation unchanged (the edit is a comment): the
+        // memory does not learn it, and the run that follows asks the page again.
+        QCOMPARE(server.RequestCount(), ran ? 2 : 1);
         QCOMPARE(window->seDestination->text(), ran ? translated : u"# checked\n"_s + translated);
         QCOMPARE(QFile::exists(saved), answer == QMessageBox::Save);
         if (answer == QMessageBox::Save)
