@@ -82,6 +82,8 @@ int main(int argc, char** argv)
         }
         if (translate) {
             window.actUntranslatedOnly->setChecked(skipTranslated);
+            // The run against the page is measured, not the translation memory (bench/memory).
+            window.MemorySettings().Use = false;
             // The generated catalogues hold translations, so Translate asks before it replaces
             // them; the probe answers Replace, which measures the run over every message.
             QTimer answer;
