@@ -598,10 +598,10 @@ std::optional<TMemoryMatch> TLoadedLookup::Near(const QString& msgid, const QStr
     candidates.clear();
     // What a msgid of each feasible length loses to its edits and the skipped trigrams.
     thread_local std::vector<int> lost;
-    lost.resize(size_t(longest - std::max(0, shortest) + 1));
-    for (int other = std::max(0, shortest); other <= longest; ++other)
-        lost[size_t(other - std::max(0, shortest))] =
-            3 * MostEdits(std::max(other, length), threshold) + skipped;
+    const int from = std::max(0, shortest);
+    lost.resize(size_t(longest - from) + 1);
+    for (int other = from; other <= longest; ++other)
+        lost[size_t(other - from)] = 3 * MostEdits(std::max(other, length), threshold) + skipped;
     const TTextShape* shapes = Items<TTextShape>(FBase, FLayout->Shapes);
     const int* const lostFrom = lost.data() - std::max(0, shortest);
     for (size_t at = 0; at < touchedCount; ++at) {

@@ -70,7 +70,7 @@ QString HeaderLanguage(const char* header)
     char* language = po_header_field(header, "Language");
     if (!language)
         return QString();
-    const QString read = QString::fromUtf8(language).trimmed();
+    QString read = QString::fromUtf8(language).trimmed();
     free(language);
     return read;
 }
