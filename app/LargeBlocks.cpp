@@ -35,3 +35,19 @@ void operator delete(void* block, std::size_t) noexcept
 {
     std::free(block);
 }
+
+// The non-throwing forms take their blocks from the same place, so that a block from either form
+// may go back through any operator delete (std::stable_sort's buffer is one of them).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}

@@ -173,7 +173,7 @@ struct TFuzzyMarks
         std::vector<int> added = AddBefore;
         for (const auto& [line, lines] : Previous)
             added.insert(added.end(), std::size_t(lines.count('\n') + 1), line);
-        std::stable_sort(added.begin(), added.end());
+        std::sort(added.begin(), added.end());
         return added;
     }
     // The first marked line after index, or INT_MAX.
