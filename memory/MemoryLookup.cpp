@@ -416,8 +416,6 @@ bool TLoadedLookup::Attach(const char* block, qint64 size, const QByteArray* sta
         return false;
     FLayout = layout;
     FBase = block;
-    FCounts.assign(size_t(layout->Texts.Count), 0);
-    FTouched.assign(size_t(layout->Texts.Count), 0);
     return true;
 }
 
@@ -581,8 +579,16 @@ std::optional<TMemoryMatch> TLoadedLookup::Near(const QString& msgid, const QStr
     std::partial_sort(
         ranges.begin(), ranges.begin() + skipped, ranges.end(),
         [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
-    uint16_t* const counts = FCounts.data();
-    uint32_t* const touched = FTouched.data();
+    // Per thread, so that the runs of several threads look up at once; every count is back to 0
+    // when a lookup ends, so a buffer serves the next lookup of any view as it stands.
+    thread_local std::vector<uint16_t> countsBuffer;
+    thread_local std::vector<uint32_t> touchedBuffer;
+    if (countsBuffer.size() < size_t(FLayout->Texts.Count)) {
+        countsBuffer.assign(size_t(FLayout->Texts.Count), 0);
+        touchedBuffer.assign(size_t(FLayout->Texts.Count), 0);
+    }
+    uint16_t* const counts = countsBuffer.data();
+    uint32_t* const touched = touchedBuffer.data();
     size_t touchedCount = 0;
     for (auto range = ranges.begin() + skipped; range != ranges.end(); ++range) {
         for (const uint32_t* at = postingTexts + range->first; at != postingTexts + range->second;
@@ -614,11 +620,11 @@ std::optional<TMemoryMatch> TLoadedLookup::Near(const QString& msgid, const QStr
         if (sharedAtLeast(other) > 0)
             continue;
         for (uint32_t at = lengthStart[other]; at < lengthStart[other + 1]; ++at)
-            if (FCounts[byLength[at]] == 0)
+            if (counts[byLength[at]] == 0)
                 candidates.push_back(byLength[at]);
     }
     std::sort(candidates.begin(), candidates.end(), [&](uint32_t a, uint32_t b) {
-        return FCounts[a] != FCounts[b] ? FCounts[a] > FCounts[b] : a < b;
+        return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
     });
 
     // The most similar, found first among equals: once one is found, a candidate must do
@@ -635,7 +641,7 @@ std::optional<TMemoryMatch> TLoadedLookup::Near(const QString& msgid, const QStr
         if (bestText)
             edits = int(std::min<qint64>(edits, longer - bestKept * longer / bestLonger - 1));
         if (edits < 0 || std::abs(other - length) > edits ||
-            std::max(distinct, int(texts[id].Grams)) - 3 * edits - skipped > FCounts[id])
+            std::max(distinct, int(texts[id].Grams)) - 3 * edits - skipped > counts[id])
             continue;
         std::optional<uint32_t> fitting;
         const TMessageRow* messages = Items<TMessageRow>(FBase, FLayout->Messages);

@@ -88,6 +88,4 @@ private:
     QFile FFile;
     const TLayout* FLayout = nullptr;
     const char* FBase = nullptr;
-    mutable std::vector<uint16_t> FCounts;
-    mutable std::vector<uint32_t> FTouched;
 };

@@ -4,6 +4,9 @@
 #include "po/ItemEntries.h"
 #include "po/TranslationChecks.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 // A string as written in the source, as the compiled catalogue holds it.
 QString Unescaped(const QString& written)
@@ -44,21 +47,59 @@ QByteArray PreviousMessageLines(const TMemoryEntry& message)
     return lines;
 }
 
+namespace {
+struct TFound
+{
+    std::optional<TMemoryMatch> Match;
+    bool Near = false;
+};
+
+// The matches of every entry, looked up on every core: a near search compares the msgid with
+// many of the memory's, and the lookups are independent of each other.
+std::vector<TFound> FindMatches(const std::vector<TItemEntry>& entries, const TMemoryLookup& memory,
+                                int nearThreshold)
+{
+    std::vector<TFound> found(entries.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t at; (at = next.fetch_add(1)) < entries.size();) {
+            const TItemEntry& entry = entries[at];
+            const std::optional<QString> context =
+                entry.Context ? std::optional<QString>(Unescaped(*entry.Context)) : std::nullopt;
+            const QString msgid = Unescaped(entry.Msgid);
+            const QString plural = Unescaped(entry.MsgidPlural);
+            TFound& result = found[at];
+            result.Match = memory.Exact(context, msgid, plural, entry.Forms);
+            result.Near = !result.Match && nearThreshold < 100;
+            if (result.Near)
+                result.Match = memory.Near(msgid, plural, entry.Forms, nearThreshold);
+        }
+    };
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min<std::size_t>(cores - 1, entries.size() / 64);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t k = 0; k < helpers; ++k)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return found;
+}
+} // namespace
+
 TMemoryFill FillFromMemory(TWorkList& workList, const TMemoryLookup& memory, int nearThreshold)
 {
     TMemoryFill fill;
     if (memory.Count() == 0)
         return fill;
+    const std::vector<TItemEntry> entries = ItemEntries(workList);
+    const std::vector<TFound> found = FindMatches(entries, memory, nearThreshold);
     std::vector<QString> texts;
-    for (const TItemEntry& entry : ItemEntries(workList)) {
-        const std::optional<QString> context =
-            entry.Context ? std::optional<QString>(Unescaped(*entry.Context)) : std::nullopt;
-        const QString msgid = Unescaped(entry.Msgid);
-        const QString plural = Unescaped(entry.MsgidPlural);
-        std::optional<TMemoryMatch> match = memory.Exact(context, msgid, plural, entry.Forms);
-        const bool near = !match && nearThreshold < 100;
-        if (near)
-            match = memory.Near(msgid, plural, entry.Forms, nearThreshold);
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        const TItemEntry& entry = entries[at];
+        const std::optional<TMemoryMatch>& match = found[at].Match;
+        const bool near = found[at].Near;
         if (!match)
             continue;
 
