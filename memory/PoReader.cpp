@@ -1,15 +1,13 @@
 #include "memory/PoReader.h"
 
 #include "base/Errors.h"
+#include "po/NamedText.h"
 #include "text/CharsetCodec.h"
 
 #include <cerrno>
 #include <cstring>
 #include <gettext-po.h>
 #include <QFile>
-#include <QTemporaryFile>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -149,19 +147,6 @@ TSourceRecords ReadOpened(const QByteArray& fileName, const QString& name)
     return records;
 }
 
-bool WriteAll(int descriptor, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const ssize_t written = write(descriptor, bytes.data(), size_t(bytes.size()));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes = bytes.sliced(written);
-    }
-    return true;
-}
-
 } // namespace
 
 TSourceRecords ReadPoFile(const QString& path)
@@ -171,25 +156,7 @@ TSourceRecords ReadPoFile(const QString& path)
 
 TSourceRecords ReadPoText(const QByteArray& text, const QString& name)
 {
-    // libgettextpo reads files by name only: the text goes to a file in memory where the system
-    // allows, else to a temporary file.
-    const int descriptor = memfd_create("quillbridge-saved", MFD_CLOEXEC);
-    if (descriptor >= 0) {
-        const QByteArray fileName = "/proc/self/fd/" + QByteArray::number(descriptor);
-        if (WriteAll(descriptor, text) && access(fileName.constData(), R_OK) == 0) {
-            try {
-                TSourceRecords read = ReadOpened(fileName, name);
-                close(descriptor);
-                return read;
-            } catch (...) {
-                close(descriptor);
-                throw;
-            }
-        }
-        close(descriptor);
-    }
-    QTemporaryFile file;
-    if (!file.open() || file.write(text) != text.size() || !file.flush())
-        throw EQuillbridgeError(QStringLiteral("%1: %2").arg(name, file.errorString()));
-    return ReadOpened(QFile::encodeName(file.fileName()), name);
+    // libgettextpo reads files by name only.
+    const TNamedText file({text}, name);
+    return ReadOpened(file.Name(), name);
 }

@@ -1,11 +1,9 @@
 #include "po/PoSyntax.h"
 
-#include <cerrno>
+#include "po/NamedText.h"
+
 #include <cstdio>
 #include <gettext-po.h>
-#include <QTemporaryFile>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -93,67 +91,15 @@ QByteArray HeaderAsUtf8(const TUtf8Lines& text, int& headerEnd)
     return named;
 }
 
-bool WriteAll(int descriptor, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const ssize_t written = write(descriptor, bytes.data(), size_t(bytes.size()));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes = bytes.sliced(written);
-    }
-    return true;
-}
-
-// The text in a file that libgettextpo can open by name: in memory where the system allows.
-class TTextFile
-{
-public:
-    explicit TTextFile(const TUtf8Lines& text)
-    {
-        int headerEnd = 0;
-        const QByteArray header = HeaderAsUtf8(text, headerEnd);
-        const QByteArrayView rest =
-            headerEnd < text.Count() ? text.Joined(headerEnd, text.Count() - 1) : QByteArrayView();
-        FDescriptor = memfd_create("quillbridge-catalogue", MFD_CLOEXEC);
-        if (FDescriptor >= 0 && WriteAll(FDescriptor, header) && WriteAll(FDescriptor, rest) &&
-            access(Name().constData(), R_OK) == 0)
-            return;
-        if (FDescriptor >= 0)
-            close(FDescriptor);
-        FDescriptor = -1;
-        if (!FFallback.open() ||
-            FFallback.write(header.constData(), header.size()) != header.size() ||
-            FFallback.write(rest.data(), rest.size()) != rest.size() || !FFallback.flush())
-            throw EQuillbridgeError(QStringLiteral("Cannot check the catalogue's syntax: %1")
-                                        .arg(FFallback.errorString()));
-    }
-    ~TTextFile()
-    {
-        if (FDescriptor >= 0)
-            close(FDescriptor);
-    }
-    TTextFile(const TTextFile&) = delete;
-    TTextFile& operator=(const TTextFile&) = delete;
-
-    QByteArray Name() const
-    {
-        if (FDescriptor >= 0)
-            return "/proc/self/fd/" + QByteArray::number(FDescriptor);
-        return QFile::encodeName(FFallback.fileName());
-    }
-
-private:
-    int FDescriptor = -1;
-    QTemporaryFile FFallback;
-};
-
 } // namespace
 
 QStringList GettextSyntaxErrors(const TUtf8Lines& text, const QString& fileName, int limit)
 {
-    const TTextFile file(text);
+    int headerEnd = 0;
+    const QByteArray header = HeaderAsUtf8(text, headerEnd);
+    const QByteArrayView rest =
+        headerEnd < text.Count() ? text.Joined(headerEnd, text.Count() - 1) : QByteArrayView();
+    const TNamedText file({header, rest}, QStringLiteral("Cannot check the catalogue's syntax"));
     TReport report{fileName, limit, {}};
     Report = &report;
     const po_xerror_handler handler = {&OnError, &OnError2};
