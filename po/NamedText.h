@@ -1,10 +1,10 @@
 #pragma once
 
+#include <initializer_list>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QTemporaryFile>
-#include <initializer_list>
 
 // A text in a file that a library reading files by name alone (libgettextpo) can open: a file
 // in memory where the system allows, else a temporary file. The file lives as long as the
