@@ -90,9 +90,10 @@ const char* const Description =
     "\n"
     "Exit status: 0 when every message was translated and passed the checks; 1 on a usage or\n"
     "file error (DEST is left as it was); 2 when the run was stopped or a message was left\n"
-    "untranslated: given up at the --attempts limit, refused by the checks, or holding a NUL\n"
-    "character (DEST then holds the translated part); 1 too when the memory could not be\n"
-    "written by --export-memory after the run (DEST is written then).";
+    "untranslated: given up at the --attempts limit, refused by the checks, holding a NUL\n"
+    "character, not in the memory with --memory-only, or only pseudo-localised (DEST then\n"
+    "holds the translated part); 1 too when the memory could not be written by\n"
+    "--export-memory after the run (DEST is written then).";
 
 void Complain(const QString& message)
 {
