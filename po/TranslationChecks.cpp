@@ -242,6 +242,21 @@ QStringList FormatErrors(const QByteArray& msgid, const QByteArray& msgstr,
     return errors;
 }
 
+// Whether libgettextpo accepts the format directives of written (a translation as a PO string
+// writes it) against msgid's, for the entry's format flags; when not, checked says why.
+bool FormatAccepted(TCheckedTranslation& checked, const QString& msgid,
+                    const QStringList& formatFlags, const QString& written)
+{
+    if (formatFlags.isEmpty())
+        return true;
+    const QStringList errors = FormatErrors(PoUnescaped(msgid), PoUnescaped(written), formatFlags);
+    if (errors.isEmpty())
+        return true;
+    checked.Failure = TCheckFailure::FormatDirectives;
+    checked.Detail = errors.join(u' ');
+    return false;
+}
+
 // A placeholder word without the punctuation the message put around it: "%s" of "%s:" or "(%d)".
 QStringView PlaceholderCore(QStringView span)
 {
@@ -320,16 +335,10 @@ TCheckedTranslation CheckTranslation(const TTranslatableItem& item, const QStrin
         checked.Failure = TCheckFailure::NulCharacter;
         return checked;
     }
-    if (!formatFlags.isEmpty()) {
-        // Judged as the destination will carry it: quoted as the assembly quotes it.
-        const QStringList errors =
-            FormatErrors(PoUnescaped(msgid), PoUnescaped(PoQuote(restored)), formatFlags);
-        if (!errors.isEmpty()) {
-            checked.Failure = TCheckFailure::FormatDirectives;
-            checked.Detail = errors.join(u' ');
-            checked.Rejected = std::move(restored);
-            return checked;
-        }
+    // Judged as the destination will carry it: quoted as the assembly quotes it.
+    if (!FormatAccepted(checked, msgid, formatFlags, PoQuote(restored))) {
+        checked.Rejected = std::move(restored);
+        return checked;
     }
     checked.Text = std::move(restored);
     return checked;
@@ -387,14 +396,9 @@ TCheckedTranslation CheckRecalledTranslation(const TTranslatableItem& item, cons
         checked.Failure = TCheckFailure::NulCharacter;
         return checked;
     }
-    if (!formatFlags.isEmpty()) {
-        const QStringList errors = FormatErrors(PoUnescaped(msgid), PoUnescaped(text), formatFlags);
-        if (!errors.isEmpty()) {
-            checked.Failure = TCheckFailure::FormatDirectives;
-            checked.Detail = errors.join(u' ');
-            checked.Rejected = std::move(text);
-            return checked;
-        }
+    if (!FormatAccepted(checked, msgid, formatFlags, text)) {
+        checked.Rejected = std::move(text);
+        return checked;
     }
     checked.Text = std::move(text);
     return checked;
