@@ -78,6 +78,18 @@ struct TKnown
     qint64 Time = 0;
 };
 
+// Whether file is known under key with its size and time unchanged; a known file is taken off
+// known either way, so that what is left there is gone from the disk.
+bool TakeUnchanged(QHash<QString, TKnown>& known, const QString& key, const TFoundFile& file)
+{
+    const auto was = known.constFind(key);
+    if (was == known.constEnd())
+        return false;
+    const bool same = was->Size == file.Size && was->Time == file.Time;
+    known.erase(was);
+    return same;
+}
+
 } // namespace
 
 struct TMemoryStore::TData
@@ -259,13 +271,7 @@ TMemoryImport TMemoryStore::IndexSystemCatalogues(const QString& root, const QSt
         std::vector<TSourceWrite> writes;
         for (const QString& folder : folders) {
             for (const TFoundFile& file : InstalledCatalogues(root, folder)) {
-                const QString key = file.Path + u'\n' + folder;
-                const auto was = known.constFind(key);
-                const bool same =
-                    was != known.constEnd() && was->Size == file.Size && was->Time == file.Time;
-                if (was != known.constEnd())
-                    known.erase(was);
-                if (same)
+                if (TakeUnchanged(known, file.Path + u'\n' + folder, file))
                     continue;
                 try {
                     writes.push_back(
@@ -320,12 +326,7 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString& sourc
         std::vector<TSourceWrite> writes;
         for (const QFileInfo& info : files) {
             const TFoundFile file = Found(info);
-            const auto was = known.constFind(file.Path + u'\n' + targetLanguage);
-            const bool same =
-                was != known.constEnd() && was->Size == file.Size && was->Time == file.Time;
-            if (was != known.constEnd())
-                known.erase(was);
-            if (same)
+            if (TakeUnchanged(known, file.Path + u'\n' + targetLanguage, file))
                 continue;
             try {
                 TSourceRecords read = ReadFile(file.Path, source);
