@@ -310,3 +310,5 @@ void TQuillbridgeSession::LearnDestination()
     if (!learned.Problems.isEmpty())
         FHost.ShowMemoryProblems(learned.Problems);
 }
+
+void TQuillbridgeSession::AskEnginePairs() {}

@@ -54,6 +54,11 @@ public:
     // The user is closing the front end: a run in progress is abandoned.
     void Close();
 
+    // Asks the translation page which language pairs it translates with a real engine, and
+    // returns at once; the answer goes to the host (ShowEnginePairs) and stays in EnginePairs().
+    void AskEnginePairs();
+    const TEnginePairs& EnginePairs() const { return FEnginePairs; }
+
     const TCommandStates& Commands() const { return FCommands; }
     TUnsavedStates Unsaved() const;
     const TDocumentSession& Documents() const { return FDocuments; }
@@ -92,6 +97,7 @@ private:
     TCommandStates FCommands;
     TDocumentSession FDocuments;
     TTranslationRun FRun;
+    TEnginePairs FEnginePairs;
     std::unique_ptr<TMemoryStore> FMemory;
     // The destination was refilled by a run and not saved since.
     bool FDestinationRefilled = false;

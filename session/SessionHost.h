@@ -2,6 +2,7 @@
 
 #include "lines/LineList.h"
 #include "lines/Utf8Lines.h"
+#include "translation/EnginePairs.h"
 #include "translation/RunListener.h"
 #include "translation/RunOptions.h"
 
@@ -88,4 +89,7 @@ public:
     // A run that was not abandoned has ended; summary says what it did (TQuillbridgeSession::
     // RunSummary).
     virtual void ShowRunEnd(const QString& summary) { Q_UNUSED(summary); }
+    // The page said which language pairs it translates with a real engine
+    // (TQuillbridgeSession::AskEnginePairs); pairs.Known() is false when it could not say.
+    virtual void ShowEnginePairs(const TEnginePairs& pairs) { Q_UNUSED(pairs); }
 };

@@ -55,6 +55,21 @@ public:
     QAction* actMemoryOnly = nullptr;
     QAction* actMemory = nullptr;
     QAction* actAbout = nullptr;
+    // The review (Go menu): next and previous untranslated, fuzzy and "needs work" entry in the
+    // focused editor, both sides moving together; Accept translation takes the fuzzy flag off
+    // the entries at the caret or in the selection, Revert puts back the source's msgstr.
+    QAction* actNextUntranslated = nullptr;
+    QAction* actPreviousUntranslated = nullptr;
+    QAction* actNextFuzzy = nullptr;
+    QAction* actPreviousFuzzy = nullptr;
+    QAction* actNextNeedsWork = nullptr;
+    QAction* actPreviousNeedsWork = nullptr;
+    QAction* actAcceptTranslation = nullptr;
+    QAction* actRevertTranslation = nullptr;
+    // View > Wrap long lines (unchecked at start): both editors wrap, the pairing holds.
+    QAction* actWrapLines = nullptr;
+    // Help > Keyboard shortcuts: every command with its key.
+    QAction* actKeyboardShortcuts = nullptr;
     // Commands of keys alone (CreateKeys): zoom in the whole window; in each editor F3 runs its
     // side's search and Ctrl+F moves to its search box; in each search box F3 and Enter search;
     // the save keys do nothing in the search and language boxes.
@@ -78,6 +93,8 @@ public:
     QMenu* miRequestsAtOnce = nullptr;
     // The exclusive choices of miRequestsAtOnce, each with its number as data.
     QActionGroup* agRequestsAtOnce = nullptr;
+    QMenu* miGo = nullptr;
+    QMenu* miView = nullptr;
     QMenu* miHelp = nullptr;
     QToolBar* TntToolBar3 = nullptr; // Translate, Stop
     QToolBar* TntToolBar1 = nullptr; // source side: Open, Save, language
@@ -110,6 +127,9 @@ public:
     QLabel* sbStatusMessage = nullptr;
     // At the right: which engine translated, as the translation page says.
     QLabel* sbEngine = nullptr;
+    // The destination's "T translated · F fuzzy · U untranslated", kept up to date as it is
+    // edited.
+    QLabel* sbStatistics = nullptr;
 
     QFileDialog* TntSaveDialog1 = nullptr;
 
