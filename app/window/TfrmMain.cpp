@@ -67,6 +67,12 @@ void TfrmMain::TntFormCreate()
     // destination language is theirs, and no catalogue opened later changes it.
     connect(cbDestinationLanguage, &QComboBox::activated, this,
             [this] { FDestinationLanguageChosen = true; });
+    // Which destinations have a real engine depends on the source language.
+    connect(cbSourceLanguage, &QComboBox::currentIndexChanged, this,
+            &TfrmMain::MarkEngineLanguages);
+    for (QComboBox* box : {cbSourceLanguage, cbDestinationLanguage})
+        connect(box, &QComboBox::activated, this, &TfrmMain::LanguageChosen);
+    FSession->AskEnginePairs();
     CreateKeys();
     // The splitter's width keeps the editors even; a catalogue dropped on an editor opens.
     TntSplitter1->installEventFilter(this);

@@ -70,14 +70,22 @@ public:
     QAction* actWrapLines = nullptr;
     // Help > Keyboard shortcuts: every command with its key.
     QAction* actKeyboardShortcuts = nullptr;
-    // Commands of keys alone (CreateKeys): zoom in the whole window; in each editor F3 runs its
-    // side's search and Ctrl+F moves to its search box; in each search box F3 and Enter search;
-    // the save keys do nothing in the search and language boxes.
+    // Keys alone that bring the focus to a control from anywhere in the window
+    // (CreateFocusKeys): Alt+1 and Alt+2 the editors, Alt+3 and Alt+4 their search boxes, Alt+S
+    // and Alt+D the language boxes; F6 (or Shift+F6) the same control on the other side.
+    QAction* actSourceEditorFocus = nullptr;
+    QAction* actDestinationEditorFocus = nullptr;
+    QAction* actSourceSearchFocus = nullptr;
+    QAction* actDestinationSearchFocus = nullptr;
+    QAction* actSourceLanguageFocus = nullptr;
+    QAction* actDestinationLanguageFocus = nullptr;
+    QAction* actOtherSide = nullptr;
+    // Commands of keys alone (CreateKeys): zoom in the whole window; in each editor Ctrl+F
+    // moves to its search box; in each search box Enter searches (F3 there and in the editor is
+    // the search command's own key); the save keys do nothing in the search and language boxes.
     QAction* actZoomIn = nullptr;
     QAction* actZoomOut = nullptr;
     QAction* actZoomReset = nullptr;
-    QAction* actSourceFindNext = nullptr;
-    QAction* actDestinationFindNext = nullptr;
     QAction* actSourceSearchEnter = nullptr;
     QAction* actDestinationSearchEnter = nullptr;
     QAction* actSourceGoToSearch = nullptr;
@@ -146,6 +154,7 @@ public:
     void actStopExecute();
     void actMemoryExecute();
     void actAboutExecute();
+    void actKeyboardShortcutsExecute();
 
     // The options a run is given, as the menus and the Translation memory dialog set them.
     TRunOptions Options() override;
@@ -160,6 +169,8 @@ public:
     TTranslationRun& Run() { return FSession->Run(); }
     TMemoryStore& Memory() { return FSession->Memory(); }
     TScrollLink& ScrollLink() { return *FScrollLink; }
+    // What the page said of its engines, as the destination list marks them.
+    const TEnginePairs& EnginePairs() const { return FSession->EnginePairs(); }
 
     // Changes not yet saved (edits, or a destination refilled by a run), and edits made by hand
     // in the destination since it was last filled by a run or saved.
@@ -173,6 +184,10 @@ public:
     // Before a run that would replace translations the source already has: asks whether to
     // (Replace, Keep them, Cancel). Replace or Keep them gives true, with keep set for Keep them.
     bool ConfirmReplaceTranslations(bool& keep);
+    // Before a run towards a language that the page translates with pseudo-localisation alone:
+    // asks whether to go on (Yes, No the default); false when the answer was No. Nothing is
+    // asked when the page has not said, or when the run sends nothing (from the memory only).
+    bool ConfirmPseudoLocalisation();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -187,6 +202,11 @@ private:
     void TntFormCreate();
     void CreateActions();
     void CreateKeys();
+    // The keys that move the focus, and the words the shortcuts list gives the key-only commands
+    // (TfrmMainKeys.cpp).
+    void CreateFocusKeys();
+    void GoToOtherSide();
+    void NameKeyCommands();
     void CreateMenus();
     void CreateComponents();
     QWidget* CreateSidePanel(const QString& title, QLabel*& titleLabel, QToolBar*& toolBar,
@@ -208,6 +228,11 @@ private:
     // The destination language becomes the one the opened source's header names, unless the
     // user has chosen one in cbDestinationLanguage or the header names none (a template).
     void FollowSourceLanguage();
+    // The destination languages that a real engine translates from the source language carry
+    // the Translate icon and the engine's name as their tool tip (TfrmMainKeys.cpp).
+    void MarkEngineLanguages();
+    // The user picked a language: the engines are asked for again when still unknown.
+    void LanguageChosen();
 
     void seSourceChange();
     void seDestinationChange();
@@ -233,6 +258,7 @@ private:
     void ShowAttemptFailure(const std::optional<TAttemptFailure>& failure) override;
     void ShowMemoryProblems(const QStringList& problems) override;
     void ShowRunEnd(const QString& summary) override;
+    void ShowEnginePairs(const TEnginePairs& pairs) override;
 
     std::unique_ptr<TQuillbridgeSession> FSession;
     TScrollLink* FScrollLink = nullptr;

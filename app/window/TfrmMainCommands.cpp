@@ -146,7 +146,12 @@ void TfrmMain::CreateActions()
         QStringLiteral("Translation memory|The memory's files and settings"), {}, -1, true);
     actAbout = MakeAction(this, QStringLiteral("actAbout"), QStringLiteral("&About..."), QString(),
                           {}, -1, true);
-    for (QAction* action : {FileOpen1, actTranslate, actStop})
+    // F1 is the desktops' help key, and the editor component binds nothing to it (Ctrl+/, also
+    // common for a list of shortcuts, moves the caret by word parts there).
+    actKeyboardShortcuts = MakeAction(
+        this, QStringLiteral("actKeyboardShortcuts"), QStringLiteral("&Keyboard shortcuts"),
+        QStringLiteral("Every command with its keys"), QKeySequence(Qt::Key_F1), -1, true);
+    for (QAction* action : {FileOpen1, actTranslate, actStop, actKeyboardShortcuts})
         addAction(action); // shortcuts work wherever the focus is in the window
     // Ctrl+S saves, and Ctrl+Shift+S saves under another name, the side whose editor has the
     // focus (CreateKeys adds each command to its editor); with any further modifier too. The
@@ -174,6 +179,7 @@ void TfrmMain::CreateActions()
     Connect(actStop, &TfrmMain::actStopExecute);
     Connect(actMemory, &TfrmMain::actMemoryExecute);
     Connect(actAbout, &TfrmMain::actAboutExecute);
+    Connect(actKeyboardShortcuts, &TfrmMain::actKeyboardShortcutsExecute);
 }
 
 void TfrmMain::CreateKeys()
@@ -214,26 +220,24 @@ void TfrmMain::CreateKeys()
         QAction* Search;
         QAction* Save;
         QAction* SaveAs;
-        QAction*& FindNext;
         QAction*& SearchEnter;
         QAction*& GoToSearch;
         QString Name;
     };
     for (const TSide& side :
          {TSide{seSource, edtSourceSearch, actSourceSearch, actSaveSource, actSaveSourceAs,
-                actSourceFindNext, actSourceSearchEnter, actSourceGoToSearch,
-                QStringLiteral("Source")},
+                actSourceSearchEnter, actSourceGoToSearch, QStringLiteral("Source")},
           TSide{seDestination, edtDestinationSearch, actDestinationSearch, actSaveDestination,
-                actSaveDestinationAs, actDestinationFindNext, actDestinationSearchEnter,
-                actDestinationGoToSearch, QStringLiteral("Destination")}}) {
+                actSaveDestinationAs, actDestinationSearchEnter, actDestinationGoToSearch,
+                QStringLiteral("Destination")}}) {
         side.Editor->addAction(side.Save);
         side.Editor->addAction(side.SaveAs);
         // F3, with or without modifier keys, runs the side's search in the editor and in the
-        // search box, where the focus stays.
-        side.FindNext = MakeKeyAction(side.Editor, QStringLiteral("act%1FindNext").arg(side.Name),
-                                      WithModifiers(QKeyCombination(Qt::Key_F3), any),
-                                      Qt::WidgetWithChildrenShortcut);
-        side.Box->addAction(side.FindNext);
+        // search box, where the focus stays: the search command's own key there.
+        side.Search->setShortcuts(WithModifiers(QKeyCombination(Qt::Key_F3), any));
+        side.Search->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        side.Editor->addAction(side.Search);
+        side.Box->addAction(side.Search);
         // Enter in the search box runs it too, and types nothing.
         side.SearchEnter =
             MakeKeyAction(side.Box, QStringLiteral("act%1SearchEnter").arg(side.Name),
@@ -246,11 +250,12 @@ void TfrmMain::CreateKeys()
             WithModifiers(Qt::CTRL | Qt::Key_F, further), Qt::WidgetWithChildrenShortcut);
         QAction* search = side.Search;
         QLineEdit* box = side.Box;
-        for (QAction* key : {side.FindNext, side.SearchEnter})
-            connect(key, &QAction::triggered, search, &QAction::trigger);
+        connect(side.SearchEnter, &QAction::triggered, search, &QAction::trigger);
         connect(side.GoToSearch, &QAction::triggered, box,
                 [box] { box->setFocus(Qt::ShortcutFocusReason); });
     }
+    CreateFocusKeys();
+    NameKeyCommands();
 }
 
 void TfrmMain::CreateMenus()
@@ -290,6 +295,7 @@ void TfrmMain::CreateMenus()
     miConfiguration->addSeparator();
     miConfiguration->addAction(actMemory);
     miHelp = bar->addMenu(QStringLiteral("&Help"));
+    miHelp->addAction(actKeyboardShortcuts);
     miHelp->addAction(actAbout);
 }
 

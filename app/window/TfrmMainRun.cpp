@@ -22,7 +22,8 @@ void TfrmMain::actTranslateExecute()
     // A source that will be refused for its syntax is refused before any question.
     FSession->Documents().CheckSourceSyntax(seSource->Utf8LinesView());
     bool keep = false;
-    if (!ConfirmReplaceDestination() || !ConfirmReplaceTranslations(keep))
+    if (!ConfirmPseudoLocalisation() || !ConfirmReplaceDestination() ||
+        !ConfirmReplaceTranslations(keep))
         return;
     // The work list is built from the options before the session's command returns; the run
     // goes on in the event loop, and its end comes to ShowRunEnd.

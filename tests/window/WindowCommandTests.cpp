@@ -45,7 +45,8 @@ void TWindowTest::menus()
     QCOMPARE(configuration[5]->text(), u"&Requests at once"_s);
     QVERIFY(configuration[6]->isSeparator());
     QCOMPARE(configuration[7], window->actMemory);
-    QCOMPARE(window->miHelp->actions(), QList<QAction*>{window->actAbout});
+    QCOMPARE(window->miHelp->actions(),
+             (QList<QAction*>{window->actKeyboardShortcuts, window->actAbout}));
 }
 
 void TWindowTest::actions_data()
@@ -69,10 +70,12 @@ void TWindowTest::actions_data()
         << u"actSaveDestination"_s << u"&Save"_s << u"Save"_s << ctrlS << true << false << -1;
     QTest::newRow("exit") << u"FileExit1"_s << u"E&xit"_s << u"Exit"_s << none << true << true
                           << -1;
+    // F3 is each search command's key, in its editor and its search box.
+    const QKeySequence f3(u"F3"_s);
     QTest::newRow("source search")
-        << u"actSourceSearch"_s << QString() << u"Search"_s << none << true << true << -1;
+        << u"actSourceSearch"_s << QString() << u"Search"_s << f3 << true << true << -1;
     QTest::newRow("destination search")
-        << u"actDestinationSearch"_s << QString() << u"Search"_s << none << true << true << -1;
+        << u"actDestinationSearch"_s << QString() << u"Search"_s << f3 << true << true << -1;
     QTest::newRow("translate") << u"actTranslate"_s << u"&Translate"_s << u"Start translation"_s
                                << QKeySequence(u"F9"_s) << true << false << -1;
     QTest::newRow("stop") << u"actStop"_s << u"&Stop"_s << u"Break translation"_s
