@@ -75,6 +75,20 @@ private slots:
     void memoryMarksWhatNeedsReview_data();
     void memoryMarksWhatNeedsReview();
     void memoryRefusesOtherPlaceholders();
+    void memoryMarksSayWhatTheMemoryGave_data();
+    void memoryMarksSayWhatTheMemoryGave();
+
+    // The marks of a run's destination and of fuzzy entries (ReviewMarkTests.cpp).
+    void runMarksSayWhereEachTranslationCameFrom_data();
+    void runMarksSayWhereEachTranslationCameFrom();
+    void refusalMarksSayWhatTheCheckFound_data();
+    void refusalMarksSayWhatTheCheckFound();
+    void stoppedRunMarksWhatItDidNotReach();
+    void marksStandOnTheDestinationsMsgstrLines_data();
+    void marksStandOnTheDestinationsMsgstrLines();
+    void leftLinesAreMarked_data();
+    void leftLinesAreMarked();
+    void fuzzyEntryMarks();
 
     void catalogueToOtherLanguage_data();
     void catalogueToOtherLanguage();
