@@ -76,6 +76,17 @@ private slots:
     void memoryMarksWhatNeedsReview();
     void memoryRefusesOtherPlaceholders();
 
+    // The engines the page lists for its pairs, asked before a run (EnginePairsTests.cpp).
+    void pairsListRead_data();
+    void pairsListRead();
+    void pseudoLocalisationQuestion_data();
+    void pseudoLocalisationQuestion();
+    void sessionAsksThePageForItsPairs_data();
+    void sessionAsksThePageForItsPairs();
+    void pairsOfAnUnreachablePageAreUnknown();
+    void pairsAskedOnceAtATime();
+    void slowPairsDoNotDelayARun();
+
     void catalogueToOtherLanguage_data();
     void catalogueToOtherLanguage();
     void realTemplateToRussian();
