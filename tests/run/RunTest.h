@@ -90,6 +90,17 @@ private slots:
     void leftLinesAreMarked();
     void fuzzyEntryMarks();
 
+    // The engines the page lists for its pairs, asked before a run (EnginePairsTests.cpp).
+    void pairsListRead_data();
+    void pairsListRead();
+    void pseudoLocalisationQuestion_data();
+    void pseudoLocalisationQuestion();
+    void sessionAsksThePageForItsPairs_data();
+    void sessionAsksThePageForItsPairs();
+    void pairsOfAnUnreachablePageAreUnknown();
+    void pairsAskedOnceAtATime();
+    void slowPairsDoNotDelayARun();
+
     void catalogueToOtherLanguage_data();
     void catalogueToOtherLanguage();
     void realTemplateToRussian();
