@@ -29,6 +29,9 @@ void TestReview::checkCatalogue_data()
     for (const QString& name :
          {u"review.de.po"_s, u"apt.de.po"_s, u"bash.fr.po"_s, u"pam.ru.po"_s, u"sample.po"_s})
         QTest::newRow(qPrintable(name)) << Joined(DataFile(name)) << true;
+    for (const QString& name : {u"missing-quote.po"_s, u"duplicate-after-context.po"_s,
+                                u"plural-form-skipped.po"_s, u"twelve-errors.po"_s})
+        QTest::newRow(qPrintable(name)) << Joined(DataFile(u"syntax/"_s + name)) << false;
     QTest::newRow("a c-format entry with a wrong directive")
         << WithHeader("#, c-format\nmsgid \"%s files\"\nmsgstr \"%d Dateien\"\n\n"
                       "msgid \"b\"\nmsgstr \"c\"\n")
