@@ -48,10 +48,12 @@ void OnError2(int severity, po_message_t message1, const char* filename1, size_t
               const char* text1, po_message_t message2, const char* filename2, size_t line2, size_t,
               int, const char* text2)
 {
-    // A problem of two places, each named as msgfmt names it: a duplicate and the first
+    // A problem of two places, each named and worded as msgfmt does: a duplicate and the first
     // definition, the header's number of plural forms and an entry that has another.
-    Add(severity, message1, filename1, line1, text1);
-    Add(severity, message2, filename2, line2, text2);
+    Add(severity, message1, filename1, line1,
+        (QByteArray(text1 ? text1 : "").trimmed() + "...").constData());
+    Add(severity, message2, filename2, line2,
+        ("..." + QByteArray(text2 ? text2 : "").trimmed()).constData());
 }
 
 // The msgctxt (or a null one) and the msgid of an entry as the bytes they stand for.

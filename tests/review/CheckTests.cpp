@@ -84,6 +84,18 @@ void TestReview::checkCatalogue()
     QCOMPARE(lines, MsgfmtProblemLines(msgfmt));
 }
 
+// A problem of two places is told at each, in msgfmt's words.
+void TestReview::checkCatalogueTwoPlaces()
+{
+    const QList<TCatalogueProblem> problems = CheckCatalogue(
+        Utf8(WithHeader("msgid \"a\"\nmsgstr \"b\"\n\nmsgid \"file\"\nmsgid_plural \"files\"\n"
+                        "msgstr[0] \"a\"\nmsgstr[1] \"b\"\nmsgstr[2] \"c\"\n")),
+        u"a.po"_s);
+    const QList<TCatalogueProblem> expected = {{1, u"nplurals = 2..."_s},
+                                               {10, u"...but some messages have 3 plural forms"_s}};
+    QCOMPARE(problems, expected);
+}
+
 void TestReview::checkCatalogueLimit()
 {
     QByteArray body;
