@@ -1,6 +1,8 @@
 #include "po/CatalogueCheck.h"
 #include "ReviewTest.h"
+#include "text/TextCodec.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -82,6 +84,17 @@ void TestReview::checkCatalogue()
             lines.insert(problem.Line + 1);
     }
     QCOMPARE(lines, MsgfmtProblemLines(msgfmt));
+}
+
+// The text is judged as the UTF-8 it is, whatever charset its header names for the file: read
+// as EUC-JP, its bytes would be invalid multibyte sequences.
+void TestReview::checkCatalogueOfAnotherCharset()
+{
+    QFile file(QStringLiteral(QB_TEST_DATA_DIR "/charset.euc-jp.po"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = DecodeText(file.readAll(), TextEncoding::Ansi, "EUC-JP");
+    QVERIFY(text.contains(u"charset=EUC-JP"_s));
+    QCOMPARE(CheckCatalogue(Utf8(text.toUtf8()), u"a.po"_s), QList<TCatalogueProblem>());
 }
 
 // A problem of two places is told at each, in msgfmt's words.
