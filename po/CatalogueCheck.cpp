@@ -15,8 +15,6 @@
 
 namespace {
 
-// The problems of the check under way; libgettextpo's handler is a plain function, and the
-// library is used from one thread at a time.
 // A problem as libgettextpo reports it: the checks of a whole message name no line, only the
 // message, which msgfmt places at its msgstr.
 struct TReported
@@ -24,6 +22,8 @@ struct TReported
     TCatalogueProblem Problem;
     po_message_t Message = nullptr;
 };
+// The problems of the check under way; libgettextpo's handler is a plain function, and the
+// library is used from one thread at a time.
 thread_local QList<TReported>* Reported = nullptr;
 
 void Add(int severity, po_message_t message, const char* filename, size_t line, const char* text)
@@ -129,7 +129,7 @@ QList<TCatalogueProblem> CheckCatalogue(const TUtf8Lines& text, const QString& f
     QList<TCatalogueProblem> problems;
     std::optional<QHash<QByteArray, int>> msgstrLines;
     for (TReported& report : reported) {
-        if (report.Message) {
+        if (report.Message && read) {
             if (!msgstrLines)
                 msgstrLines = MsgstrLines(text);
             report.Problem.Line = msgstrLines->value(
