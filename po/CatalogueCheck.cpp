@@ -15,8 +15,6 @@
 
 namespace {
 
-// The problems of the check under way; libgettextpo's handler is a plain function, and the
-// library is used from one thread at a time.
 // A problem as libgettextpo reports it: the checks of a whole message name no line, only the
 // message, which msgfmt places at its msgstr.
 struct TReported
@@ -24,6 +22,8 @@ struct TReported
     TCatalogueProblem Problem;
     po_message_t Message = nullptr;
 };
+// The problems of the check under way; libgettextpo's handler is a plain function, and the
+// library is used from one thread at a time.
 thread_local QList<TReported>* Reported = nullptr;
 
 void Add(int severity, po_message_t message, const char* filename, size_t line, const char* text)
@@ -48,10 +48,12 @@ void OnError2(int severity, po_message_t message1, const char* filename1, size_t
               const char* text1, po_message_t message2, const char* filename2, size_t line2, size_t,
               int, const char* text2)
 {
-    // A problem of two places, each named as msgfmt names it: a duplicate and the first
+    // A problem of two places, each named and worded as msgfmt does: a duplicate and the first
     // definition, the header's number of plural forms and an entry that has another.
-    Add(severity, message1, filename1, line1, text1);
-    Add(severity, message2, filename2, line2, text2);
+    Add(severity, message1, filename1, line1,
+        (QByteArray(text1 ? text1 : "").trimmed() + "...").constData());
+    Add(severity, message2, filename2, line2,
+        ("..." + QByteArray(text2 ? text2 : "").trimmed()).constData());
 }
 
 // The msgctxt (or a null one) and the msgid of an entry as the bytes they stand for.
@@ -127,7 +129,7 @@ QList<TCatalogueProblem> CheckCatalogue(const TUtf8Lines& text, const QString& f
     QList<TCatalogueProblem> problems;
     std::optional<QHash<QByteArray, int>> msgstrLines;
     for (TReported& report : reported) {
-        if (report.Message) {
+        if (report.Message && read) {
             if (!msgstrLines)
                 msgstrLines = MsgstrLines(text);
             report.Problem.Line = msgstrLines->value(

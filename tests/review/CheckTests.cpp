@@ -1,6 +1,8 @@
 #include "po/CatalogueCheck.h"
 #include "ReviewTest.h"
+#include "text/TextCodec.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -82,6 +84,29 @@ void TestReview::checkCatalogue()
             lines.insert(problem.Line + 1);
     }
     QCOMPARE(lines, MsgfmtProblemLines(msgfmt));
+}
+
+// The text is judged as the UTF-8 it is, whatever charset its header names for the file: read
+// as EUC-JP, its bytes would be invalid multibyte sequences.
+void TestReview::checkCatalogueOfAnotherCharset()
+{
+    QFile file(QStringLiteral(QB_TEST_DATA_DIR "/charset.euc-jp.po"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = DecodeText(file.readAll(), TextEncoding::Ansi, "EUC-JP");
+    QVERIFY(text.contains(u"charset=EUC-JP"_s));
+    QCOMPARE(CheckCatalogue(Utf8(text.toUtf8()), u"a.po"_s), QList<TCatalogueProblem>());
+}
+
+// A problem of two places is told at each, in msgfmt's words.
+void TestReview::checkCatalogueTwoPlaces()
+{
+    const QList<TCatalogueProblem> problems = CheckCatalogue(
+        Utf8(WithHeader("msgid \"a\"\nmsgstr \"b\"\n\nmsgid \"file\"\nmsgid_plural \"files\"\n"
+                        "msgstr[0] \"a\"\nmsgstr[1] \"b\"\nmsgstr[2] \"c\"\n")),
+        u"a.po"_s);
+    const QList<TCatalogueProblem> expected = {{1, u"nplurals = 2..."_s},
+                                               {10, u"...but some messages have 3 plural forms"_s}};
+    QCOMPARE(problems, expected);
 }
 
 void TestReview::checkCatalogueLimit()

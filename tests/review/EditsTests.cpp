@@ -56,6 +56,8 @@ void TestReview::acceptEdits_data()
         << 3 << 12
         << QByteArray("#, fuzzy\n" + entry + "\n" + entry + "\n" + entry + "\n" + entry +
                       "\n#, fuzzy\n" + entry);
+    QTest::newRow("a range past both ends of the text")
+        << QByteArray("#, fuzzy\n" + entry) << -4 << 40 << QByteArray(entry);
     QTest::newRow("an obsolete entry's flag stays")
         << QByteArray(entry + "\n#, fuzzy\n#~ msgid \"x\"\n#~ msgstr \"y\"\n") << 0 << 5
         << QByteArray();

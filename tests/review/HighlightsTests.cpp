@@ -79,6 +79,9 @@ void TestReview::reviewHighlights_data()
         << QByteArray("msgid \"one file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"eine Datei\"\n"
                       "msgstr[1] \"%d Dateien\"\nmsgstr[2] \"Dateien\"\n")
         << 0 << 4 << QStringList{u"1:14+2 placeholder"_s};
+    QTest::newRow("lines past the text")
+        << QByteArray("msgid \"a\"\nmsgstr \"\"\n") << 5 << 9 << QStringList();
+    QTest::newRow("no text") << QByteArray() << 0 << 9 << QStringList();
     QTest::newRow("only the entries in the lines, one read from above them")
         << QByteArray("msgid \"a\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"b\"\nmsgstr \"\"\n\n"
                       "msgid \"c\"\nmsgstr \"\"\n")

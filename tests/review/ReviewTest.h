@@ -70,6 +70,8 @@ private slots:
     // The check of a saved catalogue (CheckTests.cpp).
     void checkCatalogue_data();
     void checkCatalogue();
+    void checkCatalogueOfAnotherCharset();
+    void checkCatalogueTwoPlaces();
     void checkCatalogueLimit();
     void catalogueProblemsText_data();
     void catalogueProblemsText();
