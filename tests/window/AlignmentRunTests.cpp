@@ -34,7 +34,7 @@ void TAlignmentTest::runEndKeepsPositionAndReports()
     window->actTranslate->trigger();
     QVERIFY(WaitForRunEnd(*window));
     watch.stop();
-    QCOMPARE(server.RequestCount(), 40);
+    QCOMPARE(PageRequestCount(server), 40);
     QCOMPARE(window->seDestination->lines(), window->seSource->lines());
     QCOMPARE(Top(window->seSource), top);
     QTRY_COMPARE(Top(window->seDestination), top);

@@ -43,8 +43,8 @@ void TWindowTest::openTranslateAndSave()
 
     QTest::keyClick(window.get(), Qt::Key_F9);
     QVERIFY(WaitForRunEnd(*window));
-    QCOMPARE(server.RequestCount(), 3);
-    QVERIFY(server.Requests().at(0).contains("langpair=en|af"));
+    QCOMPARE(PageRequestCount(server), 3);
+    QVERIFY(PageRequests(server).at(0).contains("langpair=en|af"));
     const QStringList lines = LinesOf(window->seDestination->Lines());
     QCOMPARE(lines.value(2), u"msgstr \"Die Datei öffnen.\""_s);
     QCOMPARE(lines.value(5), u"msgstr \"Die Datei speichern.\""_s);
@@ -249,7 +249,7 @@ void TWindowTest::syntaxErrorsRefuseTranslate()
     QVERIFY(WaitForRunEnd(*window));
     QTRY_COMPARE(boxes.Seen.Count, 2);
     QCOMPARE(boxes.Seen.Text, shown);
-    QCOMPARE(server.RequestCount(), 0);
+    QCOMPARE(PageRequestCount(server), 0);
     QVERIFY(window->seDestination->IsTextEmpty());
     QVERIFY(window->actTranslate->isEnabled());
 
@@ -257,7 +257,7 @@ void TWindowTest::syntaxErrorsRefuseTranslate()
     Activate(window.get());
     QTest::keyClick(window.get(), Qt::Key_F9);
     QVERIFY(WaitForRunEnd(*window));
-    QCOMPARE(server.RequestCount(), 3);
+    QCOMPARE(PageRequestCount(server), 3);
     QCOMPARE(boxes.Seen.Count, 2);
     QCOMPARE(LinesOf(window->seDestination->Lines()).value(5),
              u"msgstr \"Die Datei speichern.\""_s);
@@ -349,6 +349,6 @@ void TWindowTest::destinationLanguageFollowsTheHeader()
     window->FileOpen1Accept(french);
     QTest::keyClick(window.get(), Qt::Key_F9);
     QVERIFY(WaitForRunEnd(*window));
-    QCOMPARE(server.RequestCount(), 3);
-    QVERIFY(server.Requests().at(0).contains("langpair=en|sr"));
+    QCOMPARE(PageRequestCount(server), 3);
+    QVERIFY(PageRequests(server).at(0).contains("langpair=en|sr"));
 }

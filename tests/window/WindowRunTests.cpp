@@ -28,12 +28,12 @@ void TWindowTest::stopDuringSlowRequest()
         QVERIFY(window->actStop->isEnabled());
         QVERIFY(!window->actTranslate->isEnabled());
         QTest::keyClick(window.get(), Qt::Key_F9, Qt::ControlModifier);
-        requestsWhenStopped = server.RequestCount();
+        requestsWhenStopped = PageRequestCount(server);
         // Translate is available again while the request under way may still complete; it
         // starts no second run beside the first.
         QVERIFY(window->actTranslate->isEnabled());
         QTest::keyClick(window.get(), Qt::Key_F9);
-        translateBlocked = server.RequestCount() == requestsWhenStopped;
+        translateBlocked = PageRequestCount(server) == requestsWhenStopped;
     });
     QTest::keyClick(window.get(), Qt::Key_F9);
     QVERIFY(WaitForRunEnd(*window));
@@ -44,7 +44,7 @@ void TWindowTest::stopDuringSlowRequest()
     QCOMPARE(boxes.Seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(requestsWhenStopped, 1);
     QVERIFY(translateBlocked);
-    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(PageRequestCount(server), 1);
     // The request under way when Stop came still counts.
     const QStringList lines = LinesOf(window->seDestination->Lines());
     QCOMPARE(lines.value(2), u"msgstr \"Die Datei öffnen.\""_s);
@@ -74,9 +74,9 @@ void TWindowTest::commandsWorkWhileRequestWaits()
     QTest::keyClick(window.get(), Qt::Key_F9);
     QVERIFY(WaitForRunEnd(*window));
     QCOMPARE(window->cbDestinationLanguage->currentText(), u"German"_s);
-    QCOMPARE(server.RequestCount(), 2);
-    QVERIFY(server.Requests().at(0).contains("langpair=en|af"));
-    QVERIFY(server.Requests().at(1).contains("langpair=en|de"));
+    QCOMPARE(PageRequestCount(server), 2);
+    QVERIFY(PageRequests(server).at(0).contains("langpair=en|af"));
+    QVERIFY(PageRequests(server).at(1).contains("langpair=en|de"));
     const QStringList lines = LinesOf(window->seDestination->Lines());
     QCOMPARE(lines.value(2), u"msgstr \"Die Datei öffnen.\""_s);
     QCOMPARE(lines.value(5), u"msgstr \"Die Datei speichern.\""_s);
@@ -114,7 +114,7 @@ void TWindowTest::requestsAtOnceFromTheMenu()
         for (int index = 0; index < list.Count(); ++index)
             if (list.Item(index) && !list.Item(index)->Translation().isEmpty())
                 return;
-        seenBeforeFirstAnswer = std::max(seenBeforeFirstAnswer, server.RequestCount());
+        seenBeforeFirstAnswer = std::max(seenBeforeFirstAnswer, PageRequestCount(server));
     });
     sample.start(20);
     QTest::keyClick(window.get(), Qt::Key_F9);
@@ -144,7 +144,7 @@ void TWindowTest::openDuringRunAbandonsIt()
     QTest::keyClick(window.get(), Qt::Key_F9);
     QVERIFY(WaitForRunEnd(*window));
     QTRY_VERIFY_WITH_TIMEOUT(answer && answer->Shown == 1, 30000);
-    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(PageRequestCount(server), 1);
     QCOMPARE(window->seSource->text().toUtf8(), other);
     QVERIFY(window->seDestination->IsTextEmpty());
     QVERIFY(!window->actSaveDestination->isEnabled());
@@ -173,7 +173,7 @@ void TWindowTest::closeDuringRunEndsIt()
     QVERIFY(!visibleAfterClose);
     QVERIFY(!runningAfterClose);
     QVERIFY(!window->actStop->isEnabled());
-    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(PageRequestCount(server), 1);
     // Nothing of the run is reported: its text is gone with the window.
     QVERIFY(window->seDestination->IsTextEmpty());
     QVERIFY(window->sbStatusMessage->text().isEmpty());
@@ -191,7 +191,7 @@ void TWindowTest::eventsHandledWhileExchangeStalls()
     QTest::keyClick(window.get(), Qt::Key_F9);
     QVERIFY(window->Run().IsRunning());
     QVERIFY(window->actStop->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(PageRequestCount(server), 1, 30000);
 
     int ticks = 0;
     QTimer ticker;
@@ -212,7 +212,7 @@ void TWindowTest::eventsHandledWhileExchangeStalls()
     QCOMPARE(boxes.Seen.Text, u"Operation aborted"_s);
     QVERIFY(!window->actStop->isEnabled());
     QVERIFY(WaitForRunEnd(*window));
-    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(PageRequestCount(server), 1);
     const QStringList lines = LinesOf(window->seDestination->Lines());
     QCOMPARE(lines.value(2), u"msgstr \"\""_s);
     QVERIFY2(window->sbStatusMessage->text().startsWith(u"Stopped: 0 translated"_s),
@@ -229,7 +229,7 @@ void TWindowTest::stopDuringStalledExchangeEndsAfterGrace()
     window->FileOpen1Accept(Fixture(u"grace.po"_s, ThreeMessages));
     TMessageBoxWatcher boxes;
     QTest::keyClick(window.get(), Qt::Key_F9);
-    QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(PageRequestCount(server), 1, 30000);
 
     QElapsedTimer sinceStop;
     sinceStop.start();
@@ -239,6 +239,6 @@ void TWindowTest::stopDuringStalledExchangeEndsAfterGrace()
     QVERIFY2(elapsed >= TTranslationRun::StopGrace, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < window->Run().Limits().ReadTimeout, qPrintable(QString::number(elapsed)));
     QCOMPARE(boxes.Seen.Count, 1);
-    QCOMPARE(server.RequestCount(), 1);
+    QCOMPARE(PageRequestCount(server), 1);
     QVERIFY(window->actTranslate->isEnabled());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ScriptedHttpServer.h"
 #include "lines/LineList.h"
 #include "window/TfrmMain.h"
 #include "window/TSearch.h"
@@ -209,3 +210,17 @@ inline void WheelNotch(QWidget* target, int notches, Qt::KeyboardModifiers modif
 
 // The text= value of a recorded translation request, decoded.
 QString RequestText(const QByteArray& rawRequest);
+
+// The translation requests a page received, in order: when it is created the window also asks
+// the page which pairs it translates (GET /pairs), on a connection of its own.
+inline QList<QByteArray> PageRequests(const TScriptedHttpServer& server)
+{
+    QList<QByteArray> requests = server.Requests();
+    requests.removeIf([](const QByteArray& request) { return request.startsWith("GET /pairs "); });
+    return requests;
+}
+
+inline int PageRequestCount(const TScriptedHttpServer& server)
+{
+    return int(PageRequests(server).size());
+}

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <Qsci/qscicommandset.h>
 #include <QSet>
 #include <QToolBar>
@@ -112,6 +113,26 @@ std::optional<TListed> ReadShortcutsList()
         return std::nullopt;
     return listed;
 }
+
+// A local service as it lists its pairs (Apertium from English into Spanish and Catalan, every
+// other pair pseudo-localised), or with 404 when pairs is empty (a page that is not the
+// service); every translation request gets the German of its text.
+TScriptedHttpServer::THandler ServicePage(const QByteArray& pairs)
+{
+    return [pairs](const QByteArray& request, int) {
+        if (request.startsWith("GET /pairs "))
+            return TScriptedReply::Bytes(
+                pairs.isEmpty()
+                    ? TScriptedHttpServer::Answer("404 Not Found")
+                    : TScriptedHttpServer::Answer("200 OK", pairs,
+                                                  "Content-Type: text/plain; charset=UTF-8\r\n"));
+        TScriptedReply reply;
+        reply.parts.append({TScriptedHttpServer::TranslationPage(German(RequestText(request))), 0});
+        return reply;
+    };
+}
+
+const QByteArray ApertiumPairs = "en|es apertium\nen|ca apertium\n*|* pseudo\n";
 
 } // namespace
 
@@ -324,6 +345,101 @@ private slots:
         QCOMPARE(listed->Keys.value(window->actDestinationSearchEnter), u"Return, Enter"_s);
         QCOMPARE(listed->Keys.value(window->actOtherSide), u"F6"_s);
         QVERIFY(!listed->Texts.value(window->actZoomOut).isEmpty());
+    }
+
+    // The languages that the page translates with a real engine from the source language carry
+    // a mark and the engine's name; their texts stay the languages' names.
+    void engineMarksOnTheDestinationList()
+    {
+        TScriptedHttpServer server(ServicePage(ApertiumPairs));
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const auto window = ShowMainWindow();
+        QTRY_VERIFY(window->EnginePairs().Known());
+        QVERIFY(server.Requests().value(0).startsWith("GET /pairs "));
+        QComboBox* list = window->cbDestinationLanguage;
+        const int spanish = list->findText(u"Spanish"_s);
+        const int catalan = list->findText(u"Catalan"_s);
+        const int german = list->findText(u"German"_s);
+        QVERIFY(spanish >= 0 && catalan >= 0 && german >= 0);
+        const auto marked = [list](int item) {
+            return !list->itemData(item, Qt::DecorationRole).value<QIcon>().isNull();
+        };
+        QTRY_VERIFY(marked(spanish));
+        QVERIFY(marked(catalan));
+        QVERIFY(!marked(german));
+        QVERIFY2(list->itemData(spanish, Qt::ToolTipRole).toString().contains(u"Apertium"_s),
+                 qPrintable(list->itemData(spanish, Qt::ToolTipRole).toString()));
+        QVERIFY(list->itemData(german, Qt::ToolTipRole).toString().isEmpty());
+        QCOMPARE(list->itemText(spanish), u"Spanish"_s);
+        int count = 0;
+        for (int item = 0; item < list->count(); ++item)
+            count += marked(item) ? 1 : 0;
+        QCOMPARE(count, 2);
+
+        // From German nothing has an engine; back in English the marks return.
+        window->cbSourceLanguage->setCurrentIndex(window->cbSourceLanguage->findText(u"German"_s));
+        QVERIFY(!marked(spanish));
+        window->cbSourceLanguage->setCurrentIndex(window->cbSourceLanguage->findText(u"English"_s));
+        QVERIFY(marked(spanish));
+    }
+
+    void pseudoLocalisationQuestion_data()
+    {
+        QTest::addColumn<QByteArray>("pairs");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("pseudo only, No")
+            << ApertiumPairs << u"German"_s << QMessageBox::No << true << false;
+        QTest::newRow("pseudo only, Yes")
+            << ApertiumPairs << u"German"_s << QMessageBox::Yes << true << true;
+        QTest::newRow("engine: nothing asked")
+            << ApertiumPairs << u"Spanish"_s << QMessageBox::No << false << true;
+        QTest::newRow("pairs unknown: nothing asked")
+            << QByteArray() << u"German"_s << QMessageBox::No << false << true;
+    }
+
+    // F9 towards a language that the page only pseudo-localises says so first; No (the default)
+    // leaves everything as it was, Yes runs.
+    void pseudoLocalisationQuestion()
+    {
+        QFETCH(QByteArray, pairs);
+        QFETCH(QString, destination);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, runs);
+        TScriptedHttpServer server(ServicePage(pairs));
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const auto window = ShowMainWindow();
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"three.po"_s);
+        WriteFile(file, ThreeMessages);
+        window->FileOpen1Accept(file);
+        window->cbDestinationLanguage->setCurrentIndex(
+            window->cbDestinationLanguage->findText(destination));
+        QTRY_VERIFY(server.RequestCount() >= 1);
+        QTRY_COMPARE(window->EnginePairs().Known(), !pairs.isEmpty());
+
+        TMessageBoxWatcher boxes;
+        boxes.Answers.insert(u"PseudoQuestion"_s, answer);
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        boxes.WhileShown = [&defaultButton] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                defaultButton = box->standardButton(box->defaultButton());
+        };
+        QTest::keyClick(window.get(), Qt::Key_F9);
+        QVERIFY(WaitForRunEnd(*window));
+        QCOMPARE(boxes.Seen.Count, asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(boxes.Seen.Text, u"No offline engine for English → %1: the run will "
+                                      "pseudo-localise. Continue?"_s.arg(destination));
+            QCOMPARE(boxes.Seen.Icon, QMessageBox::Question);
+            QCOMPARE(boxes.Seen.Buttons, QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(defaultButton, QMessageBox::No);
+        }
+        QCOMPARE(PageRequestCount(server), runs ? 3 : 0);
+        QCOMPARE(window->seDestination->IsTextEmpty(), !runs);
     }
 };
 

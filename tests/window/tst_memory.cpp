@@ -344,7 +344,7 @@ private slots:
         window->FileOpen1Accept(first);
         window->actTranslate->trigger();
         QVERIFY(WaitForRunEnd(*window));
-        QCOMPARE(server.RequestCount(), 3);
+        QCOMPARE(PageRequestCount(server), 3);
         QCOMPARE(Msgstrs(*window), german);
         // The translator corrects one translation. The two the page made and nobody changed are
         // no translator's work: they are not learned.
@@ -368,7 +368,7 @@ private slots:
         window->actTranslate->trigger();
         QVERIFY(WaitForRunEnd(*window));
 
-        QCOMPARE(server.RequestCount(), 3);
+        QCOMPARE(PageRequestCount(server), 3);
         const QStringList learned{corrected, u"msgstr \"\""_s, u"msgstr \"\""_s};
         QCOMPARE(Msgstrs(*window), learn ? learned : QStringList(3, u"msgstr \"\""_s));
         QVERIFY2(!learn || window->sbStatusMessage->text().contains(u"1 from memory"_s),

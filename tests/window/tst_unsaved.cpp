@@ -201,7 +201,7 @@ private slots:
         TMessageBoxWatcher boxes;
         QTest::keyClick(window.get(), Qt::Key_F9);
         QVERIFY(WaitForRunEnd(*window));
-        QCOMPARE(server.RequestCount(), 1);
+        QCOMPARE(PageRequestCount(server), 1);
         QCOMPARE(boxes.Seen.Count, 0);
         const QString translated = window->seDestination->text();
         QVERIFY(translated.contains(u"msgstr \"[a]\""_s));
@@ -226,7 +226,7 @@ private slots:
         }
         // What Save wrote holds the page's translation unchanged (the edit is a comment): the
         // memory does not learn it, and the run that follows asks the page again.
-        QCOMPARE(server.RequestCount(), ran ? 2 : 1);
+        QCOMPARE(PageRequestCount(server), ran ? 2 : 1);
         QCOMPARE(window->seDestination->text(), ran ? translated : u"# checked\n"_s + translated);
         QCOMPARE(QFile::exists(saved), answer == QMessageBox::Save);
         if (answer == QMessageBox::Save)
@@ -283,7 +283,7 @@ private slots:
             QCOMPARE(boxes.Seen.ButtonTexts,
                      (QStringList{u"&Replace"_s, u"&Keep them"_s, u"Cancel"_s}));
         }
-        QCOMPARE(server.RequestCount(), requests);
+        QCOMPARE(PageRequestCount(server), requests);
         QStringList written;
         for (const QString& line : LinesOf(window->seDestination->Lines()))
             if (line.startsWith(u"msgstr"_s) || line.startsWith(u'"'))
@@ -297,7 +297,7 @@ private slots:
             QTest::keyClick(window.get(), Qt::Key_F9);
             QVERIFY(WaitForRunEnd(*window));
             QCOMPARE(boxes.Seen.Count, 2);
-            QCOMPARE(server.RequestCount(), 4);
+            QCOMPARE(PageRequestCount(server), 4);
         }
     }
 
