@@ -198,7 +198,7 @@ void TReviewTest::navigation_data()
     const QString from = u" from %.*s"_s, exitCode = u"%s failed: exit code %d"_s,
                   runningOut = u"...Time is running out...\\n"_s;
     const QString refused = u"%s failed: unknown status 0x%x"_s;
-    for (const QString side : {u"destination"_s, u"source"_s}) {
+    for (const QString& side : {u"destination"_s, u"source"_s}) {
         const QByteArray s = side.toUtf8();
         auto row = [&](const char* name, const char* command, const QString& start,
                        const QString& target) {
@@ -288,7 +288,7 @@ void TReviewTest::navigationKeysBeatTheEditor_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("to");
-    for (const QString side : {u"destination"_s, u"source"_s}) {
+    for (const QString& side : {u"destination"_s, u"source"_s}) {
         const QByteArray s = side.toUtf8();
         QTest::addRow("%s: Ctrl+PgDown", s.constData())
             << side << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << u" from %.*s"_s;
@@ -373,7 +373,7 @@ void TReviewTest::acceptAndRevert_data()
     const QByteArray allAccepted = Edited(fromAccepted, {{"#, fuzzy\n", ""}, {"#, fuzzy\n", ""}});
     const QByteArray runningOutAccepted =
         Edited(review, {{"#, fuzzy\nmsgid \"...Time", "msgid \"...Time"}});
-    for (const QString side : {u"destination"_s, u"source"_s}) {
+    for (const QString& side : {u"destination"_s, u"source"_s}) {
         const QByteArray s = side.toUtf8();
         if (side == u"destination"_s) {
             QTest::addRow("accept in %s: flag and previous msgid", s.constData())
