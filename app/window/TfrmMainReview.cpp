@@ -194,6 +194,13 @@ void TfrmMain::GoToEntry(TEntryWanted wanted, bool forward)
     // At the end the caret stays where it is, as a search that finds nothing leaves it.
     if (found < 0) {
         Beep();
+        const QString kind =
+            wanted == TEntryWanted::Untranslated ? QStringLiteral("untranslated entry")
+            : wanted == TEntryWanted::Fuzzy      ? QStringLiteral("fuzzy entry")
+                                                 : QStringLiteral("entry that needs work");
+        ShowCommandMessage(
+            QStringLiteral("No %1 %2 the caret")
+                .arg(kind, forward ? QStringLiteral("after") : QStringLiteral("before")));
         return;
     }
     ShowEntryLine(editor, entries.Entries()[std::size_t(found)].Msgstr);
@@ -230,6 +237,7 @@ void TfrmMain::actAcceptTranslationExecute()
     const std::vector<TLineEdit> edits = AcceptEdits(editor.Utf8LinesView(), first, last);
     if (edits.empty()) {
         Beep();
+        ShowCommandMessage(QStringLiteral("No fuzzy entry at the caret or in the selection"));
         return;
     }
     ApplyLineEdits(editor, edits);
@@ -250,6 +258,8 @@ void TfrmMain::actRevertTranslationExecute()
         RevertEdits(seSource->Utf8LinesView(), seDestination->Utf8LinesView(), map, first, last);
     if (edits.empty()) {
         Beep();
+        ShowCommandMessage(
+            QStringLiteral("Nothing to revert: the entries there are as the source has them"));
         return;
     }
     ApplyLineEdits(*seDestination, edits);

@@ -262,6 +262,12 @@ void TReviewTest::navigation()
     if (to.isEmpty()) {
         QCOMPARE(beeps.Count, 1);
         QCOMPARE(CaretLine(editor), start);
+        const QString kind = command.contains(u"Untranslated"_s) ? u"untranslated entry"_s
+                             : command.contains(u"Fuzzy"_s)      ? u"fuzzy entry"_s
+                                                                 : u"entry that needs work"_s;
+        QCOMPARE(window->sbCommandMessage->text(),
+                 u"No %1 %2 the caret"_s.arg(kind, command.startsWith(u"actNext"_s) ? u"after"_s
+                                                                                    : u"before"_s));
         return;
     }
     QCOMPARE(beeps.Count, 0);
@@ -437,6 +443,7 @@ void TReviewTest::acceptAndRevert()
     if (after.isEmpty()) {
         QCOMPARE(beeps.Count, 1);
         QCOMPARE(DestinationText(*window), shown);
+        QVERIFY(!window->sbCommandMessage->text().isEmpty());
         return;
     }
     QCOMPARE(beeps.Count, 0);
