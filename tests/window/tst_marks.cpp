@@ -244,15 +244,15 @@ private slots:
         const int pseudo = int(TReviewMarkKind::Pseudo);
         const int untranslated = int(TReviewMarkKind::Untranslated);
         QTest::newRow("engine") << TPage::Engine << QList<int>{engine, engine, engine}
-                                << u"apertium"_s;
+                                << u"translated by Apertium (en→de)"_s;
         QTest::newRow("pseudo-localised")
-            << TPage::Pseudo << QList<int>{pseudo, pseudo, pseudo} << u"pseudo"_s;
+            << TPage::Pseudo << QList<int>{pseudo, pseudo, pseudo} << u"pseudo-localised"_s;
         QTest::newRow("refused with its token")
             << TPage::LosesPlaceholder << QList<int>{int(TReviewMarkKind::Refused), engine, engine}
             << u"[1]"_s;
         QTest::newRow("given up") << TPage::Fails
                                   << QList<int>{untranslated, untranslated, untranslated}
-                                  << u"given up"_s;
+                                  << u"given up after 1 attempts"_s;
     }
 
     // After a run through the page each message's msgstr line has the mark of its origin, and
