@@ -205,22 +205,23 @@ class TMarksTest : public QObject
     // Every mark the run gives stands in the destination, with its words, and no other.
     static void VerifyRunMarksShown(TfrmMain& window)
     {
-        const TReviewMarks marks = RunReviewMarks(window.Run());
+        const TPoEditor& destination = *window.seDestination;
+        const TUtf8Lines text = destination.Utf8Lines();
+        // The run's marks, and the fuzzy ones of the text the run wrote (a near match is
+        // flagged), in the order of their kinds on each line.
+        TReviewMarks marks = RunReviewMarks(window.Run());
+        const TReviewMarks fuzzy = FuzzyEntryMarks(text, ScanCatalogueEntries(text));
+        marks.insert(marks.end(), fuzzy.begin(), fuzzy.end());
+        std::stable_sort(
+            marks.begin(), marks.end(),
+            [](const TReviewMark& a, const TReviewMark& b) { return a.Kind < b.Kind; });
         QMap<int, int> expected;
         QMap<int, QStringList> words;
         for (const TReviewMark& mark : marks) {
             expected[mark.Line] |= 1 << int(mark.Kind);
             words[mark.Line] << mark.Text;
         }
-        const TPoEditor& destination = *window.seDestination;
-        QMap<int, int> shown = MarkerMasks(destination);
-        // The run's marks alone (fuzzy ones are the text's).
-        for (auto it = shown.begin(); it != shown.end();)
-            if ((it.value() &= ~(1 << int(TReviewMarkKind::Fuzzy))) == 0)
-                it = shown.erase(it);
-            else
-                ++it;
-        QCOMPARE(shown, expected);
+        QCOMPARE(MarkerMasks(destination), expected);
         for (auto it = words.begin(); it != words.end(); ++it)
             QCOMPARE(window.MarkTextAt(destination, it.key()), it.value().join(u'\n'));
     }
@@ -275,8 +276,9 @@ private slots:
                                     LineStarting(destination, u"msgid \"Save"_s) + 1,
                                     LineStarting(destination, u"msgid \"Close"_s) + 1};
         const QMap<int, int> masks = MarkerMasks(destination);
+        // A pseudo-localised entry is flagged fuzzy too: that mark is the text's.
         for (int i = 0; i < msgstrs.size(); ++i)
-            QCOMPARE(masks.value(msgstrs[i]), 1 << kinds[i]);
+            QCOMPARE(masks.value(msgstrs[i]) & ~(1 << int(TReviewMarkKind::Fuzzy)), 1 << kinds[i]);
         const QString words = window->MarkTextAt(destination, msgstrs[0]);
         QVERIFY2(words.contains(firstWords), qPrintable(words));
         VerifyRunMarksShown(*window);
