@@ -25,6 +25,9 @@ struct TCatalogueEntry
     bool Fuzzy = false;
     // No msgstr text at all (every form empty).
     bool Untranslated = false;
+    // The msgstr, or msgstr[0], has no text: msgfmt counts the entry untranslated then, fuzzy
+    // or not, whatever its other forms hold.
+    bool EmptyFirstForm = false;
     // A plural entry (msgstr[N] lines).
     bool Plural = false;
 };
@@ -33,6 +36,11 @@ struct TCatalogueEntry
 // entry is found from its msgid line however its comments and strings stand; lines the PO
 // grammar does not know are left out of every entry.
 std::vector<TCatalogueEntry> ScanCatalogueEntries(const TUtf8Lines& text);
+// The same for the entries that have a line in firstLine..lastLine only, read from a line just
+// above the first of them: what a window's visible lines or an edit at the caret need, without
+// a pass over the whole text.
+std::vector<TCatalogueEntry> ScanCatalogueEntries(const TUtf8Lines& text, int firstLine,
+                                                  int lastLine);
 
 // The index of the entry whose lines hold line, or -1 (a blank line between entries).
 int EntryAtLine(const std::vector<TCatalogueEntry>& entries, int line);

@@ -42,6 +42,7 @@ struct TItemOrigin
     TCheckFailure Refused = TCheckFailure::None;
     TItemLeft Left = TItemLeft::None;
 };
+static_assert(sizeof(TItemOrigin) == 4);
 
 // What the few items a run left untranslated need said beyond their origin: the tokens a
 // check missed or libgettextpo's words (Text), or for an item given up, its attempts and the

@@ -51,8 +51,8 @@ void OnError2(int severity, po_message_t, const char* filename1, size_t line1, s
         Add(severity, filename2, line2, column2, text1);
 }
 
-// The header's charset named as UTF-8, on the lines of the header entry (the first entry, with
-// an empty msgid): the text is UTF-8 whatever the file was. The lines stay as many.
+} // namespace
+
 QByteArray HeaderAsUtf8(const TUtf8Lines& text, int& headerEnd)
 {
     headerEnd = 0;
@@ -90,8 +90,6 @@ QByteArray HeaderAsUtf8(const TUtf8Lines& text, int& headerEnd)
         named += '\n';
     return named;
 }
-
-} // namespace
 
 QStringList GettextSyntaxErrors(const TUtf8Lines& text, const QString& fileName, int limit)
 {

@@ -19,6 +19,12 @@ QStringList PoSyntaxErrors(const TUtf8Lines& text, const QString& fileName, int 
 // libgettextpo's reading, whatever the text.
 QStringList GettextSyntaxErrors(const TUtf8Lines& text, const QString& fileName, int limit = 10);
 
+// The lines of the header entry (the first entry, with an empty msgid) with its charset named
+// as UTF-8: the text is UTF-8 whatever the file was, and libgettextpo is to read it so. The
+// lines stay as many; headerEnd receives the line after the header (0 when there is none, and
+// the result is then empty).
+QByteArray HeaderAsUtf8(const TUtf8Lines& text, int& headerEnd);
+
 // A catalogue that msgfmt would refuse to read. The window shows it; the batch prints each line.
 class ECatalogueSyntaxError : public EQuillbridgeError
 {

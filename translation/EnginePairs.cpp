@@ -3,7 +3,6 @@
 #include "base/Languages.h"
 #include "base/PageProtocol.h"
 
-#include <algorithm>
 #include <optional>
 #include <QList>
 #include <QRegularExpression>
@@ -33,9 +32,6 @@ struct TLine
     TSide Source;
     TSide Destination;
     QString Engine;
-
-    // A line of its own wins over one that names every language on a side.
-    int Specificity() const { return (Source.Language ? 1 : 0) + (Destination.Language ? 1 : 0); }
 };
 
 std::optional<TLine> ReadLine(QByteArrayView text)
@@ -53,9 +49,11 @@ std::optional<TLine> ReadLine(QByteArrayView text)
     return line;
 }
 
-int Key(int source, int destination)
+// The place of a pair in the list; a side that stands for every language is at LanguageCount.
+int Key(std::optional<int> source, std::optional<int> destination)
 {
-    return source * LanguageCount + destination;
+    return source.value_or(LanguageCount) * (LanguageCount + 1) +
+           destination.value_or(LanguageCount);
 }
 
 bool IsLanguage(int ordinal)
@@ -66,7 +64,7 @@ bool IsLanguage(int ordinal)
 
 TEnginePairs TEnginePairs::Parse(QByteArrayView body)
 {
-    QList<TLine> lines;
+    TEnginePairs pairs;
     for (QByteArrayView text : body.toByteArray().split('\n')) {
         if (text.endsWith('\r'))
             text.chop(1);
@@ -75,23 +73,9 @@ TEnginePairs TEnginePairs::Parse(QByteArrayView body)
         const std::optional<TLine> line = ReadLine(text);
         if (!line)
             return {};
-        lines.append(*line);
+        pairs.FEngines.insert(Key(line->Source.Language, line->Destination.Language), line->Engine);
     }
-    if (lines.isEmpty())
-        return {};
-
-    // Every pair a line covers gets its engine, the most specific line last, so that it stays.
-    std::stable_sort(lines.begin(), lines.end(), [](const TLine& a, const TLine& b) {
-        return a.Specificity() < b.Specificity();
-    });
-    TEnginePairs pairs;
-    pairs.FKnown = true;
-    for (const TLine& line : lines)
-        for (int source = 0; source < LanguageCount; ++source)
-            for (int destination = 0; destination < LanguageCount; ++destination)
-                if (line.Source.Language.value_or(source) == source &&
-                    line.Destination.Language.value_or(destination) == destination)
-                    pairs.FEngines.insert(Key(source, destination), line.Engine);
+    pairs.FKnown = !pairs.FEngines.isEmpty();
     return pairs;
 }
 
@@ -99,17 +83,28 @@ TEnginePairs::TKind TEnginePairs::For(int source, int destination) const
 {
     if (!IsLanguage(source) || !IsLanguage(destination))
         return TKind::Unknown;
-    const auto engine = FEngines.constFind(Key(source, destination));
-    if (engine == FEngines.cend())
+    const QString engine = EngineOf(source, destination);
+    if (engine.isEmpty())
         return TKind::Unknown;
-    return *engine == QLatin1StringView(PagePseudoEngine) ? TKind::PseudoOnly : TKind::Engine;
+    return engine == QLatin1StringView(PagePseudoEngine) ? TKind::PseudoOnly : TKind::Engine;
 }
 
 QString TEnginePairs::EngineFor(int source, int destination) const
 {
     if (For(source, destination) != TKind::Engine)
         return {};
-    return FEngines.value(Key(source, destination));
+    return EngineOf(source, destination);
+}
+
+QString TEnginePairs::EngineOf(int source, int destination) const
+{
+    // A pair's own line wins over one that stands for every language on a side.
+    const std::optional<int> any;
+    for (const int key :
+         {Key(source, destination), Key(source, any), Key(any, destination), Key(any, any)})
+        if (const auto engine = FEngines.constFind(key); engine != FEngines.cend())
+            return *engine;
+    return {};
 }
 
 QByteArray EnginePairsUrl(const QString& host)

@@ -34,12 +34,16 @@ public:
     QString EngineFor(int source, int destination) const;
 
 private:
+    // The engine of the line that covers the pair; empty when none does.
+    QString EngineOf(int source, int destination) const;
+
     bool FKnown = false;
-    // By source * languages + destination.
+    // The engine of each line, by source * (languages + 1) + destination, a side that stands
+    // for every language counting as LanguageCount.
     QHash<int, QString> FEngines;
 };
 
-// The largest list read: a few lines for each pair of the language table at most.
+// The largest list read: room for a line for every pair of the language table.
 inline constexpr qint64 EnginePairsAnswerLimit = 256 * 1024;
 
 // The address of the list at the translation page's host ("name" or "name:port"), as the run

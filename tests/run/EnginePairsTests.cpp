@@ -262,3 +262,17 @@ void TRunTest::slowPairsDoNotDelayARun()
     QVERIFY(host.EnginePairsShown.isEmpty());
     QVERIFY(!session.EnginePairs().Known());
 }
+
+// The front end that closes is not told the answer of a question it asked.
+void TRunTest::closeDropsThePairsQuestion()
+{
+    TScriptedHttpServer server(PairsAnswer(PlainText(AutoList)));
+    TTestHost host;
+    TQuillbridgeSession session(host, server.HostAndPort(), ShortLimits());
+
+    session.AskEnginePairs();
+    session.Close();
+    QTest::qWait(300);
+    QVERIFY(host.EnginePairsShown.isEmpty());
+    QVERIFY(!session.EnginePairs().Known());
+}

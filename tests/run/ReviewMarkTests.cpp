@@ -16,8 +16,8 @@ const QStringList PluralHeader = {
     QString(),
 };
 
-// An entry translated, one whose answer loses a placeholder, one the page keeps failing, and a
-// plural entry whose plural form loses its placeholder.
+// An entry translated, one whose answer loses a placeholder, two of one text the page keeps
+// failing, and a plural entry whose plural form loses its placeholder.
 const QStringList MixedCatalogue = PluralHeader + QStringList{
                                                       u"msgid \"Alpha\""_s,
                                                       u"msgstr \"\""_s,
@@ -26,6 +26,10 @@ const QStringList MixedCatalogue = PluralHeader + QStringList{
                                                       u"msgid \"%s copied to %s\""_s,
                                                       u"msgstr \"\""_s,
                                                       QString(),
+                                                      u"msgid \"Gamma\""_s,
+                                                      u"msgstr \"\""_s,
+                                                      QString(),
+                                                      u"msgctxt \"menu\""_s,
                                                       u"msgid \"Gamma\""_s,
                                                       u"msgstr \"\""_s,
                                                       QString(),
@@ -94,6 +98,9 @@ void TRunTest::runMarksSayWhereEachTranslationCameFrom()
                      LineBelow(destination, u"msgid \"%s copied to %s\""_s)),
                  u"%1 untranslated: left untranslated: given up after 2 attempts (HTTP status "
                  "503)"_s.arg(LineBelow(destination, u"msgid \"Gamma\""_s)),
+                 // Sent once for both, given up for both.
+                 u"%1 untranslated: left untranslated: given up after 2 attempts (HTTP status "
+                 "503)"_s.arg(destination.lastIndexOf(u"msgid \"Gamma\""_s) + 2),
                  u"%1 refused: placeholders lost: [1]"_s.arg(
                      LineBelow(destination, u"msgid_plural \"%d files\""_s)),
              }));
@@ -268,23 +275,23 @@ void TRunTest::leftLinesAreMarked()
 void TRunTest::fuzzyEntryMarks()
 {
     const QStringList lines = {
-        u"#, fuzzy"_s, // 0: the header
+        u"#, fuzzy"_s, // the header
         u"msgid \"\""_s,
         u"msgstr \"Content-Type: text/plain; charset=UTF-8\\n\""_s,
         QString(),
-        u"#, fuzzy, c-format"_s, // 4
+        u"#, fuzzy, c-format"_s,
         u"#| msgid \"Open the \\\"file\\\"\""_s,
         u"msgid \"Open the \\\"files\\\"\""_s,
         u"msgstr \"Ouvrir les fichiers\""_s,
         QString(),
-        u"#, fuzzy"_s, // 9
+        u"#, fuzzy"_s,
         u"msgid \"Close\""_s,
         u"msgstr \"Fermer\""_s,
         QString(),
-        u"msgid \"Quit\""_s, // 13: not fuzzy
+        u"msgid \"Quit\""_s, // not fuzzy
         u"msgstr \"Quitter\""_s,
         QString(),
-        u"#, fuzzy"_s, // 16
+        u"#, fuzzy"_s,
         u"#| msgctxt \"menu\""_s,
         u"#| msgid \"\""_s,
         u"#| \"A very long message of the old days, which a hover text cannot\\n\""_s,

@@ -100,6 +100,7 @@ private slots:
     void pairsOfAnUnreachablePageAreUnknown();
     void pairsAskedOnceAtATime();
     void slowPairsDoNotDelayARun();
+    void closeDropsThePairsQuestion();
 
     void catalogueToOtherLanguage_data();
     void catalogueToOtherLanguage();
