@@ -149,6 +149,7 @@ TPoEditor::TLineWriter::~TLineWriter()
     FEditor.SendScintilla(SCI_GOTOPOS, 0UL);
     FEditor.SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
     FEditor.SendScintilla(SCI_SETXOFFSET, 0UL);
+    emit FEditor.TextReplaced();
 }
 
 void TPoEditor::TLineWriter::Clear()
@@ -273,6 +274,7 @@ void TPoEditor::ClearAll()
     SendScintilla(SCI_MARKERDELETEALL, -1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
+    emit TextReplaced();
 }
 
 bool TPoEditor::IsTextEmpty() const

@@ -71,6 +71,11 @@ public:
     // A font of that family whose character height is pixels on this screen.
     static QFont MonospaceFont(int pixels);
 
+signals:
+    // The whole text was replaced (loaded, refilled by a TLineWriter) or cleared, without the
+    // modification events an edit sends.
+    void TextReplaced();
+
 private:
     void UpdateGutter();
     void UnbindCaseKeys();

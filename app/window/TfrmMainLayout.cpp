@@ -179,4 +179,5 @@ void TfrmMain::CreateStatusBar()
     sbEngine = new QLabel(sbStatus);
     sbEngine->setObjectName(QStringLiteral("sbEngine"));
     sbStatus->addPermanentWidget(sbEngine);
+    CreateCheckPanel();
 }
