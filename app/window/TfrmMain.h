@@ -20,9 +20,12 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TPoEditor;
+class QTimer;
+class TEditorEntries;
 class TReviewMargin;
 class TScrollLink;
 struct TCatalogueProblem;
+enum class TEntryWanted;
 enum class TSearchOutcome;
 
 // The main window: owns the editors and the session (documents and run) for the program's
@@ -96,6 +99,8 @@ public:
     // The exclusive choices of miRequestsAtOnce, each with its number as data.
     QActionGroup* agRequestsAtOnce = nullptr;
     QMenu* miGo = nullptr;
+    // Accept translation and Revert.
+    QMenu* miEntry = nullptr;
     QMenu* miView = nullptr;
     QMenu* miHelp = nullptr;
     QToolBar* TntToolBar3 = nullptr; // Translate, Stop
@@ -121,12 +126,16 @@ public:
     QToolButton* TntBitBtn2 = nullptr;
 
     // Status bar: panel 0 "Progress:", panel 1 the progress bar, panel 2 the estimate, panel 3
-    // the message of the last command, which stays until the next one.
+    // the run's message: its last failure while it goes on, its summary at its end, which stays
+    // until the next run (or until another catalogue is opened).
     QStatusBar* sbStatus = nullptr;
     QLabel* sbStatusPanel0 = nullptr;
     QProgressBar* pbTranslate = nullptr;
     QLabel* sbStatusPanel2 = nullptr;
     QLabel* sbStatusMessage = nullptr;
+    // What the last command had to say beside it (a search that passed the end or found
+    // nothing), until the next command.
+    QLabel* sbCommandMessage = nullptr;
     // At the right: which engine translated, as the translation page says.
     QLabel* sbEngine = nullptr;
     // The destination's "T translated · F fuzzy · U untranslated", kept up to date as it is
@@ -150,6 +159,16 @@ public:
     void actStopExecute();
     void actMemoryExecute();
     void actAboutExecute();
+    // The review (TfrmMainReview.cpp): each move acts on the focused editor (the destination
+    // when neither has the focus) from its caret's line, and beeps at the end.
+    void actNextUntranslatedExecute();
+    void actPreviousUntranslatedExecute();
+    void actNextFuzzyExecute();
+    void actPreviousFuzzyExecute();
+    void actNextNeedsWorkExecute();
+    void actPreviousNeedsWorkExecute();
+    void actAcceptTranslationExecute();
+    void actRevertTranslationExecute();
 
     // The options a run is given, as the menus and the Translation memory dialog set them.
     TRunOptions Options() override;
@@ -212,6 +231,17 @@ private:
     void UpdateTitle();
     void ShowStatusMessage(const QString& text);
     void ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome);
+    void ShowCommandMessage(const QString& text);
+
+    // The review (TfrmMainReview.cpp): its commands, the Go and Entry menus, the statistics.
+    void CreateReview();
+    TPoEditor& ReviewEditor() const;
+    TEditorEntries& EntriesOf(const TPoEditor& editor);
+    void GoToEntry(TEntryWanted wanted, bool forward);
+    // Puts editor's caret at the start of the text of the msgstr on line, brings it into view
+    // and the partner to the paired line.
+    void ShowEntryLine(TPoEditor& editor, int line);
+    void UpdateStatistics();
 
     // The destination language becomes the one the opened source's header names, unless the
     // user has chosen one in cbDestinationLanguage or the header names none (a template).
@@ -266,4 +296,9 @@ private:
     // The review's marks of each editor, children of the editors.
     TReviewMargin* FSourceMargin = nullptr;
     TReviewMargin* FDestinationMargin = nullptr;
+    // The entries of each editor's text, scanned again only after it changed.
+    TEditorEntries* FSourceEntries = nullptr;
+    TEditorEntries* FDestinationEntries = nullptr;
+    // Counts the statistics again when the edits pause.
+    QTimer* FStatisticsTimer = nullptr;
 };

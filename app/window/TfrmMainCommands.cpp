@@ -76,9 +76,10 @@ QAction* MakeKeyAction(QWidget* owner, const QString& name, const QList<QKeySequ
 
 void TfrmMain::Connect(QAction* action, void (TfrmMain::*handler)())
 {
-    // A command's message (a run's summary, a search's outcome) stays until the next command.
+    // A command's message (a search's outcome) stays until the next command; a run's summary
+    // stays until the next run.
     connect(action, &QAction::triggered, this, [this, handler] {
-        ShowStatusMessage(QString());
+        ShowCommandMessage(QString());
         RunCommand(this, [this, handler] { (this->*handler)(); });
     });
 }
@@ -270,6 +271,7 @@ void TfrmMain::CreateMenus()
     miTranslation = bar->addMenu(QStringLiteral("&Translation"));
     miTranslation->addAction(actTranslate);
     miTranslation->addAction(actStop);
+    CreateReview();
     miConfiguration = bar->addMenu(QStringLiteral("&Configuration"));
     miConfiguration->addAction(actIntelligentAction1);
     miConfiguration->addAction(actKeepCode);

@@ -96,6 +96,8 @@ void TfrmMain::ClearDestination()
 {
     seDestination->ClearAll();
     FScrollLink->SetLineMap(TLineMap());
+    // The last run's summary goes with the destination it described.
+    ShowStatusMessage(QString());
 }
 
 bool TfrmMain::SourceModified()

@@ -28,6 +28,8 @@ void TfrmMain::actTranslateExecute()
     // goes on in the event loop, and its end comes to ShowRunEnd.
     FKeepTranslations = keep;
     const auto reset = qScopeGuard([this] { FKeepTranslations = false; });
+    // The last run's summary stays until this one.
+    ShowStatusMessage(QString());
     FSession->actTranslateExecute();
 }
 

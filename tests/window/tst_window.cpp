@@ -20,6 +20,7 @@ int RunRunStatusTest(int argc, char** argv);
 int RunAlignmentTest(int argc, char** argv);
 int RunMemoryDialogTest(int argc, char** argv);
 int RunMarksTest(int argc, char** argv);
+int RunReviewTest(int argc, char** argv);
 int TakeScreenshot(const QString& path);
 
 QString RequestText(const QByteArray& rawRequest)
@@ -157,5 +158,6 @@ int main(int argc, char** argv)
     status |= RunRunStatusTest(argc, argv);
     status |= RunMemoryDialogTest(argc, argv);
     status |= RunMarksTest(argc, argv);
+    status |= RunReviewTest(argc, argv);
     return status;
 }
