@@ -13,11 +13,12 @@ void TWindowTest::menus()
 {
     const auto window = ShowMainWindow();
     const QList<QAction*> bar = window->menuBar()->actions();
-    QCOMPARE(bar.size(), 4);
+    QCOMPARE(bar.size(), 5);
     QCOMPARE(bar[0]->text(), u"&File"_s);
-    QCOMPARE(bar[1]->text(), u"&Translation"_s);
-    QCOMPARE(bar[2]->text(), u"&Configuration"_s);
-    QCOMPARE(bar[3]->text(), u"&Help"_s);
+    QCOMPARE(bar[1]->text(), u"&View"_s);
+    QCOMPARE(bar[2]->text(), u"&Translation"_s);
+    QCOMPARE(bar[3]->text(), u"&Configuration"_s);
+    QCOMPARE(bar[4]->text(), u"&Help"_s);
     const QList<QAction*> file = window->miFile->actions();
     QCOMPARE(file.size(), 4);
     QCOMPARE(file[0]->menu(), window->miSource);

@@ -19,6 +19,7 @@ int RunUnsavedTest(int argc, char** argv);
 int RunRunStatusTest(int argc, char** argv);
 int RunAlignmentTest(int argc, char** argv);
 int RunMemoryDialogTest(int argc, char** argv);
+int RunWrapTest(int argc, char** argv);
 int TakeScreenshot(const QString& path);
 
 QString RequestText(const QByteArray& rawRequest)
@@ -155,5 +156,6 @@ int main(int argc, char** argv)
     status |= RunUnsavedTest(argc, argv);
     status |= RunRunStatusTest(argc, argv);
     status |= RunMemoryDialogTest(argc, argv);
+    status |= RunWrapTest(argc, argv);
     return status;
 }
