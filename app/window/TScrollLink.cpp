@@ -124,6 +124,22 @@ TTopLine TopLine(const QsciScintillaBase& editor)
     return {line, first - editor.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line)};
 }
 
+// Gives line rows empty rows below it (an annotation of blank rows); false when it had them.
+bool SetEmptyRows(QsciScintillaBase& editor, long line, long rows)
+{
+    if (editor.SendScintilla(QsciScintillaBase::SCI_ANNOTATIONGETLINES, line) == rows)
+        return false;
+    QByteArray text;
+    if (rows > 0) {
+        text = QByteArray(qsizetype(rows) * 2 - 1, '\n');
+        for (qsizetype i = 0; i < text.size(); i += 2)
+            text[i] = ' ';
+    }
+    editor.SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETTEXT, line,
+                         rows > 0 ? text.constData() : static_cast<const char*>(nullptr));
+    return true;
+}
+
 } // namespace
 
 void TScrollLink::UseMap(TLineMap map) const
@@ -167,19 +183,8 @@ void TScrollLink::UseMap(TLineMap map) const
         QsciScintillaBase* editor = side == 0 ? source : destination;
         editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE,
                               QsciScintillaBase::ANNOTATION_STANDARD);
-        for (std::size_t line = 0; line < wanted[side].size(); ++line) {
-            const int want = wanted[side][line];
-            if (editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONGETLINES, line) == want)
-                continue;
-            QByteArray rows;
-            if (want > 0) {
-                rows = QByteArray(qsizetype(want) * 2 - 1, '\n');
-                for (qsizetype i = 0; i < rows.size(); i += 2)
-                    rows[i] = ' ';
-            }
-            editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETTEXT, line,
-                                  want > 0 ? rows.constData() : static_cast<const char*>(nullptr));
-        }
+        for (std::size_t line = 0; line < wanted[side].size(); ++line)
+            SetEmptyRows(*editor, long(line), wanted[side][line]);
         editor->SendScintilla(
             QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
             editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, tops[side].Line) +
@@ -480,17 +485,7 @@ void TScrollLink::Fit()
     for (int side = 0; side < 2; ++side) {
         QsciScintillaBase* editor = side == 0 ? source : destination;
         for (const auto& [line, want] : wanted[side]) {
-            if (editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONGETLINES, line) == want)
-                continue;
-            QByteArray text;
-            if (want > 0) {
-                text = QByteArray(qsizetype(want) * 2 - 1, '\n');
-                for (qsizetype i = 0; i < text.size(); i += 2)
-                    text[i] = ' ';
-            }
-            editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETTEXT, line,
-                                  want > 0 ? text.constData() : static_cast<const char*>(nullptr));
-            changed = true;
+            changed |= SetEmptyRows(*editor, line, want);
         }
     }
     if (changed) {
