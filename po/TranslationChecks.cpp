@@ -39,8 +39,9 @@ QString TokenOf(const QRegularExpressionMatch& match)
 }
 
 // Puts back the tokens the page altered where that is unambiguous: a token missing as written
-// and found altered exactly once. Returns the failure when a token is then missing or repeated.
-TCheckFailure RepairTokens(const TTranslatableItem& item, QString& translation)
+// and found altered exactly once. Returns the failure when a token is then missing or repeated
+// (the first token's in their order), and in detail every token it holds for.
+TCheckFailure RepairTokens(const TTranslatableItem& item, QString& translation, QString& detail)
 {
     QStringList tokens;
     for (const TPlaceholder& placeholder : item.Placeholders())
@@ -61,14 +62,20 @@ TCheckFailure RepairTokens(const TTranslatableItem& item, QString& translation)
         if (found == 1)
             translation.replace(at, length, token);
     }
+    TCheckFailure failure = TCheckFailure::None;
+    QStringList found;
     for (const QString& token : std::as_const(tokens)) {
         const qsizetype count = translation.count(token);
-        if (count == 0)
-            return TCheckFailure::PlaceholdersLost;
-        if (count > 1)
-            return TCheckFailure::PlaceholdersRepeated;
+        const TCheckFailure of = count == 0  ? TCheckFailure::PlaceholdersLost
+                                 : count > 1 ? TCheckFailure::PlaceholdersRepeated
+                                             : TCheckFailure::None;
+        if (of == TCheckFailure::None || (failure != TCheckFailure::None && of != failure))
+            continue;
+        failure = of;
+        found << token;
     }
-    return TCheckFailure::None;
+    detail = found.join(u", ");
+    return failure;
 }
 
 // A PO string's line break at its start or end: the escape as written, or the character.
@@ -318,12 +325,13 @@ TCheckedTranslation CheckTranslation(const TTranslatableItem& item, const QStrin
     TCheckedTranslation checked;
     QString received = translation;
     if (item.Intelligent())
-        checked.Failure = RepairTokens(item, received);
+        checked.Failure = RepairTokens(item, received, checked.Detail);
     QString restored = item.Restored(std::move(received));
     // Matched line breaks would make a translation of nothing but "\n": the item has none.
     // The blanks come first: a line break that a blank hid from the ends is one there.
     if (restored.isEmpty() || !MatchBlanks(msgid, restored)) {
         checked.Failure = TCheckFailure::Empty;
+        checked.Detail.clear();
         return checked;
     }
     MatchLineBreaks(msgid, restored);
@@ -389,6 +397,7 @@ TCheckedTranslation CheckRecalledTranslation(const TTranslatableItem& item, cons
         if (!sameMessage && !placeholder.Code &&
             !text.contains(PlaceholderCore(placeholder.Span))) {
             checked.Failure = TCheckFailure::PlaceholdersLost;
+            checked.Detail = PlaceholderCore(placeholder.Span).toString();
             checked.Rejected = std::move(text);
             return checked;
         }

@@ -2,6 +2,7 @@
 
 #include "po/TranslatableItem.h"
 
+#include <cstdint>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +12,7 @@
 // the message's own blanks (spaces, tabs) at its ends replace the translation's (both put right
 // mechanically), and the format directives of an entry flagged with a format agree with
 // the msgid's (judged by GNU libgettextpo, the library behind msgfmt).
-enum class TCheckFailure
+enum class TCheckFailure : std::uint8_t
 {
     None,
     // A token of the item did not come back, not even altered.
@@ -34,7 +35,8 @@ struct TCheckedTranslation
     // The translation to use, restored and repaired; empty when a check failed.
     QString Text;
     TCheckFailure Failure = TCheckFailure::None;
-    // What libgettextpo said, for a failed format check.
+    // What the failed check found: the tokens lost or repeated ("[2], [#1]"), or what
+    // libgettextpo said of the format directives.
     QString Detail;
     // For a failed check: the translation restored as far as it goes, line breaks matched, to
     // be written marked fuzzy when the user wants every guess written.

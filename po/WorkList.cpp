@@ -167,7 +167,9 @@ void TWorkList::Assign(TUtf8Lines lines)
     FPreviousLines.clear();
     FPluralEntriesLeft.clear();
     FMessagesWithNulLeft.clear();
+    FNotes.clear();
     FSingularForm = -1;
+    FPluralFormCount = 0;
     FSourceMap.Clear();
     FReplacements.clear();
 }
@@ -213,9 +215,12 @@ void TWorkList::Clear()
     FEntries.clear();
     FItems.clear();
     FItemStates.clear();
+    FPreviousLines.clear();
     FPluralEntriesLeft.clear();
     FMessagesWithNulLeft.clear();
+    FNotes.clear();
     FSingularForm = -1;
+    FPluralFormCount = 0;
     FSourceMap.Clear();
     FReplacements.clear();
 }
@@ -279,6 +284,7 @@ void BuildWorkList(TWorkList& workList, TUtf8Lines source, const TWorkListOption
         destinationForms ? destinationForms : HeaderPluralForms(header);
     const int singularForm = forms ? forms->SingularForm() : -1;
     workList.SetSingularForm(singularForm);
+    workList.SetPluralFormCount(forms ? forms->Count : 0);
 
     struct TCandidate
     {

@@ -8,6 +8,7 @@
 #include "po/TranslatableItem.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <vector>
 
@@ -92,6 +93,15 @@ public:
     // line when it is written fuzzy; lines separated by line feeds.
     void SetPreviousLines(int index, QByteArray lines);
     QByteArrayView PreviousLines(int index) const;
+    // What item entry index, left untranslated, needs said beyond its origin; nullptr for
+    // none. Few items have one, so they are kept apart.
+    void SetNote(int index, TItemNote note) { FNotes.insert(index, std::move(note)); }
+    void RemoveNote(int index) { FNotes.remove(index); }
+    const TItemNote* Note(int index) const
+    {
+        const auto found = FNotes.constFind(index);
+        return found == FNotes.cend() ? nullptr : &found.value();
+    }
     // The plural entries left as they are because their number of forms is not the header's
     // (or the header's Plural-Forms is no rule), where no destination rule was given: the line
     // of the first msgstr[N] of each.
@@ -102,6 +112,10 @@ public:
     const std::vector<int>& MessagesWithNulLeft() const { return FMessagesWithNulLeft; }
     // The form the plural rule uses for n = 1, translated from the msgid; -1 for none.
     void SetSingularForm(int form) { FSingularForm = form; }
+    // The number of forms of the plural rule the list was built with (the destination's, else
+    // the header's); 0 when the header gives none to go by.
+    void SetPluralFormCount(int count) { FPluralFormCount = count; }
+    int PluralFormCount() const { return FPluralFormCount; }
     // Gives pass-through entry index the string of an empty quoted string.
     void EmptyLine(int index);
     // Whether entry index is such a line: a continuation of an item's old translation.
@@ -132,7 +146,10 @@ private:
     std::vector<QByteArray> FPreviousLines;
     std::vector<int> FPluralEntriesLeft;
     std::vector<int> FMessagesWithNulLeft;
+    // By entry.
+    QHash<int, TItemNote> FNotes;
     int FSingularForm = -1;
+    int FPluralFormCount = 0;
     TLineMap FSourceMap;
     // The lines of the Replaced entries, by entry: a header line or two, never many.
     std::vector<std::pair<int, QByteArray>> FReplacements;

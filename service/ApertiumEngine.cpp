@@ -184,3 +184,11 @@ QStringList TApertiumEngine::OfferedPairs() const
     std::sort(pairs.begin(), pairs.end());
     return pairs;
 }
+
+QList<TEngine::TOffer> TApertiumEngine::Pairs() const
+{
+    QList<TOffer> offers;
+    for (const QString& pair : OfferedPairs())
+        offers.append({pair.section(u'|', 0, 0), pair.section(u'|', 1, 1), Name()});
+    return offers;
+}

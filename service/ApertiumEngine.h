@@ -45,6 +45,8 @@ public:
     QString Describe() const override;
     // The offered pairs as "source|destination" codes of the language table, sorted.
     QStringList OfferedPairs() const;
+    // The offered pairs alone: every other pair is refused.
+    QList<TOffer> Pairs() const override;
     // The Apertium mode that serves a pair ("eng-spa"); empty when none does.
     QString ModeFor(const QString& source, const QString& destination) const;
 

@@ -28,3 +28,12 @@ TEngine::TChoice TAutoEngine::ChoiceFor(const QString& source, const QString& de
     return {FPseudo.Name(), QStringLiteral("%1 for %2|%3")
                                 .arg(QLatin1StringView(PageNoOfflinePair), source, destination)};
 }
+
+QList<TEngine::TOffer> TAutoEngine::Pairs() const
+{
+    QList<TOffer> offers;
+    if (FApertium)
+        offers = FApertium->Pairs();
+    offers += FPseudo.Pairs();
+    return offers;
+}

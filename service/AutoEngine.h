@@ -19,6 +19,8 @@ public:
     QString Translate(const QString& text, const QString& source,
                       const QString& destination) override;
     QString Describe() const override;
+    // Apertium's pairs, then pseudo-localisation for every other pair.
+    QList<TOffer> Pairs() const override;
 
 private:
     std::unique_ptr<TApertiumEngine> FApertium;

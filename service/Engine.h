@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/PageProtocol.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,4 +33,23 @@ public:
                               const QString& destination) = 0;
     // What it offers, for the start-up log.
     virtual QString Describe() const = 0;
+
+    // The engine that serves a pair, for the list of pairs a client asks for before a run
+    // (PagePairsPath); Source or Destination is PagePairsAnyLanguage for every language.
+    struct TOffer
+    {
+        QString Source;
+        QString Destination;
+        QString Engine;
+
+        bool operator==(const TOffer&) const = default;
+    };
+    // The pairs a real engine translates, then the one offer for every other pair it serves, if
+    // any. By default every pair, by the engine itself: a remote server is not asked for its
+    // languages, so the list cannot name them.
+    virtual QList<TOffer> Pairs() const
+    {
+        const QString any = QString::fromLatin1(PagePairsAnyLanguage);
+        return {{any, any, Name()}};
+    }
 };

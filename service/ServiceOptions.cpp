@@ -10,6 +10,9 @@ const char Description[] =
     R"(Answers GET /translate_t?text=...&langpair=SOURCE|DESTINATION for Quillbridge
 with an HTML page whose script carries TRANSLATED_TEXT='...'. Language codes are
 those of Quillbridge's language table (en, es, de, zh-CN, iw, ...).
+GET /pairs answers with the pairs it translates, one "SOURCE|DESTINATION ENGINE"
+a line: each pair of a real engine ("en|es apertium"), then "*|* ENGINE" for
+every other pair it serves ("*|* pseudo" when they are pseudo-localised).
 
 Engines (--engine):
   pseudo              pseudo-localisation for every pair (the default): letters

@@ -1,6 +1,8 @@
 #include "service/TranslationServer.h"
 
+#include "base/PageProtocol.h"
 #include "service/ConnectionWatch.h"
+#include "service/PairsList.h"
 #include "service/ServiceError.h"
 #include "service/ServiceLog.h"
 #include "service/TranslateRequest.h"
@@ -11,6 +13,13 @@
 namespace {
 const char EngineHeader[] = "X-Translation-Engine";
 const char PairHeader[] = "X-Translation-Pair";
+
+// What a client gets for a path that the service does not answer.
+QString NotFoundReason()
+{
+    return QStringLiteral("not found: this service answers GET /translate_t and GET %1 only")
+        .arg(QLatin1StringView(PagePairsPath));
+}
 
 void SetReason(httplib::Response& response, int status, const QString& reason)
 {
@@ -55,6 +64,14 @@ void ConfigureTranslationServer(httplib::Server& server, TEngine& engine, qsizet
         }
     });
 
+    // The pairs and their engines, so that a client can tell before a run which languages get
+    // a real translation. The list is fixed once the engine has started.
+    server.Get(PagePairsPath, [&engine](const httplib::Request&, httplib::Response& response) {
+        const QByteArray list = WritePairsList(engine.Pairs());
+        response.set_content(list.constData(), static_cast<std::size_t>(list.size()),
+                             "text/plain; charset=utf-8");
+    });
+
     // Answers that no handler wrote (unknown path, a request line over the library's limit)
     // still get their short reason.
     server.set_error_handler(httplib::Server::HandlerWithResponse(
@@ -64,7 +81,7 @@ void ConfigureTranslationServer(httplib::Server& server, TEngine& engine, qsizet
             QString reason;
             switch (response.status) {
             case 404:
-                reason = QStringLiteral("not found: this service answers GET /translate_t only");
+                reason = NotFoundReason();
                 break;
             case 414:
                 reason = QStringLiteral("request line too long: the limit is 8192 bytes");

@@ -8,11 +8,15 @@
 #include "po/PoSyntax.h"
 #include "translation/MemoryFill.h"
 
+#include <algorithm>
+
 TQuillbridgeSession::TQuillbridgeSession(TSessionHost& host, QString serviceHost,
                                          TExchangeLimits limits)
     : FHost(host), FDocuments(host),
-      FRun(static_cast<TRunListener&>(*this), std::move(serviceHost), limits)
+      FRun(static_cast<TRunListener&>(*this), std::move(serviceHost), limits), FPairsLimits(limits)
 {
+    // The list is a few lines; a page that sends more is not the service.
+    FPairsLimits.AnswerLimit = std::min<qint64>(FPairsLimits.AnswerLimit, EnginePairsAnswerLimit);
 }
 
 TQuillbridgeSession::~TQuillbridgeSession() = default;
@@ -175,6 +179,9 @@ void TQuillbridgeSession::DestinationEdited(bool destinationEmpty)
 void TQuillbridgeSession::Close()
 {
     FRun.Abandon();
+    // The front end that would show the pairs is going.
+    if (FPairsClient)
+        FPairsClient->CancelGets();
 }
 
 TUnsavedStates TQuillbridgeSession::Unsaved() const
@@ -311,4 +318,16 @@ void TQuillbridgeSession::LearnDestination()
         FHost.ShowMemoryProblems(learned.Problems);
 }
 
-void TQuillbridgeSession::AskEnginePairs() {}
+void TQuillbridgeSession::AskEnginePairs()
+{
+    if (!FPairsClient)
+        FPairsClient = std::make_unique<THttpClient>(FPairsLimits);
+    if (FPairsClient->GetsInFlight() > 0)
+        return;
+    // The done function is called from the event loop, never from StartGet.
+    FPairsClient->StartGet(
+        EnginePairsUrl(FRun.ServiceHost()), [this](THttpClient::TFinishedGet finished) {
+            FEnginePairs = finished.Failure ? TEnginePairs() : TEnginePairs::Parse(finished.Answer);
+            FHost.ShowEnginePairs(FEnginePairs);
+        });
+}

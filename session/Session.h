@@ -3,8 +3,10 @@
 #include "memory/MemoryStore.h"
 #include "session/DocumentSession.h"
 #include "session/SessionHost.h"
+#include "translation/HttpClient.h"
 #include "translation/TranslationRun.h"
 
+#include <memory>
 #include <QString>
 
 // The rules of the program's commands, for the lifetime of a front end: the document session
@@ -56,6 +58,9 @@ public:
 
     // Asks the translation page which language pairs it translates with a real engine, and
     // returns at once; the answer goes to the host (ShowEnginePairs) and stays in EnginePairs().
+    // The question goes on its own connection, beside a run and never in its way; one asked while
+    // another is on its way is not asked again. A page that does not answer with the list (not
+    // reachable, not the local service) leaves the pairs unknown, and the host is told so too.
     void AskEnginePairs();
     const TEnginePairs& EnginePairs() const { return FEnginePairs; }
 
@@ -104,4 +109,8 @@ private:
     bool FDestinationEmpty = true;
     // The run was interrupted from outside, so that its end shows the notice.
     bool FInterrupted = false;
+    // The question of AskEnginePairs, made when first asked. Last, so that it goes first and
+    // its GET can no longer report to the members above.
+    TExchangeLimits FPairsLimits;
+    std::unique_ptr<THttpClient> FPairsClient;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
@@ -20,19 +21,34 @@ public:
         PseudoOnly,
     };
 
-    // The list as the service writes it; an empty list for a body it cannot read.
+    // The list as the service writes it; an empty list for a body it cannot read: a line that is
+    // not a pair and an engine, a code that the language table does not have, or no line at all
+    // (a page that is not the service, an error page).
     static TEnginePairs Parse(QByteArrayView body);
 
     bool Known() const { return FKnown; }
+    // Unknown also for a pair that a known list leaves out (a service with Apertium alone refuses
+    // it): the run will not pseudo-localise it either.
     TKind For(int source, int destination) const;
     // The engine of a pair that has one ("apertium"), else empty.
     QString EngineFor(int source, int destination) const;
 
 private:
+    // The engine of the line that covers the pair; empty when none does.
+    QString EngineOf(int source, int destination) const;
+
     bool FKnown = false;
-    // By source * languages + destination.
+    // The engine of each line, by source * (languages + 1) + destination, a side that stands
+    // for every language counting as LanguageCount.
     QHash<int, QString> FEngines;
 };
+
+// The largest list read: room for a line for every pair of the language table.
+inline constexpr qint64 EnginePairsAnswerLimit = 256 * 1024;
+
+// The address of the list at the translation page's host ("name" or "name:port"), as the run
+// makes the addresses of its requests.
+QByteArray EnginePairsUrl(const QString& host);
 
 // The question F9 asks before a run towards a language with pseudo-localisation only: "No
 // offline engine for English → German: the run will pseudo-localise. Continue?"

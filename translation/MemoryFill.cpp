@@ -105,6 +105,7 @@ TMemoryFill FillFromMemory(TWorkList& workList, const TMemoryLookup& memory, int
 
         texts.clear();
         TCheckFailure refused = TCheckFailure::None;
+        QString detail;
         for (const int index : entry.Items) {
             const int form = std::max(0, workList.Place(index).Form);
             if (form >= match->Entry.Forms.size()) {
@@ -116,13 +117,17 @@ TMemoryFill FillFromMemory(TWorkList& workList, const TMemoryLookup& memory, int
                 PoEscaped(match->Entry.Forms[form]), !near);
             if (!checked.Accepted()) {
                 refused = checked.Failure;
+                detail = std::move(checked.Detail);
                 break;
             }
             texts.push_back(std::move(checked.Text));
         }
         if (refused != TCheckFailure::None) {
-            for (const int index : entry.Items)
+            for (const int index : entry.Items) {
                 workList.SetOrigin(index, {TItemSource::None, 0, refused});
+                if (!detail.isEmpty())
+                    workList.SetNote(index, {0, detail});
+            }
             fill.Refused += int(entry.Items.size());
             continue;
         }

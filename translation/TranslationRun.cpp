@@ -105,6 +105,8 @@ void TTranslationRun::FillBeforeRequests()
                 ++FOutcome
                       .LeftUntranslated[refused == TCheckFailure::None ? TRunReason::NotInMemory()
                                                                        : TRunReason::Of(refused)];
+                if (refused == TCheckFailure::None)
+                    FWorkList.SetOrigin(i, {TItemSource::None, 0, refused, TItemLeft::NotInMemory});
             }
         return;
     }
@@ -226,6 +228,15 @@ void TTranslationRun::Failed(int entry, int pauseNumber, const TExchangeFault& f
     const bool givenUp = FAttemptLimit > 0 && attempts >= FAttemptLimit;
     if (givenUp) {
         FFailedAttempts.remove(entry);
+        // The items its answer would have served are given up with it.
+        const TItemOrigin left{TItemSource::None, 0, TCheckFailure::None, TItemLeft::GivenUp};
+        const TItemNote note{attempts, reason.Text()};
+        FWorkList.SetOrigin(entry, left);
+        FWorkList.SetNote(entry, note);
+        for (const int follower : FFollowers.value(entry)) {
+            FWorkList.SetOrigin(follower, left);
+            FWorkList.SetNote(follower, note);
+        }
         const int served = 1 + int(FFollowers.value(entry).size());
         FOutcome.GivenUp[reason] += served;
         FOutcome.LeftUntranslated[reason] += served;
@@ -260,6 +271,11 @@ void TTranslationRun::AcceptTranslation(int entry, bool pseudo)
     // A translation that fails a check is not used: its msgstr stays as the source has it,
     // unless every guess is to be written marked fuzzy.
     const TCheckedTranslation checked = KeepTranslation(FWorkList, entry, FOptions.MarkFuzzy);
+    // What the check found stays for the review; an earlier refusal (the memory's) is gone.
+    if (checked.Detail.isEmpty())
+        FWorkList.RemoveNote(entry);
+    else
+        FWorkList.SetNote(entry, {0, checked.Detail});
     if (!checked.Accepted()) {
         ++FOutcome.LeftUntranslated[TRunReason::Of(checked.Failure)];
         FWorkList.SetOrigin(entry, {TItemSource::None, 0, checked.Failure});
@@ -335,7 +351,8 @@ void TTranslationRun::MarkFilledItems()
             continue;
         const TItemOrigin origin = FWorkList.Origin(entry);
         --(origin.Source == TItemSource::Pseudo ? FOutcome.PseudoLocalised : FOutcome.Translated);
-        FWorkList.SetOrigin(entry, {});
+        FWorkList.SetOrigin(
+            entry, {TItemSource::None, 0, TCheckFailure::None, TItemLeft::IncompletePlural});
         ++FOutcome.LeftUntranslated[TRunReason::IncompletePluralEntry()];
     }
     // A machine translation is a guess until someone has looked at it: with the option, every

@@ -1,6 +1,8 @@
+#include "MarkDescription.h"
 #include "memory/MemoryStore.h"
 #include "RunTest.h"
 #include "RunTestSupport.h"
+#include "translation/ReviewMarks.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -289,4 +291,52 @@ void TRunTest::memoryRefusesOtherPlaceholders()
     QCOMPARE(fixture.Server.RequestCount(), 1);
     QCOMPARE(fixture.Host.Destination.last(), u"msgstr \"OPEN %d NOW\""_s);
     QCOMPARE(fixture.Host.RunEnds.last(), u"1 translated"_s);
+}
+
+void TRunTest::memoryMarksSayWhatTheMemoryGave_data()
+{
+    QTest::addColumn<bool>("memoryOnly");
+    QTest::addColumn<QStringList>("rest");
+    QTest::newRow("then the page")
+        << false
+        << QStringList{u"engine: machine translation"_s, u"engine: machine translation"_s,
+                       u"engine: machine translation"_s};
+    // The directive the recalled "%d files" lost, in libgettextpo's words.
+    QTest::newRow("from the memory alone")
+        << true
+        << QStringList{u"refused: format directives: number of format specifications in 'msgid' "
+                       "and 'msgstr' does not match"_s,
+                       u"untranslated: left untranslated: not in the translation memory"_s,
+                       u"untranslated: left untranslated: not in the translation memory"_s};
+}
+
+// The marks of what the memory filled: the same message, or a similar one with its similarity
+// and the message it was made from (on the msgstr line below its new "#|" line); the rest as
+// the page or the memory alone left it.
+void TRunTest::memoryMarksSayWhatTheMemoryGave()
+{
+    QFETCH(bool, memoryOnly);
+    QFETCH(QStringList, rest);
+    TMemoryFixture fixture;
+    QVERIFY(fixture.Prepare());
+    fixture.Host.Source = Lines(Catalogue);
+    fixture.Host.MemoryOption.MemoryOnly = memoryOnly;
+    TQuillbridgeSession session(fixture.Host, fixture.Server.HostAndPort(), ShortLimits());
+    UseFixedClock(session.Run());
+    QVERIFY(TranslateToEnd(session, fixture.Host));
+
+    const QStringList& destination = fixture.Host.Destination;
+    const int gamma = LineOf(destination, u"msgid \"Gamma\""_s);
+    QCOMPARE(
+        DescribedMarks(RunReviewMarks(session.Run())),
+        (QStringList{
+            u"%1 exact: memory: same message"_s.arg(
+                LineBelow(destination, u"msgid \"Open file\""_s)),
+            u"%1 near: near match 90% of \"Open file\""_s.arg(
+                LineBelow(destination, u"msgid \"Open files\""_s)),
+            u"%1 exact: memory: same message"_s.arg(LineBelow(destination, u"msgid \"Close\""_s)),
+            u"%1 %2"_s.arg(LineBelow(destination, u"msgid \"%d files\""_s)).arg(rest[0]),
+            u"%1 %2"_s.arg(gamma + 2).arg(rest[1]),
+            u"%1 %2"_s.arg(LineOf(destination, u"msgid \"Gamma\""_s, gamma + 1) + 2).arg(rest[2]),
+        }));
 }

@@ -75,6 +75,32 @@ private slots:
     void memoryMarksWhatNeedsReview_data();
     void memoryMarksWhatNeedsReview();
     void memoryRefusesOtherPlaceholders();
+    void memoryMarksSayWhatTheMemoryGave_data();
+    void memoryMarksSayWhatTheMemoryGave();
+
+    // The marks of a run's destination and of fuzzy entries (ReviewMarkTests.cpp).
+    void runMarksSayWhereEachTranslationCameFrom_data();
+    void runMarksSayWhereEachTranslationCameFrom();
+    void refusalMarksSayWhatTheCheckFound_data();
+    void refusalMarksSayWhatTheCheckFound();
+    void stoppedRunMarksWhatItDidNotReach();
+    void marksStandOnTheDestinationsMsgstrLines_data();
+    void marksStandOnTheDestinationsMsgstrLines();
+    void leftLinesAreMarked_data();
+    void leftLinesAreMarked();
+    void fuzzyEntryMarks();
+
+    // The engines the page lists for its pairs, asked before a run (EnginePairsTests.cpp).
+    void pairsListRead_data();
+    void pairsListRead();
+    void pseudoLocalisationQuestion_data();
+    void pseudoLocalisationQuestion();
+    void sessionAsksThePageForItsPairs_data();
+    void sessionAsksThePageForItsPairs();
+    void pairsOfAnUnreachablePageAreUnknown();
+    void pairsAskedOnceAtATime();
+    void slowPairsDoNotDelayARun();
+    void closeDropsThePairsQuestion();
 
     void catalogueToOtherLanguage_data();
     void catalogueToOtherLanguage();

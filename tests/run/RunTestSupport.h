@@ -62,6 +62,8 @@ public:
     QStringList Failures;
     QList<TAttemptFailure> AttemptFailures;
     QStringList RunEnds;
+    // Every list of pairs the host was shown.
+    QList<TEnginePairs> EnginePairsShown;
 
     void LoadSourceLines(TLineList lines) override { Source = std::move(lines); }
     TLineList SourceLines() override { return Source; }
@@ -123,6 +125,7 @@ public:
     }
     void ShowRunEnd(const QString& summary) override { RunEnds << summary; }
     void ShowMemoryProblems(const QStringList& problems) override { MemoryProblems << problems; }
+    void ShowEnginePairs(const TEnginePairs& pairs) override { EnginePairsShown << pairs; }
 
     // The address the failure line names.
     void SetServiceHost(const QString& host) { FServiceHost = host; }

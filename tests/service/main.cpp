@@ -5,6 +5,7 @@ int RunServiceTests(int argc, char** argv);
 int RunApertiumTests(int argc, char** argv);
 int RunServerLoadTests(int argc, char** argv);
 int RunEngineMarkTests(int argc, char** argv);
+int RunPairsTests(int argc, char** argv);
 
 // The service's test classes in one program. "tst_service apertium [Qt Test options]" runs
 // one class alone.
@@ -18,7 +19,8 @@ int main(int argc, char** argv)
     } const classes[] = {{"service", RunServiceTests},
                          {"apertium", RunApertiumTests},
                          {"load", RunServerLoadTests},
-                         {"mark", RunEngineMarkTests}};
+                         {"mark", RunEngineMarkTests},
+                         {"pairs", RunPairsTests}};
     if (argc > 1)
         for (const auto& one : classes)
             if (std::strcmp(argv[1], one.name) == 0) {
