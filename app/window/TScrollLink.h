@@ -62,8 +62,8 @@ public:
     // editor's first row, so that the pairs below an edit stay matched.
     void TextChanged(QAbstractScrollArea& editor, bool linesChanged);
     const TLineMap& LineMap() const;
-    // The partner's row paired with row line of editor (rows: lines and the empty rows shown
-    // beside the lines the partner has more).
+    // The partner's row paired with row line of editor (rows: lines, the empty rows shown
+    // beside the lines the partner has more, and while lines wrap the rows of each line).
     int PartnerLine(const QAbstractScrollArea& editor, int line) const;
 
     // Long lines wrap in both editors (the caller sets their wrap mode first): one line then
