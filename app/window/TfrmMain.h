@@ -228,6 +228,9 @@ private:
 
     // What the window shows of its state (TfrmMainView.cpp).
     void LinkZoom(TPoEditor& editor, TPoEditor& partner);
+    // View > Wrap long lines (TfrmMainWrap.cpp).
+    void CreateWrapAction();
+    void WrapLongLines(bool wrap);
     void UpdateTitle();
     void ShowStatusMessage(const QString& text);
     void ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome);

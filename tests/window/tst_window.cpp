@@ -21,6 +21,7 @@ int RunAlignmentTest(int argc, char** argv);
 int RunMemoryDialogTest(int argc, char** argv);
 int RunMarksTest(int argc, char** argv);
 int RunReviewTest(int argc, char** argv);
+int RunWrapTest(int argc, char** argv);
 int TakeScreenshot(const QString& path);
 
 QString RequestText(const QByteArray& rawRequest)
@@ -159,5 +160,6 @@ int main(int argc, char** argv)
     status |= RunMemoryDialogTest(argc, argv);
     status |= RunMarksTest(argc, argv);
     status |= RunReviewTest(argc, argv);
+    status |= RunWrapTest(argc, argv);
     return status;
 }
