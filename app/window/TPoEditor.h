@@ -78,8 +78,8 @@ public:
     static QFont MonospaceFont(int pixels);
 
 signals:
-    // The whole text was replaced (loaded, written by a run, cleared), which textChanged does
-    // not tell: the writer turns the editor's notifications off.
+    // The whole text was replaced (loaded, refilled by a TLineWriter) or cleared, without the
+    // modification events an edit sends.
     void TextReplaced();
 
 private:

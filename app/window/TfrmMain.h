@@ -20,9 +20,11 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TPoEditor;
-class TEditorEntries;
-class TScrollLink;
 class QTimer;
+class TEditorEntries;
+class TReviewMargin;
+class TScrollLink;
+struct TCatalogueProblem;
 enum class TEntryWanted;
 enum class TSearchOutcome;
 
@@ -139,6 +141,8 @@ public:
     // The destination's "T translated · F fuzzy · U untranslated", kept up to date as it is
     // edited.
     QLabel* sbStatistics = nullptr;
+    // What msgfmt -c said of the destination when it was last saved, when it found a problem.
+    QLabel* sbCheck = nullptr;
 
     QFileDialog* TntSaveDialog1 = nullptr;
 
@@ -179,6 +183,10 @@ public:
     TTranslationRun& Run() { return FSession->Run(); }
     TMemoryStore& Memory() { return FSession->Memory(); }
     TScrollLink& ScrollLink() { return *FScrollLink; }
+    // The review's marks of an editor (TfrmMainMarks.cpp), and the words of those on a line, one
+    // mark a row, as hovering over the mark or its line shows them.
+    TReviewMargin& MarginOf(const TPoEditor& editor) const;
+    QString MarkTextAt(const TPoEditor& editor, int line) const;
 
     // Changes not yet saved (edits, or a destination refilled by a run), and edits made by hand
     // in the destination since it was last filled by a run or saved.
@@ -220,6 +228,9 @@ private:
 
     // What the window shows of its state (TfrmMainView.cpp).
     void LinkZoom(TPoEditor& editor, TPoEditor& partner);
+    // View > Wrap long lines (TfrmMainWrap.cpp).
+    void CreateWrapAction();
+    void WrapLongLines(bool wrap);
     void UpdateTitle();
     void ShowStatusMessage(const QString& text);
     void ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome);
@@ -243,6 +254,15 @@ private:
     void seDestinationChange();
     // Writes the destination of a run into its editor, where the source stands (RefillDestination).
     void WriteDestination(const std::function<void(TLineSink&)>& assemble);
+
+    // The review's marks and indicators in both editors, and the save check (TfrmMainMarks.cpp).
+    void CreateReviewMarks();
+    void CreateCheckPanel();
+    // The marks of the run that has just refilled the destination.
+    void ShowRunMarks();
+    // Checks the saved destination as msgfmt -c does: its problems in sbCheck and as marks.
+    void CheckSavedDestination();
+    void ShowCheck(const QList<TCatalogueProblem>& problems);
 
     // TSessionHost
     void LoadSourceLines(TLineList lines) override;
@@ -276,6 +296,9 @@ private:
     TMemoryOptions FMemorySettings;
     // The user picked a destination language in its combo box since the window was created.
     bool FDestinationLanguageChosen = false;
+    // The review's marks of each editor, children of the editors.
+    TReviewMargin* FSourceMargin = nullptr;
+    TReviewMargin* FDestinationMargin = nullptr;
     // The entries of each editor's text, scanned again only after it changed.
     TEditorEntries* FSourceEntries = nullptr;
     TEditorEntries* FDestinationEntries = nullptr;

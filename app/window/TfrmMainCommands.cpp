@@ -147,6 +147,7 @@ void TfrmMain::CreateActions()
         QStringLiteral("Translation memory|The memory's files and settings"), {}, -1, true);
     actAbout = MakeAction(this, QStringLiteral("actAbout"), QStringLiteral("&About..."), QString(),
                           {}, -1, true);
+    CreateWrapAction();
     for (QAction* action : {FileOpen1, actTranslate, actStop})
         addAction(action); // shortcuts work wherever the focus is in the window
     // Ctrl+S saves, and Ctrl+Shift+S saves under another name, the side whose editor has the
@@ -268,6 +269,8 @@ void TfrmMain::CreateMenus()
     miDestination->addAction(actSaveDestinationAs);
     miFile->addSeparator();
     miFile->addAction(FileExit1);
+    miView = bar->addMenu(QStringLiteral("&View"));
+    miView->addAction(actWrapLines);
     miTranslation = bar->addMenu(QStringLiteral("&Translation"));
     miTranslation->addAction(actTranslate);
     miTranslation->addAction(actStop);

@@ -119,6 +119,7 @@ void TfrmMain::SourceSaved()
 void TfrmMain::DestinationSaved()
 {
     seDestination->setModified(false);
+    CheckSavedDestination();
 }
 
 std::optional<QString> TfrmMain::AskSaveFileName(const QString& suggested)

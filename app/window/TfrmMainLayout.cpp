@@ -188,4 +188,5 @@ void TfrmMain::CreateStatusBar()
     // that the run's summary and the counts stay readable.
     sbEngine->setMinimumWidth(1);
     sbStatus->addPermanentWidget(sbEngine);
+    CreateCheckPanel();
 }

@@ -131,6 +131,7 @@ void TfrmMain::WriteDestination(const std::function<void(TLineSink&)>& assemble)
             seDestination->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line)));
     }
     FScrollLink->Align(*seSource);
+    ShowRunMarks();
     UpdateTitle();
 }
 

@@ -12,11 +12,12 @@ using namespace Qt::StringLiterals;
 void TWindowTest::menus()
 {
     const auto window = ShowMainWindow();
-    // File first and Help last; the review's Go and Entry menus before Translation.
+    // File first, View second and Help last; the review's Go and Entry menus before Translation.
     QStringList bar;
     for (const QAction* menu : window->menuBar()->actions())
         bar << menu->text();
     QCOMPARE(bar.value(0), u"&File"_s);
+    QCOMPARE(bar.value(1), u"&View"_s);
     QCOMPARE(bar.value(bar.size() - 1), u"&Help"_s);
     QVERIFY2(bar.indexOf(u"&Go"_s) + 1 == bar.indexOf(u"&Entry"_s) &&
                  bar.indexOf(u"&Entry"_s) + 1 == bar.indexOf(u"&Translation"_s) &&

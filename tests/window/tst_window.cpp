@@ -19,7 +19,9 @@ int RunUnsavedTest(int argc, char** argv);
 int RunRunStatusTest(int argc, char** argv);
 int RunAlignmentTest(int argc, char** argv);
 int RunMemoryDialogTest(int argc, char** argv);
+int RunMarksTest(int argc, char** argv);
 int RunReviewTest(int argc, char** argv);
+int RunWrapTest(int argc, char** argv);
 int TakeScreenshot(const QString& path);
 
 QString RequestText(const QByteArray& rawRequest)
@@ -156,6 +158,8 @@ int main(int argc, char** argv)
     status |= RunUnsavedTest(argc, argv);
     status |= RunRunStatusTest(argc, argv);
     status |= RunMemoryDialogTest(argc, argv);
+    status |= RunMarksTest(argc, argv);
     status |= RunReviewTest(argc, argv);
+    status |= RunWrapTest(argc, argv);
     return status;
 }
