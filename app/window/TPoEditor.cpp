@@ -77,13 +77,26 @@ void TPoEditor::UnbindCaseKeys()
     // Ctrl+Shift+U: one stray key turns a format directive such as %<PRIuMAX> into one that
     // msgfmt -c rejects. Both keys stay free; every other key keeps its command.
     for (const int key :
-         {(Qt::CTRL | Qt::Key_U).toCombined(), (Qt::CTRL | Qt::SHIFT | Qt::Key_U).toCombined()}) {
-        while (QsciCommand* command = standardCommands()->boundTo(key)) {
-            if (command->key() == key)
-                command->setKey(0);
-            if (command->alternateKey() == key)
-                command->setAlternateKey(0);
-        }
+         {(Qt::CTRL | Qt::Key_U).toCombined(), (Qt::CTRL | Qt::SHIFT | Qt::Key_U).toCombined()})
+        Unbind(key);
+}
+
+void TPoEditor::FreeKeys(const QList<QKeySequence>& keys)
+{
+    for (const QKeySequence& key : keys)
+        if (!key.isEmpty())
+            Unbind(key[0].toCombined());
+}
+
+void TPoEditor::Unbind(int key)
+{
+    // The command set both feeds Scintilla's key map and tells which keys the editor claims
+    // before the window's shortcuts.
+    while (QsciCommand* command = standardCommands()->boundTo(key)) {
+        if (command->key() == key)
+            command->setKey(0);
+        if (command->alternateKey() == key)
+            command->setAlternateKey(0);
     }
 }
 
@@ -149,6 +162,7 @@ TPoEditor::TLineWriter::~TLineWriter()
     FEditor.SendScintilla(SCI_GOTOPOS, 0UL);
     FEditor.SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
     FEditor.SendScintilla(SCI_SETXOFFSET, 0UL);
+    emit FEditor.TextReplaced();
 }
 
 void TPoEditor::TLineWriter::Clear()
@@ -273,6 +287,7 @@ void TPoEditor::ClearAll()
     SendScintilla(SCI_MARKERDELETEALL, -1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
+    emit TextReplaced();
 }
 
 bool TPoEditor::IsTextEmpty() const

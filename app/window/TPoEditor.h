@@ -3,6 +3,8 @@
 #include "lines/LineList.h"
 #include "lines/Utf8Lines.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <Qsci/qsciscintilla.h>
 
 class TPoLexer;
@@ -63,6 +65,10 @@ public:
     // True when the text is empty, that is no line or a single empty line.
     bool IsTextEmpty() const;
 
+    // The review's commands take these keys before the editor's own key map: each command of
+    // the map bound to one of them loses that binding (the editor would take the key first).
+    void FreeKeys(const QList<QKeySequence>& keys);
+
     // Number of digits the gutter is sized for (at least 2).
     int GutterDigits() const { return FGutterDigits; }
 
@@ -71,9 +77,15 @@ public:
     // A font of that family whose character height is pixels on this screen.
     static QFont MonospaceFont(int pixels);
 
+signals:
+    // The whole text was replaced (loaded, refilled by a TLineWriter) or cleared, without the
+    // modification events an edit sends.
+    void TextReplaced();
+
 private:
     void UpdateGutter();
     void UnbindCaseKeys();
+    void Unbind(int key);
 
     TPoLexer* FLexer = nullptr;
     LineBreakStyle FLineBreakStyle = LineBreakStyle::CRLF;

@@ -5,13 +5,20 @@
 #include <QCoreApplication>
 #include <Qsci/qsciscintillabase.h>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <vector>
 
 TScrollLink::TScrollLink(QAbstractScrollArea& source, QAbstractScrollArea& destination,
                          QObject* parent)
-    : QObject(parent), FSource(source), FDestination(destination)
+    : QObject(parent), FSource(source), FDestination(destination), FLeader(&source)
 {
+    // The rows are measured once the views have been painted: the editor lays its lines out
+    // for the width it has only then.
+    FFitTimer = new QTimer(this);
+    FFitTimer->setSingleShot(true);
+    FFitTimer->setInterval(0);
+    connect(FFitTimer, &QTimer::timeout, this, &TScrollLink::Fit);
     Attach(FSource, FDestination);
     Attach(FDestination, FSource);
 }
@@ -37,9 +44,11 @@ void TScrollLink::Attach(QAbstractScrollArea& editor, QAbstractScrollArea& partn
     });
     // Every other move of the view (the editor sets its bars without signals then) shows in
     // the editor's next update: the view stands elsewhere than the link last saw it.
-    if (auto* scintilla = qobject_cast<QsciScintillaBase*>(&editor))
+    if (auto* scintilla = qobject_cast<QsciScintillaBase*>(&editor)) {
         connect(scintilla, &QsciScintillaBase::SCN_UPDATEUI, this,
                 [this, &editor] { Moved(editor); });
+        connect(scintilla, &QsciScintillaBase::SCN_PAINTED, this, [this] { ScheduleFit(); });
+    }
     // The wheel is handled before the bar sees it: a wheel step reaches the bar as a move to
     // an absolute position, but the partner must take the same step from where it stands.
     editor.viewport()->installEventFilter(this);
@@ -74,6 +83,12 @@ void TScrollLink::PassOn(QAbstractScrollArea& editor, QScrollBar& bar, QScrollBa
 
 int TScrollLink::PartnerLine(const QAbstractScrollArea& editor, int line) const
 {
+    if (FWrapped) {
+        const auto* from = qobject_cast<const QsciScintillaBase*>(&editor);
+        const auto* to = qobject_cast<const QsciScintillaBase*>(&PartnerOf(editor));
+        if (from && to)
+            return int(WrappedPartnerRow(*from, *to, line));
+    }
     return &editor == &FSource ? ViewMap().Destination(line) : ViewMap().Source(line);
 }
 
@@ -109,12 +124,31 @@ TTopLine TopLine(const QsciScintillaBase& editor)
     return {line, first - editor.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line)};
 }
 
+// Gives line rows empty rows below it (an annotation of blank rows); false when it had them.
+bool SetEmptyRows(QsciScintillaBase& editor, long line, long rows)
+{
+    if (editor.SendScintilla(QsciScintillaBase::SCI_ANNOTATIONGETLINES, line) == rows)
+        return false;
+    QByteArray text;
+    if (rows > 0) {
+        text = QByteArray(qsizetype(rows) * 2 - 1, '\n');
+        for (qsizetype i = 0; i < text.size(); i += 2)
+            text[i] = ' ';
+    }
+    editor.SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETTEXT, line,
+                         rows > 0 ? text.constData() : static_cast<const char*>(nullptr));
+    return true;
+}
+
 } // namespace
 
 void TScrollLink::UseMap(TLineMap map) const
 {
     FLineMap = std::move(map);
     FMapStale = false;
+    // The rows a wrapped pair is padded with are measured again over the new empty rows.
+    FFitStale = true;
+    ScheduleFit();
     auto* source = qobject_cast<QsciScintillaBase*>(&FSource);
     auto* destination = qobject_cast<QsciScintillaBase*>(&FDestination);
     if (!source || !destination) {
@@ -149,19 +183,8 @@ void TScrollLink::UseMap(TLineMap map) const
         QsciScintillaBase* editor = side == 0 ? source : destination;
         editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE,
                               QsciScintillaBase::ANNOTATION_STANDARD);
-        for (std::size_t line = 0; line < wanted[side].size(); ++line) {
-            const int want = wanted[side][line];
-            if (editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONGETLINES, line) == want)
-                continue;
-            QByteArray rows;
-            if (want > 0) {
-                rows = QByteArray(qsizetype(want) * 2 - 1, '\n');
-                for (qsizetype i = 0; i < rows.size(); i += 2)
-                    rows[i] = ' ';
-            }
-            editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETTEXT, line,
-                                  want > 0 ? rows.constData() : static_cast<const char*>(nullptr));
-        }
+        for (std::size_t line = 0; line < wanted[side].size(); ++line)
+            SetEmptyRows(*editor, long(line), wanted[side][line]);
         editor->SendScintilla(
             QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
             editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, tops[side].Line) +
@@ -172,6 +195,7 @@ void TScrollLink::UseMap(TLineMap map) const
 void TScrollLink::TextChanged(QAbstractScrollArea& editor, bool linesChanged)
 {
     FMapStale = true;
+    FFitStale = true;
     if (linesChanged && FHolds == 0 && !FSyncingEditor) {
         LineMap();
         Align(editor);
@@ -183,10 +207,19 @@ void TScrollLink::FollowMapped(QAbstractScrollArea& leader, int leaderBefore, in
     // The partner took the same step as the leader; where lines were added on one side, it
     // goes instead to the line paired with the leader's new top, keeping whatever distance the
     // pair had (a shorter text that stopped at its end).
-    if (ViewMap().IsIdentity())
-        return;
     const int leaderAfter = leader.verticalScrollBar()->sliderPosition();
     QScrollBar* bar = PartnerOf(leader).verticalScrollBar();
+    if (FWrapped) {
+        // The rows of the two texts no longer match by number: the partner goes to the row
+        // paired through the lines, as far from it as before.
+        const int paired = PartnerLine(leader, leaderAfter);
+        bar->setSliderPosition(int(paired + FDistance));
+        FLeader = &leader;
+        FDistance = bar->sliderPosition() - paired;
+        return;
+    }
+    if (ViewMap().IsIdentity())
+        return;
     bar->setSliderPosition(partnerBefore + PartnerLine(leader, leaderAfter) -
                            PartnerLine(leader, leaderBefore));
 }
@@ -223,6 +256,8 @@ void TScrollLink::Moved(QAbstractScrollArea& editor)
 void TScrollLink::Align(QAbstractScrollArea& leader)
 {
     LineMap(); // its empty rows in place before the positions are read
+    FLeader = &leader;
+    FDistance = 0;
     QAbstractScrollArea& partner = PartnerOf(leader);
     FSyncingEditor = &leader;
     auto* from = qobject_cast<QsciScintillaBase*>(&leader);
@@ -314,4 +349,167 @@ void TScrollLink::HandleWheel(QAbstractScrollArea& editor, QAbstractScrollArea& 
     FSyncingEditor = nullptr;
     Record(editor);
     Record(partner);
+}
+
+void TScrollLink::ScheduleFit() const
+{
+    if (FWrapped)
+        FFitTimer->start();
+}
+
+void TScrollLink::SetWrapped(bool wrapped)
+{
+    if (wrapped == FWrapped)
+        return;
+    FWrapped = wrapped;
+    FFitStale = true;
+    FDistance = 0;
+    auto* source = qobject_cast<QsciScintillaBase*>(&FSource);
+    auto* destination = qobject_cast<QsciScintillaBase*>(&FDestination);
+    QAbstractScrollArea& leader = FLeader ? *FLeader : FSource;
+    if (wrapped || !source || !destination) {
+        ScheduleFit();
+        return;
+    }
+    // The editor keeps the number of its first row when its lines stop wrapping, which would
+    // be another line then: each view goes back to the line it showed.
+    const TTopLine tops[] = {TopLine(*source), TopLine(*destination)};
+    for (QsciScintillaBase* editor : {source, destination})
+        editor->SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLE, 0UL); // unwraps at once
+    UseMap(TLineMap(LineMap()));
+    for (int side = 0; side < 2; ++side) {
+        QsciScintillaBase* editor = side == 0 ? source : destination;
+        editor->SendScintilla(
+            QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+            editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, tops[side].Line));
+    }
+    Align(leader);
+}
+
+long TScrollLink::WrappedPartnerRow(const QsciScintillaBase& from, const QsciScintillaBase& to,
+                                    long row) const
+{
+    const TLineMap& map = LineMap();
+    const bool fromSource = &from == qobject_cast<const QsciScintillaBase*>(&FSource);
+    const auto partner = [&](long line) {
+        return long(fromSource ? map.Destination(int(line)) : map.Source(int(line)));
+    };
+    const auto back = [&](long line) {
+        return long(fromSource ? map.Source(int(line)) : map.Destination(int(line)));
+    };
+    // The rows of lines the partner has not follow those of the line above them, which has
+    // one; nothing stands above lines without a partner at the very start.
+    long line = from.SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, row);
+    while (line > 0 && back(partner(line)) != line)
+        --line;
+    if (back(partner(line)) != line)
+        return 0;
+    return to.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, partner(line)) + row -
+           from.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line);
+}
+
+void TScrollLink::Fit()
+{
+    auto* source = qobject_cast<QsciScintillaBase*>(&FSource);
+    auto* destination = qobject_cast<QsciScintillaBase*>(&FDestination);
+    if (!FWrapped || FHolds > 0 || FSyncingEditor || !source || !destination)
+        return;
+    // Nothing beside an empty text needs rows of its own.
+    if (source->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) == 0 ||
+        destination->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) == 0)
+        return;
+    const TLineMap& map = LineMap();
+    const TTopLine tops[] = {TopLine(*source), TopLine(*destination)};
+    const TFitKey key{tops[0].Line, tops[1].Line, FSource.viewport()->width(),
+                      FDestination.viewport()->width(),
+                      source->SendScintilla(QsciScintillaBase::SCI_GETZOOM)};
+    if (key == FFitKey && !FFitStale)
+        return; // a paint of the caret, or of what was fitted last
+    FFitKey = key;
+    FFitStale = false;
+
+    const long sourceLines = source->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    const long destinationLines = destination->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    // The source lines of both views, and a screen above and below them, in which scrolling a
+    // page or a few wheel notches finds its rows measured.
+    const long screen = std::max(source->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN),
+                                 destination->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)) +
+                        1;
+    const auto bottom = [screen](const QsciScintillaBase& editor) {
+        return editor.SendScintilla(
+            QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
+            editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) + screen);
+    };
+    const auto paired = [&map](long line) {
+        return map.Source(map.Destination(int(line))) == line;
+    };
+    long first = std::min(tops[0].Line, long(map.Source(int(tops[1].Line)))) - screen;
+    long last = std::max(bottom(*source), long(map.Source(int(bottom(*destination))))) + screen;
+    first = std::clamp(first, 0L, sourceLines - 1);
+    last = std::clamp(last, 0L, sourceLines - 1);
+    while (first > 0 && !paired(first))
+        --first;
+    while (first < sourceLines && !paired(first))
+        ++first;
+
+    // Each pair with the lines without a partner below it on either side: the side whose rows
+    // are fewer shows the difference as empty rows below its last line.
+    const auto rows = [](QsciScintillaBase& editor, long from, long to) {
+        long count = 0;
+        for (long line = from; line < to; ++line)
+            count += editor.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, line);
+        return count;
+    };
+    std::vector<std::pair<long, long>> wanted[2];
+    for (long line = first; line <= last;) {
+        long next = line + 1;
+        while (next < sourceLines && !paired(next))
+            ++next;
+        const long partner = map.Destination(int(line));
+        if (partner >= destinationLines)
+            break; // the source's lines beyond the destination's end
+        const long partnerEnd =
+            std::clamp(next < sourceLines ? long(map.Destination(int(next))) : destinationLines,
+                       partner + 1, destinationLines);
+        const long sourceRows = rows(*source, line, next);
+        const long destinationRows = rows(*destination, partner, partnerEnd);
+        for (long own = line; own < next; ++own)
+            wanted[0].emplace_back(own,
+                                   own + 1 < next ? 0 : std::max(0L, destinationRows - sourceRows));
+        for (long own = partner; own < partnerEnd; ++own)
+            wanted[1].emplace_back(
+                own, own + 1 < partnerEnd ? 0 : std::max(0L, sourceRows - destinationRows));
+        line = next;
+    }
+    bool changed = false;
+    for (int side = 0; side < 2; ++side) {
+        QsciScintillaBase* editor = side == 0 ? source : destination;
+        for (const auto& [line, want] : wanted[side]) {
+            changed |= SetEmptyRows(*editor, line, want);
+        }
+    }
+    if (changed) {
+        for (int side = 0; side < 2; ++side) {
+            QsciScintillaBase* editor = side == 0 ? source : destination;
+            editor->SendScintilla(
+                QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, tops[side].Line) +
+                    tops[side].Row);
+        }
+    }
+    // The partner of the view that led last stands beside it again.
+    QAbstractScrollArea& leader = FLeader ? *FLeader : FSource;
+    auto* from = qobject_cast<QsciScintillaBase*>(&leader);
+    auto* to = qobject_cast<QsciScintillaBase*>(&PartnerOf(leader));
+    const long row = std::max(
+        0L, WrappedPartnerRow(*from, *to,
+                              from->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)) +
+                FDistance);
+    if (to->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) != row) {
+        FSyncingEditor = &leader;
+        to->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, row);
+        FSyncingEditor = nullptr;
+    }
+    Record(FSource);
+    Record(FDestination);
 }

@@ -6,7 +6,9 @@
 #include <QObject>
 
 class QAbstractScrollArea;
+class QsciScintillaBase;
 class QScrollBar;
+class QTimer;
 class QWheelEvent;
 
 // Keeps two editors in step: every scroll-bar action (line or page step, jump to an end, thumb
@@ -60,9 +62,20 @@ public:
     // editor's first row, so that the pairs below an edit stay matched.
     void TextChanged(QAbstractScrollArea& editor, bool linesChanged);
     const TLineMap& LineMap() const;
-    // The partner's row paired with row line of editor (rows: lines and the empty rows shown
-    // beside the lines the partner has more).
+    // The partner's row paired with row line of editor (rows: lines, the empty rows shown
+    // beside the lines the partner has more, and while lines wrap the rows of each line).
     int PartnerLine(const QAbstractScrollArea& editor, int line) const;
+
+    // Long lines wrap in both editors (the caller sets their wrap mode first): one line then
+    // takes as many rows as its width needs, a different number on each side, and the side
+    // whose lines of a pair take fewer rows shows empty rows below them, so that paired lines
+    // start on the same row again. The rows are measured for the lines in and near the two
+    // views, each time the views have been painted after a move, an edit, a resize or a zoom:
+    // measuring every line of a large text would take seconds. Rows then pair through the
+    // lines they belong to rather than by number, since the lines far from the view are not
+    // padded. Turned off, every line has the empty rows of the line map alone again.
+    void SetWrapped(bool wrapped);
+    bool Wrapped() const { return FWrapped; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,4 +116,31 @@ private:
     mutable TLineMap FViewMap;
     mutable bool FMapStale = false;
     std::function<TLineMap()> FPairing;
+
+    // While lines wrap: the row of to that stands beside row of from, through their lines.
+    long WrappedPartnerRow(const QsciScintillaBase& from, const QsciScintillaBase& to,
+                           long row) const;
+    // Pads the pairs in and near the views to the same rows, then puts the partner of the view
+    // that led last back beside it.
+    void Fit();
+    void ScheduleFit() const;
+    bool FWrapped = false;
+    QTimer* FFitTimer = nullptr;
+    // What the rows were last measured for: the first line of each view, the views' widths
+    // and the zoom; and whether a text or the map changed since.
+    struct TFitKey
+    {
+        long SourceLine = -1;
+        long DestinationLine = -1;
+        int SourceWidth = -1;
+        int DestinationWidth = -1;
+        long Zoom = 0;
+        bool operator==(const TFitKey&) const = default;
+    };
+    TFitKey FFitKey;
+    mutable bool FFitStale = true;
+    // The view the other was last placed after, and how many rows the other stands below the
+    // row paired with its top (less than none when a shorter text stopped at its end).
+    QAbstractScrollArea* FLeader = nullptr;
+    long FDistance = 0;
 };

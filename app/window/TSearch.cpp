@@ -45,13 +45,17 @@ TSearchOutcome FindNext(QsciScintilla& editor, const QString& text)
         return TSearchOutcome::NotFound;
     }
     const long matchEnd = editor.SendScintilla(QsciScintilla::SCI_GETTARGETEND);
-    const long line = editor.SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, found);
+    // In rows, as the view counts them: empty rows beside lines the other editor has more, and
+    // the rows of wrapped lines, stand between the lines.
+    const long row =
+        editor.SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE,
+                             editor.SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, found));
     const long firstVisible = editor.SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
     const long onScreen = editor.SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
     editor.SendScintilla(QsciScintilla::SCI_SETSEL, found, matchEnd);
-    if (line < firstVisible || line >= firstVisible + onScreen)
+    if (row < firstVisible || row >= firstVisible + onScreen)
         editor.SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE,
-                             std::max(0L, line - onScreen / 2));
+                             std::max(0L, row - onScreen / 2));
     editor.SendScintilla(QsciScintilla::SCI_SCROLLCARET);
     return wrapped ? TSearchOutcome::Wrapped : TSearchOutcome::Found;
 }

@@ -55,6 +55,7 @@ void TfrmMain::TntFormCreate()
         connect(editor, &QsciScintilla::linesChanged, FScrollLink,
                 [this, editor] { FScrollLink->TextChanged(*editor, true); });
     }
+    CreateReviewMarks();
     LinkZoom(*seSource, *seDestination);
     LinkZoom(*seDestination, *seSource);
     for (int ordinal = 0; ordinal < LanguageCount; ++ordinal) {

@@ -20,7 +20,12 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TPoEditor;
+class QTimer;
+class TEditorEntries;
+class TReviewMargin;
 class TScrollLink;
+struct TCatalogueProblem;
+enum class TEntryWanted;
 enum class TSearchOutcome;
 
 // The main window: owns the editors and the session (documents and run) for the program's
@@ -102,6 +107,8 @@ public:
     // The exclusive choices of miRequestsAtOnce, each with its number as data.
     QActionGroup* agRequestsAtOnce = nullptr;
     QMenu* miGo = nullptr;
+    // Accept translation and Revert.
+    QMenu* miEntry = nullptr;
     QMenu* miView = nullptr;
     QMenu* miHelp = nullptr;
     QToolBar* TntToolBar3 = nullptr; // Translate, Stop
@@ -127,17 +134,23 @@ public:
     QToolButton* TntBitBtn2 = nullptr;
 
     // Status bar: panel 0 "Progress:", panel 1 the progress bar, panel 2 the estimate, panel 3
-    // the message of the last command, which stays until the next one.
+    // the run's message: its last failure while it goes on, its summary at its end, which stays
+    // until the next run (or until another catalogue is opened).
     QStatusBar* sbStatus = nullptr;
     QLabel* sbStatusPanel0 = nullptr;
     QProgressBar* pbTranslate = nullptr;
     QLabel* sbStatusPanel2 = nullptr;
     QLabel* sbStatusMessage = nullptr;
+    // What the last command had to say beside it (a search that passed the end or found
+    // nothing), until the next command.
+    QLabel* sbCommandMessage = nullptr;
     // At the right: which engine translated, as the translation page says.
     QLabel* sbEngine = nullptr;
     // The destination's "T translated · F fuzzy · U untranslated", kept up to date as it is
     // edited.
     QLabel* sbStatistics = nullptr;
+    // What msgfmt -c said of the destination when it was last saved, when it found a problem.
+    QLabel* sbCheck = nullptr;
 
     QFileDialog* TntSaveDialog1 = nullptr;
 
@@ -155,6 +168,16 @@ public:
     void actMemoryExecute();
     void actAboutExecute();
     void actKeyboardShortcutsExecute();
+    // The review (TfrmMainReview.cpp): each move acts on the focused editor (the destination
+    // when neither has the focus) from its caret's line, and beeps at the end.
+    void actNextUntranslatedExecute();
+    void actPreviousUntranslatedExecute();
+    void actNextFuzzyExecute();
+    void actPreviousFuzzyExecute();
+    void actNextNeedsWorkExecute();
+    void actPreviousNeedsWorkExecute();
+    void actAcceptTranslationExecute();
+    void actRevertTranslationExecute();
 
     // The options a run is given, as the menus and the Translation memory dialog set them.
     TRunOptions Options() override;
@@ -171,6 +194,10 @@ public:
     TScrollLink& ScrollLink() { return *FScrollLink; }
     // What the page said of its engines, as the destination list marks them.
     const TEnginePairs& EnginePairs() const { return FSession->EnginePairs(); }
+    // The review's marks of an editor (TfrmMainMarks.cpp), and the words of those on a line, one
+    // mark a row, as hovering over the mark or its line shows them.
+    TReviewMargin& MarginOf(const TPoEditor& editor) const;
+    QString MarkTextAt(const TPoEditor& editor, int line) const;
 
     // Changes not yet saved (edits, or a destination refilled by a run), and edits made by hand
     // in the destination since it was last filled by a run or saved.
@@ -221,9 +248,23 @@ private:
 
     // What the window shows of its state (TfrmMainView.cpp).
     void LinkZoom(TPoEditor& editor, TPoEditor& partner);
+    // View > Wrap long lines (TfrmMainWrap.cpp).
+    void CreateWrapAction();
+    void WrapLongLines(bool wrap);
     void UpdateTitle();
     void ShowStatusMessage(const QString& text);
     void ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome);
+    void ShowCommandMessage(const QString& text);
+
+    // The review (TfrmMainReview.cpp): its commands, the Go and Entry menus, the statistics.
+    void CreateReview();
+    TPoEditor& ReviewEditor() const;
+    TEditorEntries& EntriesOf(const TPoEditor& editor);
+    void GoToEntry(TEntryWanted wanted, bool forward);
+    // Puts editor's caret at the start of the text of the msgstr on line, brings it into view
+    // and the partner to the paired line.
+    void ShowEntryLine(TPoEditor& editor, int line);
+    void UpdateStatistics();
 
     // The destination language becomes the one the opened source's header names, unless the
     // user has chosen one in cbDestinationLanguage or the header names none (a template).
@@ -238,6 +279,15 @@ private:
     void seDestinationChange();
     // Writes the destination of a run into its editor, where the source stands (RefillDestination).
     void WriteDestination(const std::function<void(TLineSink&)>& assemble);
+
+    // The review's marks and indicators in both editors, and the save check (TfrmMainMarks.cpp).
+    void CreateReviewMarks();
+    void CreateCheckPanel();
+    // The marks of the run that has just refilled the destination.
+    void ShowRunMarks();
+    // Checks the saved destination as msgfmt -c does: its problems in sbCheck and as marks.
+    void CheckSavedDestination();
+    void ShowCheck(const QList<TCatalogueProblem>& problems);
 
     // TSessionHost
     void LoadSourceLines(TLineList lines) override;
@@ -272,4 +322,12 @@ private:
     TMemoryOptions FMemorySettings;
     // The user picked a destination language in its combo box since the window was created.
     bool FDestinationLanguageChosen = false;
+    // The review's marks of each editor, children of the editors.
+    TReviewMargin* FSourceMargin = nullptr;
+    TReviewMargin* FDestinationMargin = nullptr;
+    // The entries of each editor's text, scanned again only after it changed.
+    TEditorEntries* FSourceEntries = nullptr;
+    TEditorEntries* FDestinationEntries = nullptr;
+    // Counts the statistics again when the edits pause.
+    QTimer* FStatisticsTimer = nullptr;
 };

@@ -76,9 +76,10 @@ QAction* MakeKeyAction(QWidget* owner, const QString& name, const QList<QKeySequ
 
 void TfrmMain::Connect(QAction* action, void (TfrmMain::*handler)())
 {
-    // A command's message (a run's summary, a search's outcome) stays until the next command.
+    // A command's message (a search's outcome) stays until the next command; a run's summary
+    // stays until the next run.
     connect(action, &QAction::triggered, this, [this, handler] {
-        ShowStatusMessage(QString());
+        ShowCommandMessage(QString());
         RunCommand(this, [this, handler] { (this->*handler)(); });
     });
 }
@@ -151,6 +152,7 @@ void TfrmMain::CreateActions()
     actKeyboardShortcuts = MakeAction(
         this, QStringLiteral("actKeyboardShortcuts"), QStringLiteral("&Keyboard shortcuts"),
         QStringLiteral("Every command with its keys"), QKeySequence(Qt::Key_F1), -1, true);
+    CreateWrapAction();
     for (QAction* action : {FileOpen1, actTranslate, actStop, actKeyboardShortcuts})
         addAction(action); // shortcuts work wherever the focus is in the window
     // Ctrl+S saves, and Ctrl+Shift+S saves under another name, the side whose editor has the
@@ -272,9 +274,12 @@ void TfrmMain::CreateMenus()
     miDestination->addAction(actSaveDestinationAs);
     miFile->addSeparator();
     miFile->addAction(FileExit1);
+    miView = bar->addMenu(QStringLiteral("&View"));
+    miView->addAction(actWrapLines);
     miTranslation = bar->addMenu(QStringLiteral("&Translation"));
     miTranslation->addAction(actTranslate);
     miTranslation->addAction(actStop);
+    CreateReview();
     miConfiguration = bar->addMenu(QStringLiteral("&Configuration"));
     miConfiguration->addAction(actIntelligentAction1);
     miConfiguration->addAction(actKeepCode);

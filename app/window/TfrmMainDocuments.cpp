@@ -96,6 +96,8 @@ void TfrmMain::ClearDestination()
 {
     seDestination->ClearAll();
     FScrollLink->SetLineMap(TLineMap());
+    // The last run's summary goes with the destination it described.
+    ShowStatusMessage(QString());
 }
 
 bool TfrmMain::SourceModified()
@@ -117,6 +119,7 @@ void TfrmMain::SourceSaved()
 void TfrmMain::DestinationSaved()
 {
     seDestination->setModified(false);
+    CheckSavedDestination();
 }
 
 std::optional<QString> TfrmMain::AskSaveFileName(const QString& suggested)

@@ -176,7 +176,17 @@ void TfrmMain::CreateStatusBar()
     sbStatus->addWidget(pbTranslate);
     sbStatus->addWidget(sbStatusPanel2);
     sbStatus->addWidget(sbStatusMessage, 1);
+    sbCommandMessage = new QLabel(sbStatus);
+    sbCommandMessage->setObjectName(QStringLiteral("sbCommandMessage"));
+    sbStatus->addWidget(sbCommandMessage);
+    sbStatistics = new QLabel(sbStatus);
+    sbStatistics->setObjectName(QStringLiteral("sbStatistics"));
+    sbStatus->addPermanentWidget(sbStatistics);
     sbEngine = new QLabel(sbStatus);
     sbEngine->setObjectName(QStringLiteral("sbEngine"));
+    // In a narrow window the engine's name gives way first (its tool tip keeps it whole), so
+    // that the run's summary and the counts stay readable.
+    sbEngine->setMinimumWidth(1);
     sbStatus->addPermanentWidget(sbEngine);
+    CreateCheckPanel();
 }

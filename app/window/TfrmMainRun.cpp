@@ -29,6 +29,8 @@ void TfrmMain::actTranslateExecute()
     // goes on in the event loop, and its end comes to ShowRunEnd.
     FKeepTranslations = keep;
     const auto reset = qScopeGuard([this] { FKeepTranslations = false; });
+    // The last run's summary stays until this one.
+    ShowStatusMessage(QString());
     FSession->actTranslateExecute();
 }
 
@@ -130,6 +132,7 @@ void TfrmMain::WriteDestination(const std::function<void(TLineSink&)>& assemble)
             seDestination->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line)));
     }
     FScrollLink->Align(*seSource);
+    ShowRunMarks();
     UpdateTitle();
 }
 

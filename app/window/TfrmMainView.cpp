@@ -58,6 +58,12 @@ void TfrmMain::ShowStatusMessage(const QString& text)
     sbStatusMessage->setToolTip(text);
 }
 
+void TfrmMain::ShowCommandMessage(const QString& text)
+{
+    sbCommandMessage->setText(text);
+    sbCommandMessage->setToolTip(text);
+}
+
 void TfrmMain::ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome)
 {
     const bool notFound = outcome == TSearchOutcome::NotFound;
@@ -67,12 +73,13 @@ void TfrmMain::ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome)
     if (notFound)
         palette.setColor(QPalette::Base, QColor(255, 204, 204));
     box.setPalette(palette);
+    // Beside the run's summary, which stays.
     if (outcome == TSearchOutcome::Wrapped)
-        ShowStatusMessage(QStringLiteral("Search passed the end and went on from the top"));
+        ShowCommandMessage(QStringLiteral("Search passed the end and went on from the top"));
     else if (notFound && box.text().isEmpty())
-        ShowStatusMessage(QStringLiteral("Nothing to search for: the search box is empty"));
+        ShowCommandMessage(QStringLiteral("Nothing to search for: the search box is empty"));
     else if (notFound)
-        ShowStatusMessage(QStringLiteral("Not found: \"%1\"").arg(box.text()));
+        ShowCommandMessage(QStringLiteral("Not found: \"%1\"").arg(box.text()));
 }
 
 void TfrmMain::ShowProgress(const TRunProgress& progress)

@@ -54,12 +54,12 @@ void TAlignmentTest::runEndKeepsPositionAndReports()
     QCOMPARE(window->sbStatusMessage->text(), u"40 translated"_s);
     // A narrow window may cut the panel short; its tool tip keeps the whole text.
     QCOMPARE(window->sbStatusMessage->toolTip(), u"40 translated"_s);
-    // Not a command: the message stays. The next command clears it.
+    // The summary stays until the next run, through keys and other commands.
     QTest::keyClick(window->seSource, Qt::Key_Right);
     QCOMPARE(window->sbStatusMessage->text(), u"40 translated"_s);
     window->edtSourceSearch->setText(u"Message 39"_s);
     window->actSourceSearch->trigger();
-    QVERIFY(window->sbStatusMessage->text().isEmpty());
+    QCOMPARE(window->sbStatusMessage->text(), u"40 translated"_s);
 }
 
 // What the two views show row by row, top to bottom, where they differ: "" when every row of

@@ -12,12 +12,17 @@ using namespace Qt::StringLiterals;
 void TWindowTest::menus()
 {
     const auto window = ShowMainWindow();
-    const QList<QAction*> bar = window->menuBar()->actions();
-    QCOMPARE(bar.size(), 4);
-    QCOMPARE(bar[0]->text(), u"&File"_s);
-    QCOMPARE(bar[1]->text(), u"&Translation"_s);
-    QCOMPARE(bar[2]->text(), u"&Configuration"_s);
-    QCOMPARE(bar[3]->text(), u"&Help"_s);
+    // File first, View second and Help last; the review's Go and Entry menus before Translation.
+    QStringList bar;
+    for (const QAction* menu : window->menuBar()->actions())
+        bar << menu->text();
+    QCOMPARE(bar.value(0), u"&File"_s);
+    QCOMPARE(bar.value(1), u"&View"_s);
+    QCOMPARE(bar.value(bar.size() - 1), u"&Help"_s);
+    QVERIFY2(bar.indexOf(u"&Go"_s) + 1 == bar.indexOf(u"&Entry"_s) &&
+                 bar.indexOf(u"&Entry"_s) + 1 == bar.indexOf(u"&Translation"_s) &&
+                 bar.indexOf(u"&Translation"_s) + 1 == bar.indexOf(u"&Configuration"_s),
+             qPrintable(bar.join(u' ')));
     const QList<QAction*> file = window->miFile->actions();
     QCOMPARE(file.size(), 4);
     QCOMPARE(file[0]->menu(), window->miSource);

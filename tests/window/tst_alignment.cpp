@@ -104,7 +104,7 @@ void TAlignmentTest::searchJumpShowsMatchingLines()
     QTRY_COMPARE(Top(window->seDestination), Top(window->seSource));
 }
 
-// The search tells what it did beside the beep.
+// The search tells what it did beside the beep, next to the run's summary.
 void TAlignmentTest::searchFeedback()
 {
     const auto window = PairedWindow(50);
@@ -115,17 +115,17 @@ void TAlignmentTest::searchFeedback()
     QTest::keyClick(window->edtSourceSearch, Qt::Key_F3);
     QCOMPARE(window->seSource->selectedText(), u"line 40"_s);
     QCOMPARE(QApplication::focusWidget(), window->edtSourceSearch);
-    QVERIFY(window->sbStatusMessage->text().isEmpty());
+    QVERIFY(window->sbCommandMessage->text().isEmpty());
     QTest::keyClick(window->edtSourceSearch, Qt::Key_F3);
     QCOMPARE(window->seSource->selectedText(), u"line 40"_s);
-    QCOMPARE(window->sbStatusMessage->text(), u"Search passed the end and went on from the top"_s);
+    QCOMPARE(window->sbCommandMessage->text(), u"Search passed the end and went on from the top"_s);
     QCOMPARE(beeps.Count, 0);
 
     QTest::keyClicks(window->edtSourceSearch, u"0"_s);
     const QPalette normal = window->edtSourceSearch->palette();
     QTest::keyClick(window->edtSourceSearch, Qt::Key_Return);
     QCOMPARE(beeps.Count, 1);
-    QCOMPARE(window->sbStatusMessage->text(), u"Not found: \"line 400\""_s);
+    QCOMPARE(window->sbCommandMessage->text(), u"Not found: \"line 400\""_s);
     QVERIFY(window->edtSourceSearch->property("notFound").toBool());
     QVERIFY(window->edtSourceSearch->palette().color(QPalette::Base) !=
             normal.color(QPalette::Base));
@@ -138,7 +138,7 @@ void TAlignmentTest::searchFeedback()
     window->edtDestinationSearch->clear();
     window->actDestinationSearch->trigger();
     QCOMPARE(beeps.Count, 2);
-    QCOMPARE(window->sbStatusMessage->text(), u"Nothing to search for: the search box is empty"_s);
+    QCOMPARE(window->sbCommandMessage->text(), u"Nothing to search for: the search box is empty"_s);
     // The other side's box keeps its own state.
     QVERIFY(!window->edtSourceSearch->property("notFound").toBool());
 }

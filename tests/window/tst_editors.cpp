@@ -95,7 +95,8 @@ void TEditorsTest::typedTabStaysTab()
 }
 
 // Ctrl+U and Ctrl+Shift+U change the case of the selection in the editor's own key map; in
-// both editors they do nothing, so a stray key leaves a format directive intact.
+// both editors they change no case (Ctrl+U accepts a fuzzy translation, and beeps elsewhere), so
+// a stray key leaves a format directive intact.
 void TEditorsTest::caseKeysUnbound_data()
 {
     QTest::addColumn<QString>("editor");

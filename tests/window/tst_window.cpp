@@ -19,6 +19,9 @@ int RunUnsavedTest(int argc, char** argv);
 int RunRunStatusTest(int argc, char** argv);
 int RunAlignmentTest(int argc, char** argv);
 int RunMemoryDialogTest(int argc, char** argv);
+int RunMarksTest(int argc, char** argv);
+int RunReviewTest(int argc, char** argv);
+int RunWrapTest(int argc, char** argv);
 int RunKeysTest(int argc, char** argv);
 int TakeScreenshot(const QString& path);
 
@@ -156,6 +159,9 @@ int main(int argc, char** argv)
     status |= RunUnsavedTest(argc, argv);
     status |= RunRunStatusTest(argc, argv);
     status |= RunMemoryDialogTest(argc, argv);
+    status |= RunMarksTest(argc, argv);
+    status |= RunReviewTest(argc, argv);
+    status |= RunWrapTest(argc, argv);
     status |= RunKeysTest(argc, argv);
     return status;
 }
