@@ -11,8 +11,13 @@
 
 namespace {
 
-// The margin beside the line numbers (margin 0).
+// Beside the line numbers (margin 0): where each entry of the last run came from, then the
+// entry's state (fuzzy, a problem of the save check). In two columns, so that a near match that
+// is fuzzy shows both symbols whole rather than one drawn over the other.
 constexpr int MarkMargin = 1;
+constexpr int StateMargin = 2;
+constexpr long StateMask =
+    (1L << int(TReviewMarkKind::Fuzzy)) | (1L << int(TReviewMarkKind::Problem));
 
 // The look of each kind: its symbol tells it apart where its colour does not (a reader who does
 // not see red from green), and every colour is dark enough to stand on the white margin.
@@ -90,10 +95,12 @@ void TReviewMargin::DefineMarkers()
         FEditor.SendScintilla(QsciScintillaBase::SCI_MARKERSETFORE, number, Rgb(look.Fore));
         FEditor.SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, number, Rgb(look.Back));
     }
-    FEditor.SendScintilla(QsciScintillaBase::SCI_SETMARGINTYPEN, MarkMargin,
-                          long(QsciScintillaBase::SC_MARGIN_SYMBOL));
+    for (const int margin : {MarkMargin, StateMargin})
+        FEditor.SendScintilla(QsciScintillaBase::SCI_SETMARGINTYPEN, margin,
+                              long(QsciScintillaBase::SC_MARGIN_SYMBOL));
     FEditor.SendScintilla(QsciScintillaBase::SCI_SETMARGINMASKN, MarkMargin,
-                          long((1 << ReviewMarkKinds) - 1));
+                          long((1 << ReviewMarkKinds) - 1) & ~StateMask);
+    FEditor.SendScintilla(QsciScintillaBase::SCI_SETMARGINMASKN, StateMargin, StateMask);
     UpdateWidth();
 }
 
@@ -101,8 +108,9 @@ void TReviewMargin::UpdateWidth()
 {
     // As wide as a line is high, so that the symbols, which grow with the zoom, keep their shape.
     const long height = FEditor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL);
-    FEditor.SendScintilla(QsciScintillaBase::SCI_SETMARGINWIDTHN, MarkMargin,
-                          std::max(height, 12L) + 2);
+    for (const int margin : {MarkMargin, StateMargin})
+        FEditor.SendScintilla(QsciScintillaBase::SCI_SETMARGINWIDTHN, margin,
+                              std::max(height, 12L) + 2);
 }
 
 void TReviewMargin::SetMarks(TGroup group, const TReviewMarks& marks)
