@@ -383,6 +383,21 @@ private slots:
         QVERIFY(marked(spanish));
     }
 
+    // A service that comes up after the window: the user's next choice of a language asks again.
+    void pairsAskedAgainWhenALanguageIsChosen()
+    {
+        TScriptedHttpServer server(ServicePage(ApertiumPairs), TScriptedHttpServer::Refusing);
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const auto window = ShowMainWindow();
+        QVERIFY(!window->EnginePairs().Known());
+        server.Listen();
+        QComboBox* list = window->cbDestinationLanguage;
+        const int spanish = list->findText(u"Spanish"_s);
+        // A question still on its way is not asked twice, so the choice is made until one goes.
+        QTRY_VERIFY((emit list->activated(spanish), window->EnginePairs().Known()));
+        QVERIFY(!list->itemData(spanish, Qt::DecorationRole).value<QIcon>().isNull());
+    }
+
     void pseudoLocalisationQuestion_data()
     {
         QTest::addColumn<QByteArray>("pairs");
