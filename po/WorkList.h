@@ -95,7 +95,7 @@ public:
     QByteArrayView PreviousLines(int index) const;
     // What item entry index, left untranslated, needs said beyond its origin; nullptr for
     // none. Few items have one, so they are kept apart.
-    void SetNote(int index, TItemNote note) { FNotes.insert(index, std::move(note)); }
+    void SetNote(int index, const TItemNote& note) { FNotes.insert(index, note); }
     void RemoveNote(int index) { FNotes.remove(index); }
     const TItemNote* Note(int index) const
     {

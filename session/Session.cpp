@@ -326,7 +326,7 @@ void TQuillbridgeSession::AskEnginePairs()
         return;
     // The done function is called from the event loop, never from StartGet.
     FPairsClient->StartGet(
-        EnginePairsUrl(FRun.ServiceHost()), [this](THttpClient::TFinishedGet finished) {
+        EnginePairsUrl(FRun.ServiceHost()), [this](const THttpClient::TFinishedGet& finished) {
             FEnginePairs = finished.Failure ? TEnginePairs() : TEnginePairs::Parse(finished.Answer);
             FHost.ShowEnginePairs(FEnginePairs);
         });

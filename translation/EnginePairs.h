@@ -44,7 +44,7 @@ private:
 };
 
 // The largest list read: room for a line for every pair of the language table.
-inline constexpr qint64 EnginePairsAnswerLimit = 256 * 1024;
+inline constexpr qint64 EnginePairsAnswerLimit = qint64(256) * 1024;
 
 // The address of the list at the translation page's host ("name" or "name:port"), as the run
 // makes the addresses of its requests.

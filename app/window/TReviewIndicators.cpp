@@ -104,7 +104,7 @@ void TReviewIndicators::Refresh()
     lines.SetText(QByteArray::fromRawData(bytes, to - from));
     for (const THighlight& highlight : ReviewHighlights(lines, first - start, last - start)) {
         const long position = FEditor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
-                                                    long(start + highlight.Line)) +
+                                                    long(start) + highlight.Line) +
                               highlight.Start;
         FEditor.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
                               FIndicators[int(highlight.Kind)]);

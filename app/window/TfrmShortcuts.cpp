@@ -118,7 +118,7 @@ QString TfrmShortcuts::KeysAloneTitle()
 
 QString TfrmShortcuts::ListText(const QAction& action)
 {
-    const QString set = action.property(ListTextProperty).toString();
+    QString set = action.property(ListTextProperty).toString();
     if (!set.isEmpty())
         return set;
     // "&&" is a literal ampersand; a single one marks the mnemonic.
