@@ -121,6 +121,27 @@ void Select(TPoEditor* editor, int first, int last = -1)
     editor->setSelection(first, 0, last, int(editor->text(last).size()));
 }
 
+// The page for a run that refuses one entry: every message back in capitals, the one with
+// "unknown status" without its token.
+TScriptedReply CapitalsLosingAToken(const QByteArray& request, int)
+{
+    QString text = RequestText(request);
+    if (text.contains(u"unknown status"_s))
+        text.remove(u"[1]"_s);
+    return TScriptedReply::Bytes(TScriptedHttpServer::TranslationPage(text.toUpper()));
+}
+
+// Opens the review catalogue and translates it, replacing its translations; false when the run
+// did not end.
+[[nodiscard]] bool TranslateReview(TfrmMain& window)
+{
+    window.FileOpen1Accept(Review);
+    TMessageBoxWatcher boxes;
+    boxes.Answers.insert(u"ReplaceQuestion"_s, QMessageBox::Yes);
+    window.actTranslate->trigger();
+    return WaitForRunEnd(window);
+}
+
 } // namespace
 
 class TReviewTest : public QObject
@@ -327,20 +348,10 @@ void TReviewTest::navigationKeysBeatTheEditor()
 // reaches though its msgstr is the source's translation.
 void TReviewTest::refusedEntryOfARun()
 {
-    TScriptedHttpServer server([](const QByteArray& request, int) {
-        // Every message back in capitals, the one with "unknown status" without its token.
-        QString text = RequestText(request);
-        if (text.contains(u"unknown status"_s))
-            text.remove(u"[1]"_s);
-        return TScriptedReply::Bytes(TScriptedHttpServer::TranslationPage(text.toUpper()));
-    });
+    TScriptedHttpServer server(CapitalsLosingAToken);
     qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
     const auto window = ShowMainWindow();
-    window->FileOpen1Accept(Review);
-    TMessageBoxWatcher boxes;
-    boxes.Answers.insert(u"ReplaceQuestion"_s, QMessageBox::Yes);
-    window->actTranslate->trigger();
-    QVERIFY(WaitForRunEnd(*window));
+    QVERIFY(TranslateReview(*window));
     QVERIFY2(window->sbStatusMessage->text().contains(u"placeholders lost"_s),
              qPrintable(window->sbStatusMessage->text()));
     const int refused = MsgstrOf(window->seDestination, u"%s failed: unknown status 0x%x"_s);
@@ -510,12 +521,7 @@ void TReviewTest::statisticsFollowEdits()
 // search has to say stands beside it, and the summary is shown whole beside the engine.
 void TReviewTest::summaryLastsUntilTheNextRun()
 {
-    TScriptedHttpServer server([](const QByteArray& request, int) {
-        QString text = RequestText(request);
-        if (text.contains(u"unknown status"_s))
-            text.remove(u"[1]"_s);
-        return TScriptedReply::Bytes(TScriptedHttpServer::TranslationPage(text.toUpper()));
-    });
+    TScriptedHttpServer server(CapitalsLosingAToken);
     qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
     const auto window = ShowMainWindow();
     window->FileOpen1Accept(Review);
