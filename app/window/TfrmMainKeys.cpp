@@ -131,6 +131,7 @@ void TfrmMain::ShowEnginePairs(const TEnginePairs& pairs)
 {
     Q_UNUSED(pairs);
     MarkEngineLanguages();
+    ShowLocalService();
 }
 
 void TfrmMain::MarkEngineLanguages()
