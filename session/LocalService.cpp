@@ -6,6 +6,7 @@
 #include "translation/EngineMark.h"
 #include "translation/ServiceSetting.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -59,16 +60,20 @@ QString ListeningHost(QByteArrayView line)
     return IsServiceHost(host) ? host : QString();
 }
 
-QString LocalServiceText(const TEnginePairs& pairs, const QString& host)
+QString LocalServiceText(const TEnginePairs& pairs, const QString& host, int source)
 {
     if (!pairs.Known())
         return QStringLiteral("Local service on %1").arg(host);
     // Engines in the order the service lists them, each with its pairs; pseudo-localisation,
     // which the service puts last for every pair left, is said as such.
+    QList<TEnginePairs::TListed> listedPairs = pairs.Listed();
+    std::stable_partition(
+        listedPairs.begin(), listedPairs.end(),
+        [source](const TEnginePairs::TListed& listed) { return listed.Source == source; });
     QStringList engines;
     QList<QStringList> engineParts;
     bool pseudo = false;
-    for (const TEnginePairs::TListed& listed : pairs.Listed()) {
+    for (const TEnginePairs::TListed& listed : listedPairs) {
         if (listed.Engine == QLatin1StringView(PagePseudoEngine)) {
             pseudo = true;
             continue;

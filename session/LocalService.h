@@ -35,8 +35,9 @@ QStringList LocalServiceArguments(const TLocalServiceSetting& setting);
 QString ListeningHost(QByteArrayView line);
 
 // What the status bar says of a started service from the pairs it lists: "Local service:
-// Apertium en→es, en→ca, …; pseudo-localisation for the rest". host when it has not said.
-QString LocalServiceText(const TEnginePairs& pairs, const QString& host);
+// Apertium en→es, en→ca, …; pseudo-localisation for the rest", the pairs from source first (the
+// ones the user can use now); host when it has not said.
+QString LocalServiceText(const TEnginePairs& pairs, const QString& host, int source);
 
 // The translation page a front end uses when the user names none: when nothing answers on the
 // default page, the service started for it on a free loopback port, which it ends when it goes

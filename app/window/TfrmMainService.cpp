@@ -4,6 +4,7 @@
 
 #include "window/TfrmMain.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -55,7 +56,8 @@ void TfrmMain::ShowLocalService()
         text = QStringLiteral("Starting the local service…");
         break;
     case TLocalService::TState::Listening:
-        text = LocalServiceText(FSession->EnginePairs(), FLocalService->Host());
+        text = LocalServiceText(FSession->EnginePairs(), FLocalService->Host(),
+                                cbSourceLanguage->currentIndex());
         tip = QStringLiteral("%1 (quillbridge-service on %2, ended when the window closes)")
                   .arg(text, FLocalService->Host());
         break;

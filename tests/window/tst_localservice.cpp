@@ -2,6 +2,7 @@
 // The window's own translation service: started when no page is named and none answers on the
 // default one, used by Translate, ended with the window; a service that cannot start is told.
 
+#include "base/Languages.h"
 #include "common/FreshMemory.h"
 #include "common/RefusingAddress.h"
 #include "session/LocalService.h"
@@ -93,8 +94,8 @@ private slots:
         QTest::newRow("Apertium and pseudo")
             << "en|es apertium\nen|ca apertium\n*|* pseudo\n"_ba
             << u"Local service: Apertium en→es, en→ca; pseudo-localisation for the rest"_s;
-        QTest::newRow("more pairs than shown")
-            << "en|es apertium\nen|ca apertium\nen|gl apertium\nen|eo apertium\nes|en "
+        QTest::newRow("from the source first, more than shown")
+            << "ca|en apertium\nen|es apertium\nen|ca apertium\nen|gl apertium\nen|eo "
                "apertium\n*|* pseudo\n"_ba
             << u"Local service: Apertium en→es, en→ca, en→gl, en→eo, …; pseudo-localisation for "
                "the rest"_s;
@@ -108,7 +109,9 @@ private slots:
     {
         QFETCH(QByteArray, pairs);
         QFETCH(QString, text);
-        QCOMPARE(LocalServiceText(TEnginePairs::Parse(pairs), u"127.0.0.1:4000"_s), text);
+        QCOMPARE(LocalServiceText(TEnginePairs::Parse(pairs), u"127.0.0.1:4000"_s,
+                                  *FindLanguage(u"en"_s)),
+                 text);
     }
 
     // Nothing on the default page: the window starts the built service, translates through it
