@@ -318,6 +318,13 @@ void TQuillbridgeSession::LearnDestination()
         FHost.ShowMemoryProblems(learned.Problems);
 }
 
+void TQuillbridgeSession::SetServiceHost(QString serviceHost)
+{
+    FRun.SetServiceHost(std::move(serviceHost));
+    if (FPairsClient)
+        FPairsClient->CancelGets();
+}
+
 void TQuillbridgeSession::AskEnginePairs()
 {
     if (!FPairsClient)

@@ -62,6 +62,10 @@ public:
     // another is on its way is not asked again. A page that does not answer with the list (not
     // reachable, not the local service) leaves the pairs unknown, and the host is told so too.
     void AskEnginePairs();
+    // The run's translation page becomes serviceHost (TTranslationRun::SetServiceHost); a
+    // question for the pairs still on its way to the old one is dropped, so that the next
+    // AskEnginePairs asks the new page.
+    void SetServiceHost(QString serviceHost);
     const TEnginePairs& EnginePairs() const { return FEnginePairs; }
 
     const TCommandStates& Commands() const { return FCommands; }

@@ -36,15 +36,19 @@ std::optional<TEngineMark> ReadEngineMark(const QByteArray& page)
     return mark;
 }
 
+QString EngineDisplayName(const QString& engine)
+{
+    if (engine == QLatin1StringView(PageApertiumEngine))
+        return QStringLiteral("Apertium");
+    if (engine == QLatin1StringView(PageLibreTranslateEngine))
+        return QStringLiteral("LibreTranslate");
+    return engine;
+}
+
 QString EngineName(const TEngineMark& mark, int sourceLanguage, int destinationLanguage)
 {
-    QString engine = mark.Engine;
-    if (engine == QLatin1StringView(PageApertiumEngine))
-        engine = QStringLiteral("Apertium");
-    else if (engine == QLatin1StringView(PageLibreTranslateEngine))
-        engine = QStringLiteral("LibreTranslate");
     return QStringLiteral("%1 (%2→%3)")
-        .arg(engine, QString::fromLatin1(LanguageCode(sourceLanguage)),
+        .arg(EngineDisplayName(mark.Engine), QString::fromLatin1(LanguageCode(sourceLanguage)),
              QString::fromLatin1(LanguageCode(destinationLanguage)));
 }
 

@@ -24,6 +24,8 @@ QString EngineMarkText(const TEngineMark& mark, int sourceLanguage, int destinat
 
 // The engine with the languages, for a summary: "Apertium (en→es)".
 QString EngineName(const TEngineMark& mark, int sourceLanguage, int destinationLanguage);
+// The engine's name alone as the user reads it: "apertium" is "Apertium".
+QString EngineDisplayName(const QString& engine);
 
 // The page pseudo-localised the text: no translation, whatever it looks like.
 bool IsPseudoLocalisation(const TEngineMark& mark);

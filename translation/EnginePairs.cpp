@@ -74,6 +74,7 @@ TEnginePairs TEnginePairs::Parse(QByteArrayView body)
         if (!line)
             return {};
         pairs.FEngines.insert(Key(line->Source.Language, line->Destination.Language), line->Engine);
+        pairs.FListed.append({line->Source.Language, line->Destination.Language, line->Engine});
     }
     pairs.FKnown = !pairs.FEngines.isEmpty();
     return pairs;

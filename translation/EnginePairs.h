@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 // Which language pairs the translation page translates with a real engine, as the local
@@ -33,6 +35,16 @@ public:
     // The engine of a pair that has one ("apertium"), else empty.
     QString EngineFor(int source, int destination) const;
 
+    // One line of the list, in the service's order: a side that stands for every language is
+    // nullopt.
+    struct TListed
+    {
+        std::optional<int> Source;
+        std::optional<int> Destination;
+        QString Engine;
+    };
+    const QList<TListed>& Listed() const { return FListed; }
+
 private:
     // The engine of the line that covers the pair; empty when none does.
     QString EngineOf(int source, int destination) const;
@@ -41,6 +53,7 @@ private:
     // The engine of each line, by source * (languages + 1) + destination, a side that stands
     // for every language counting as LanguageCount.
     QHash<int, QString> FEngines;
+    QList<TListed> FListed;
 };
 
 // The largest list read: room for a line for every pair of the language table.

@@ -69,6 +69,11 @@ QString TranslationServiceHost()
     return QStringLiteral(QUILLBRIDGE_DEFAULT_SERVICE);
 }
 
+bool ServiceHostIsSet()
+{
+    return !qEnvironmentVariable(Variable).trimmed().isEmpty();
+}
+
 bool IsServiceHost(const QString& host)
 {
     // The host is put between "http://" and the page's path as it stands, so a scheme, a path,

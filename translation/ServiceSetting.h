@@ -6,6 +6,10 @@
 // variable when set and not empty, else the build-time default.
 QString TranslationServiceHost();
 
+// Whether the QUILLBRIDGE_SERVICE environment variable names the page (set and not empty): the
+// user's choice, which the window never replaces by a service of its own.
+bool ServiceHostIsSet();
+
 // Whether host is of the form host[:port] that the page's address is made of: a host name or an
 // IPv4 address, or an IPv6 address in brackets, and a port from 1 to 65535 when one is given.
 bool IsServiceHost(const QString& host);

@@ -42,6 +42,9 @@ public:
     TTranslationRun& operator=(const TTranslationRun&) = delete;
 
     const QString& ServiceHost() const { return FServiceHost; }
+    // Another translation page (a service the front end started once it listens): the
+    // requests put on their way from now on go there.
+    void SetServiceHost(QString serviceHost) { FServiceHost = std::move(serviceHost); }
     const TExchangeLimits& Limits() const { return FClient.Limits(); }
 
     // A limit on the failed attempts for one item: after that many failures in a row the item is

@@ -14,7 +14,14 @@
 #include <QScreen>
 #include <QSplitter>
 
-TfrmMain::TfrmMain(QWidget* parent)
+TfrmMain::TfrmMain(QWidget* parent) : TfrmMain(std::nullopt, parent) {}
+
+TfrmMain::TfrmMain(const TLocalServiceSetting& localService, QWidget* parent)
+    : TfrmMain(std::optional<TLocalServiceSetting>(localService), parent)
+{
+}
+
+TfrmMain::TfrmMain(const std::optional<TLocalServiceSetting>& localService, QWidget* parent)
     : QMainWindow(parent), FSession(std::make_unique<TQuillbridgeSession>(
                                static_cast<TSessionHost&>(*this), TranslationServiceHost()))
 {
@@ -38,12 +45,18 @@ TfrmMain::TfrmMain(QWidget* parent)
     CreateComponents();
     CreateMenus();
     TntFormCreate();
+    // The user's QUILLBRIDGE_SERVICE is theirs to keep; without it, the window finds a page.
+    if (localService && !ServiceHostIsSet())
+        StartLocalService(*localService);
+    else
+        FSession->AskEnginePairs();
 }
 
 void TfrmMain::TntFormCreate()
 {
     setAcceptDrops(true);
     CreateStatusBar();
+    CreateServicePanel();
     FScrollLink = new TScrollLink(*seSource, *seDestination, this);
     // The pairs follow the two texts as they stand: a flag line deleted by hand, or an entry
     // added to the source, moves the pairs below it.
@@ -73,7 +86,6 @@ void TfrmMain::TntFormCreate()
             &TfrmMain::MarkEngineLanguages);
     for (QComboBox* box : {cbSourceLanguage, cbDestinationLanguage})
         connect(box, &QComboBox::activated, this, &TfrmMain::LanguageChosen);
-    FSession->AskEnginePairs();
     CreateKeys();
     // The splitter's width keeps the editors even; a catalogue dropped on an editor opens.
     TntSplitter1->installEventFilter(this);
@@ -87,6 +99,7 @@ TfrmMain::~TfrmMain()
     // A run still in progress (a window deleted without closing) ends while the editors it
     // reports to are all there.
     FSession->Close();
+    StopLocalService();
     delete FScrollLink;
     FScrollLink = nullptr;
 }

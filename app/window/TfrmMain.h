@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/LocalService.h"
 #include "session/Session.h"
 
 #include <memory>
@@ -39,6 +40,10 @@ class TfrmMain : public QMainWindow, private TSessionHost
 
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
+    // The window of the program: when QUILLBRIDGE_SERVICE is not set and nothing answers on
+    // localService's default page, it starts the service localService names and uses it until
+    // it closes (TfrmMainService.cpp).
+    explicit TfrmMain(const TLocalServiceSetting& localService, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // Commands.
@@ -146,6 +151,8 @@ public:
     QLabel* sbCommandMessage = nullptr;
     // At the right: which engine translated, as the translation page says.
     QLabel* sbEngine = nullptr;
+    // The service the window started for itself, or why it could not.
+    QLabel* sbService = nullptr;
     // The destination's "T translated · F fuzzy · U untranslated", kept up to date as it is
     // edited.
     QLabel* sbStatistics = nullptr;
@@ -194,6 +201,8 @@ public:
     TScrollLink& ScrollLink() { return *FScrollLink; }
     // What the page said of its engines, as the destination list marks them.
     const TEnginePairs& EnginePairs() const { return FSession->EnginePairs(); }
+    // The service of the window's own, when it was given one to start; else nullptr.
+    const TLocalService* LocalService() const { return FLocalService.get(); }
     // The review's marks of an editor (TfrmMainMarks.cpp), and the words of those on a line, one
     // mark a row, as hovering over the mark or its line shows them.
     TReviewMargin& MarginOf(const TPoEditor& editor) const;
@@ -226,7 +235,14 @@ protected:
     static bool IsDroppedCatalogue(const QMimeData* data);
 
 private:
+    TfrmMain(const std::optional<TLocalServiceSetting>& localService, QWidget* parent);
     void TntFormCreate();
+    // The window's own service (TfrmMainService.cpp): started when needed, told in sbService.
+    void CreateServicePanel();
+    void StartLocalService(const TLocalServiceSetting& setting);
+    void LocalServiceChanged();
+    void ShowLocalService();
+    void StopLocalService();
     void CreateActions();
     void CreateKeys();
     // The keys that move the focus, and the words the shortcuts list gives the key-only commands
@@ -311,6 +327,7 @@ private:
     void ShowEnginePairs(const TEnginePairs& pairs) override;
 
     std::unique_ptr<TQuillbridgeSession> FSession;
+    std::unique_ptr<TLocalService> FLocalService;
     TScrollLink* FScrollLink = nullptr;
     // When the bar last showed a position, so that a fast run repaints it a few times a second
     // rather than for every message.

@@ -137,6 +137,8 @@ void TfrmMain::MarkEngineLanguages()
 {
     // The item texts stay the languages' names (the box is searched by them); the mark is the
     // Translate command's icon and the engine's name as its tool tip.
+    // The status bar's list of the window's own service starts with the source's pairs too.
+    ShowLocalService();
     const TEnginePairs& pairs = FSession->EnginePairs();
     const int source = cbSourceLanguage->currentIndex();
     const QIcon engineIcon = ProgramIcon(TIconIndex::Translate);

@@ -64,6 +64,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The service the window started serves nobody else.
+    StopLocalService();
     QMainWindow::closeEvent(event);
 }
 

@@ -23,6 +23,7 @@ int RunMarksTest(int argc, char** argv);
 int RunReviewTest(int argc, char** argv);
 int RunWrapTest(int argc, char** argv);
 int RunKeysTest(int argc, char** argv);
+int RunLocalServiceTest(int argc, char** argv);
 int TakeScreenshot(const QString& path);
 
 QString RequestText(const QByteArray& rawRequest)
@@ -163,5 +164,6 @@ int main(int argc, char** argv)
     status |= RunReviewTest(argc, argv);
     status |= RunWrapTest(argc, argv);
     status |= RunKeysTest(argc, argv);
+    status |= RunLocalServiceTest(argc, argv);
     return status;
 }
