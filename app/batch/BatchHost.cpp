@@ -31,8 +31,8 @@ void TBatchHost::ShowProgress(const TRunProgress& progress)
         FMaximum = 0;
         return;
     }
-    FMaximum = progress.Entries;
-    FPosition = progress.EntriesDone;
+    FMaximum = progress.Messages;
+    FPosition = progress.MessagesDone;
     // Nothing is drawn before the first estimate, which comes with the first finished message.
     if (progress.Estimate.isEmpty())
         return;
@@ -49,13 +49,24 @@ void TBatchHost::ShowRunEnd(const QString& summary)
 
 void TBatchHost::ShowNotice(const QString& text)
 {
+    if (FQuiet)
+        return;
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
 void TBatchHost::ShowAttemptFailure(const std::optional<TAttemptFailure>& failure)
 {
+    if (!failure) {
+        FRecovered = true;
+        return;
+    }
+    if (failure->GivenUp && !FRecovered && FOnPageDown && !FPageDown) {
+        FPageDown = true;
+        FOnPageDown();
+    }
+    FRecovered = false;
     // Keyed as the summary counts them: the pause changes from one attempt to the next.
-    if (!failure || !FFailuresShown.insert(TRunReason::Of(failure->Fault)).second)
+    if (!FFailuresShown.insert(TRunReason::Of(failure->Fault)).second)
         return;
     const QString text = NextAttemptText(FServiceHost, failure->Fault, failure->Pause);
     std::fprintf(stderr, "%squillbridge-batch: %s\n", FBarShown ? "\r\x1b[K" : "",
@@ -73,7 +84,7 @@ void TBatchHost::ShowMemoryProblems(const QStringList& problems)
 
 void TBatchHost::ShowEngine(const QString& text)
 {
-    if (FEngineShown)
+    if (FEngineShown || FQuiet)
         return;
     FEngineShown = true;
     // Above the bar, which the next step draws again.
@@ -83,6 +94,8 @@ void TBatchHost::ShowEngine(const QString& text)
 
 void TBatchHost::DrawProgress(bool final)
 {
+    if (FQuiet)
+        return;
     const int percent = FMaximum > 0 ? static_cast<int>(qint64(FPosition) * 100 / FMaximum) : 100;
     if (FTerminal) {
         if (!final && FBarShown && FSinceShown.isValid() &&
@@ -91,8 +104,8 @@ void TBatchHost::DrawProgress(bool final)
         const int filled =
             FMaximum > 0 ? static_cast<int>(qint64(FPosition) * BarWidth / FMaximum) : BarWidth;
         const QByteArray bar = QByteArray(filled, '#') + QByteArray(BarWidth - filled, '-');
-        std::fprintf(stderr, "\r[%s] %d/%d %3d%%  %s\x1b[K", bar.constData(), FPosition, FMaximum,
-                     percent, FEstimate.toLocal8Bit().constData());
+        std::fprintf(stderr, "\r[%s] %d of %d messages %3d%%  %s\x1b[K", bar.constData(), FPosition,
+                     FMaximum, percent, FEstimate.toLocal8Bit().constData());
         if (final)
             std::fputc('\n', stderr);
         std::fflush(stderr);
@@ -105,7 +118,7 @@ void TBatchHost::DrawProgress(bool final)
         return;
     FLastPercent = bucket;
     FLastLogged = FPosition;
-    std::fprintf(stderr, "%d/%d entries (%d%%), %s\n", FPosition, FMaximum, percent,
+    std::fprintf(stderr, "%d of %d messages (%d%%), %s\n", FPosition, FMaximum, percent,
                  FEstimate.toLocal8Bit().constData());
     std::fflush(stderr);
 }
