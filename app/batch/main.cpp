@@ -7,6 +7,7 @@
 #include "BatchHost.h"
 #include "BatchInterrupt.h"
 #include "BatchLanguages.h"
+#include "BatchLeftMessages.h"
 #include "BatchMemory.h"
 #include "files/DocumentFile.h"
 #include "po/PoSyntax.h"
@@ -99,13 +100,14 @@ const char* const Description =
     "language's Plural-Forms, Language and the time of the run, and every plural entry\n"
     "has the language's number of forms.\n"
     "\n"
-    "Standard error shows the progress in messages (\"12 of 598 messages\"), the engine that "
-    "translated, and each kind of\n"
-    "failure once, when it first happens (-q leaves out the progress and the engine) "
-    "(\"127.0.0.1:8737: connection refused; next attempt\n"
-    "in 5 s\"). At the end come the messages given up at the --attempts limit with their last\n"
-    "failure, every failed attempt counted by kind (\"Failed attempts: HTTP status 503 (2),\n"
-    "time-out (1)\") and the summary (\"575 translated, 3 left untranslated: placeholders\n"
+    "Standard error shows the progress in messages (\"12 of 598 messages\", as the window\n"
+    "counts them), the engine that translated, and each kind of failure once, when it first\n"
+    "happens (\"127.0.0.1:8737: connection refused; next attempt in 5 s\"); -q leaves out the\n"
+    "progress and the engine. At the end come the messages left untranslated by a check or\n"
+    "given up, each as SOURCE:LINE: why (the first ten, the line of its msgstr), the count of\n"
+    "those given up at the --attempts limit with their last failure, every failed attempt\n"
+    "counted by kind (\"Failed attempts: HTTP status 503 (2), time-out (1)\") and the summary "
+    "(\"575 translated, 3 left untranslated: placeholders\n"
     "lost\"), which says how many came from the memory (\"595 translated: 212 from memory\n"
     "(180 exact, 32 near), 383 by Apertium (en\xE2\x86\x92"
     "es)\").\n"
@@ -480,6 +482,10 @@ int main(int argc, char* argv[])
     }
 
     const TRunOutcome& outcome = run.Outcome();
+    // Named where they stand in SOURCE, as msgfmt names a problem, so that an editor can go to it.
+    for (const QString& line : LeftMessageLines(
+             run.WorkList(), files[0] == StandardStream ? QStringLiteral("<stdin>") : sourceFile))
+        Complain(line);
     if (outcome.GivenUpCount() > 0)
         Complain(QStringLiteral("%1 of %2 messages were given up after %3 failed attempts each; "
                                 "last failure: %4")

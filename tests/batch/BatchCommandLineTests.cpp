@@ -296,3 +296,29 @@ void TBatchTest::defaultAttemptsEndTheRun()
     QVERIFY2(errors.contains(u"Failed attempts: connection refused (8)."_s), qPrintable(errors));
     QCOMPARE(RunTimeOf(ReadFile(destinationFile)), Translated("", "Offen", ""));
 }
+
+// A message that a check refused or that was given up is named where SOURCE has it, as msgfmt
+// names a problem, at its msgstr line ("in.po:7: ..."), so that an editor can go to it.
+void TBatchTest::leftMessagesNamedByLine()
+{
+    const QString sourceFile = FDirectory.filePath(u"left-source.po"_s);
+    const QString destinationFile = FDirectory.filePath(u"left-destination.po"_s);
+    WriteFile(sourceFile, Catalogue);
+    // "Hello %s" comes back without its placeholder; "café" fails.
+    TScriptedHttpServer server([](const QByteArray& request, int) {
+        if (RequestedText(request).startsWith(u"Hello"_s))
+            return TScriptedReply::Bytes(TScriptedHttpServer::TranslationPage(u"HELLO"_s));
+        return TScriptedReply::Bytes(TScriptedHttpServer::Answer("503 Service Unavailable"));
+    });
+
+    const TFinished finished =
+        Run(Program, {u"--to"_s, u"af"_s, u"--attempts"_s, u"1"_s, sourceFile, destinationFile},
+            ServiceAt(server.HostAndPort()));
+    QCOMPARE(finished.ExitCode, 2);
+    const QStringList lines = QString::fromUtf8(finished.Errors).split(u'\n');
+    const QString prefix = u"quillbridge-batch: "_s + sourceFile;
+    QVERIFY2(lines.contains(prefix + u":7: translation refused: placeholders lost ([1])."_s),
+             qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.contains(prefix + u":13: given up after 1 failed attempts: HTTP status 503."_s),
+             qPrintable(lines.join(u'\n')));
+}
