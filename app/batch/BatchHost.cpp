@@ -14,6 +14,25 @@ constexpr int RedrawInterval = 100;
 constexpr int LogPercentStep = 5;
 constexpr int BarWidth = 30;
 
+// Failures that say the page cannot be reached at all, whatever the message: nothing listens,
+// the host is unknown, no answer comes, or a gateway says the server behind it is away. A
+// failure of one message's own (no translation in the answer, a 500 for its text) is not one.
+bool PageUnreachable(const TExchangeFault& fault)
+{
+    switch (fault.Kind) {
+    case TExchangeFailure::Refused:
+    case TExchangeFailure::HostNotFound:
+    case TExchangeFailure::Timeout:
+    case TExchangeFailure::Connection:
+    case TExchangeFailure::Tls:
+        return true;
+    case TExchangeFailure::HttpStatus:
+        return fault.Status == 502 || fault.Status == 503 || fault.Status == 504;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TBatchHost::TBatchHost(TRunOptions options, QString serviceHost)
@@ -60,7 +79,10 @@ void TBatchHost::ShowAttemptFailure(const std::optional<TAttemptFailure>& failur
         FRecovered = true;
         return;
     }
-    if (failure->GivenUp && !FRecovered && FOnPageDown && !FPageDown) {
+    // Every attempt of the message failed with no success between them: a page that cannot be
+    // reached fails every other message the same way.
+    if (failure->GivenUp && !FRecovered && PageUnreachable(failure->Fault) && FOnPageDown &&
+        !FPageDown) {
         FPageDown = true;
         FOnPageDown();
     }

@@ -46,8 +46,10 @@ public:
     bool RunEnded() const { return FRunEnded; }
     // -q: no progress, no engine line and no notices; failures and the summary still show.
     void SetQuiet(bool quiet) { FQuiet = quiet; }
-    // Called once when a message is given up while no request has succeeded since the failures
-    // began: the page is down, and every other message would wait out its attempts the same way.
+    // Called once when a message is given up, for a failure that says the page cannot be reached
+    // (refused, no such host, no answer, 502 to 504), while no request has succeeded since the
+    // failures began: the page is down, and every other message would wait out its attempts the
+    // same way.
     void SetOnPageDown(std::function<void()> stop) { FOnPageDown = std::move(stop); }
     // Whether that happened.
     bool PageDown() const { return FPageDown; }

@@ -70,7 +70,8 @@ const char* const Description =
     "A failed request is tried again after a short pause that doubles up to 5 s, or after\n"
     "the pause a 429 or 503 answer asks for with Retry-After (in seconds or as a date; at\n"
     "most 10 minutes). After --attempts failed requests in a row (%1 by default) a message is\n"
-    "given up; without --attempts, a message given up while no request has succeeded since\n"
+    "given up; without --attempts, a message given up because the page cannot be reached\n"
+    "(refused, no such host, no answer, HTTP 502 to 504) while no request has succeeded since\n"
     "the failures began stops the run, as the page is down. --attempts 0 tries for ever.\n"
     "An answer that carries no translation (no marker, an empty or cut\n"
     "body, not UTF-8, a NUL character, too many redirects) is a failed request too; one\n"
@@ -276,9 +277,10 @@ int main(int argc, char* argv[])
                         "e-mail addresses, paths, tags and named placeholders; "
                         "by default the intelligent translation keeps them unchanged.")},
         {attempts,
-         QStringLiteral("Give up a message after N failed requests in a row; it stays "
-                        "untranslated (default: %1, and a page that is down stops the run; "
-                        "0: try for ever).")
+         QStringLiteral(
+             "Give up a message after N failed requests in a row; it stays "
+             "untranslated (default: %1, and a page that cannot be reached stops the run; "
+             "0: try for ever).")
              .arg(DefaultAttemptLimit),
          QStringLiteral("N")},
         {jobs,

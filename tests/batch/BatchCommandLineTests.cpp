@@ -297,6 +297,30 @@ void TBatchTest::defaultAttemptsEndTheRun()
     QCOMPARE(RunTimeOf(ReadFile(destinationFile)), Translated("", "Offen", ""));
 }
 
+// A message that fails for its own text, the page answering the others, is given up at the
+// default attempts alone: the run goes on and translates the rest.
+void TBatchTest::messageOfItsOwnGivenUpAlone()
+{
+    const QString sourceFile = FDirectory.filePath(u"own-source.po"_s);
+    const QString destinationFile = FDirectory.filePath(u"own-destination.po"_s);
+    WriteFile(sourceFile, Catalogue);
+    TScriptedHttpServer server([](const QByteArray& request, int) {
+        if (RequestedText(request).startsWith(u"Hello"_s))
+            return TScriptedReply::Bytes(
+                TScriptedHttpServer::Answer("500 Internal Server Error", "no such text"));
+        return CapitalsPage(request);
+    });
+
+    const TFinished finished = Run(Program, {u"--to"_s, u"af"_s, sourceFile, destinationFile},
+                                   ServiceAt(server.HostAndPort()));
+    QCOMPARE(finished.ExitCode, 2);
+    const QString errors = QString::fromUtf8(finished.Errors);
+    QVERIFY2(!errors.contains(u"is down"_s), qPrintable(errors));
+    QVERIFY2(errors.contains(u":7: given up after 8 failed attempts: HTTP status 500."_s),
+             qPrintable(errors));
+    QCOMPARE(RunTimeOf(ReadFile(destinationFile)), Translated("", "Offen", "CAF\xC3\x89"));
+}
+
 // A message that a check refused or that was given up is named where SOURCE has it, as msgfmt
 // names a problem, at its msgstr line ("in.po:7: ..."), so that an editor can go to it.
 void TBatchTest::leftMessagesNamedByLine()

@@ -186,6 +186,7 @@ private slots:
     void listsTheLanguages_data();
     void listsTheLanguages();
     void defaultAttemptsEndTheRun();
+    void messageOfItsOwnGivenUpAlone();
     void leftMessagesNamedByLine();
 
     // Interrupting signals (BatchInterruptTests.cpp).
