@@ -112,7 +112,7 @@ void TBatchTest::everyOptionOfTheHelpWorks()
         QVERIFY2(listed.contains(expected), qPrintable(expected));
     QVERIFY2(!listed.contains(u"--help-all"_s), qPrintable(text));
     for (const char* words : {"-o, --output-file", "-q, --quiet", "default: 8", "0: try for ever"})
-        QVERIFY2(text.contains(QLatin1StringView(words)), words);
+        QVERIFY2(text.simplified().contains(QLatin1StringView(words)), words);
 }
 
 void TBatchTest::windowCommandLine_data()

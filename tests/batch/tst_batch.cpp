@@ -180,6 +180,8 @@ void TBatchTest::errorsLeaveDestinationAlone_data()
     QTest::newRow("attempts below 0")
         << QStringList{u"--attempts"_s, u"-1"_s, source, destination} << u"--attempts"_s;
     QTest::newRow("destination missing") << QStringList{source} << u"DEST.po"_s;
+    QTest::newRow("-o beside DEST")
+        << QStringList{u"-o"_s, destination, source, destination} << u"SOURCE.po alone with -o"_s;
     QTest::newRow("destination folder missing")
         << QStringList{u"--to"_s, u"af"_s, source, FDirectory.filePath(u"no folder/out.po"_s)}
         << u"Cannot create"_s;
