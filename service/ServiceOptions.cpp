@@ -31,26 +31,32 @@ Engines (--engine):
                       QUILLBRIDGE_LIBRETRANSLATE_KEY and never logged.
 
 Limits and answers:
-  - the decoded text may hold at most --max-text bytes of UTF-8 (413 beyond);
-    the request line may hold at most 8192 bytes (414 beyond);
-  - a malformed query, an unknown language code or a pair the engine does not
-    offer gets 400 with a short reason;
-  - an engine that fails gets 500 (502 for the LibreTranslate server, 503 for
-    its rate limit, 504 for an engine slower than --timeout); clients retry;
-  - up to 32 connections are served in parallel; a client has 5 s from its
-    connection (or its last answer) to send a request's headers, and an idle
-    keep-alive connection is closed after 3 s; one line per request goes to
-    standard error (the text itself is never logged);
-  - SIGINT or SIGTERM stops the service cleanly (exit code 0): requests under
-    way are answered (within --timeout and 5 s more), idle connections are
-    closed at once.
+  text size           the decoded text may hold at most --max-text bytes of
+                      UTF-8 (413 beyond), the request line at most 8192 bytes
+                      (414 beyond).
+  bad requests        a malformed query, an unknown language code or a pair the
+                      engine does not offer gets 400 with a short reason.
+  engine failures     500 (502 for the LibreTranslate server, 503 for its rate
+                      limit, 504 for an engine slower than --timeout); clients
+                      retry.
+  connections         up to 32 are served in parallel; a client has 5 s from
+                      its connection (or its last answer) to send a request's
+                      headers, and an idle keep-alive connection is closed
+                      after 3 s.
+  log                 one line per request on standard error; the text itself
+                      is never logged.
+  SIGINT, SIGTERM     stop the service cleanly (exit code 0): requests under
+                      way are answered (within --timeout and 5 s more), idle
+                      connections are closed at once.
 
 On start-up it prints "listening on HOST:PORT" on standard output; with port 0
 the system picks a free port. A port that another program listens on is never
 shared: "cannot listen on HOST:PORT: address already in use", exit code 1.
 
-Example: quillbridge-service --listen 127.0.0.1:8737 --engine auto
-         QUILLBRIDGE_SERVICE=127.0.0.1:8737 quillbridge-batch --from en --to es in.po out.po)";
+Examples:
+  quillbridge-service --listen 127.0.0.1:8737 --engine auto
+
+  QUILLBRIDGE_SERVICE=127.0.0.1:8737 quillbridge-batch --from en --to es in.po out.po)";
 
 bool ParseListen(const QString& value, TServiceOptions& options)
 {

@@ -10,5 +10,6 @@ void SetUpApplication()
     QApplication::setApplicationName(QStringLiteral("Quillbridge"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillbridge"));
     QApplication::setApplicationVersion(QuillbridgeVersion());
+    QApplication::setDesktopFileName(QStringLiteral("org.example.quillbridge"));
     QApplication::setWindowIcon(ApplicationIcon());
 }

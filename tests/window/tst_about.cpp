@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +80,21 @@ private slots:
     }
 
     void versionText() { QCOMPARE(TfrmAbout::VersionText(), u"1.1"_s); }
+
+    // A shell ties a window to its menu entry by the entry's name (Wayland's app id, from the
+    // desktop file name) or by the entry's StartupWMClass (X11's WM_CLASS, which Qt's xcb
+    // platform takes from the application name); both must name what the installed entry says.
+    void windowTiesToItsDesktopEntry()
+    {
+        const QString entryName = QGuiApplication::desktopFileName();
+        QCOMPARE(entryName, u"org.example.quillbridge"_s);
+        QSettings entry(QStringLiteral(QB_TEST_DATA_DIR "/../../packaging/") + entryName +
+                            u".desktop"_s,
+                        QSettings::IniFormat);
+        QCOMPARE(entry.status(), QSettings::NoError);
+        QCOMPARE(entry.value(u"Desktop Entry/StartupWMClass"_s).toString(),
+                 QApplication::applicationName());
+    }
 };
 
 int RunAboutTest(int argc, char** argv)
