@@ -70,7 +70,7 @@ void TBatchTest::versionsAgree_data()
     const QString version = QuillbridgeVersion();
     QTest::newRow("batch") << Program << u"quillbridge-batch (Quillbridge) "_s + version;
     QTest::newRow("window") << Window << u"quillbridge (Quillbridge) "_s + version;
-    QTest::newRow("service") << Service << u"quillbridge-service "_s + version;
+    QTest::newRow("service") << Service << u"quillbridge-service (Quillbridge) "_s + version;
 }
 
 // One version for the package and its programs, shown as GNU's tools show theirs; the window's
