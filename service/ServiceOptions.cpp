@@ -1,5 +1,6 @@
 #include "service/ServiceOptions.h"
 
+#include "base/Version.h"
 #include "service/LibreTranslateEngine.h"
 
 #include <QCommandLineParser>
@@ -134,8 +135,7 @@ TOptionsResult ParseServiceOptions(const QStringList& arguments)
         result.Exit = true;
         result.Message = parser.isSet(helpOption)
                              ? parser.helpText()
-                             : QStringLiteral("quillbridge-service %1\n")
-                                   .arg(QCoreApplication::applicationVersion());
+                             : QuillbridgeVersionText(QStringLiteral("quillbridge-service"));
         return result;
     }
 

@@ -14,6 +14,25 @@ constexpr int RedrawInterval = 100;
 constexpr int LogPercentStep = 5;
 constexpr int BarWidth = 30;
 
+// Failures that say the page cannot be reached at all, whatever the message: nothing listens,
+// the host is unknown, no answer comes, or a gateway says the server behind it is away. A
+// failure of one message's own (no translation in the answer, a 500 for its text) is not one.
+bool PageUnreachable(const TExchangeFault& fault)
+{
+    switch (fault.Kind) {
+    case TExchangeFailure::Refused:
+    case TExchangeFailure::HostNotFound:
+    case TExchangeFailure::Timeout:
+    case TExchangeFailure::Connection:
+    case TExchangeFailure::Tls:
+        return true;
+    case TExchangeFailure::HttpStatus:
+        return fault.Status == 502 || fault.Status == 503 || fault.Status == 504;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TBatchHost::TBatchHost(TRunOptions options, QString serviceHost)
@@ -31,8 +50,8 @@ void TBatchHost::ShowProgress(const TRunProgress& progress)
         FMaximum = 0;
         return;
     }
-    FMaximum = progress.Entries;
-    FPosition = progress.EntriesDone;
+    FMaximum = progress.Messages;
+    FPosition = progress.MessagesDone;
     // Nothing is drawn before the first estimate, which comes with the first finished message.
     if (progress.Estimate.isEmpty())
         return;
@@ -49,13 +68,27 @@ void TBatchHost::ShowRunEnd(const QString& summary)
 
 void TBatchHost::ShowNotice(const QString& text)
 {
+    if (FQuiet)
+        return;
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
 void TBatchHost::ShowAttemptFailure(const std::optional<TAttemptFailure>& failure)
 {
+    if (!failure) {
+        FRecovered = true;
+        return;
+    }
+    // Every attempt of the message failed with no success between them: a page that cannot be
+    // reached fails every other message the same way.
+    if (failure->GivenUp && !FRecovered && PageUnreachable(failure->Fault) && FOnPageDown &&
+        !FPageDown) {
+        FPageDown = true;
+        FOnPageDown();
+    }
+    FRecovered = false;
     // Keyed as the summary counts them: the pause changes from one attempt to the next.
-    if (!failure || !FFailuresShown.insert(TRunReason::Of(failure->Fault)).second)
+    if (!FFailuresShown.insert(TRunReason::Of(failure->Fault)).second)
         return;
     const QString text = NextAttemptText(FServiceHost, failure->Fault, failure->Pause);
     std::fprintf(stderr, "%squillbridge-batch: %s\n", FBarShown ? "\r\x1b[K" : "",
@@ -73,7 +106,7 @@ void TBatchHost::ShowMemoryProblems(const QStringList& problems)
 
 void TBatchHost::ShowEngine(const QString& text)
 {
-    if (FEngineShown)
+    if (FEngineShown || FQuiet)
         return;
     FEngineShown = true;
     // Above the bar, which the next step draws again.
@@ -83,6 +116,8 @@ void TBatchHost::ShowEngine(const QString& text)
 
 void TBatchHost::DrawProgress(bool final)
 {
+    if (FQuiet)
+        return;
     const int percent = FMaximum > 0 ? static_cast<int>(qint64(FPosition) * 100 / FMaximum) : 100;
     if (FTerminal) {
         if (!final && FBarShown && FSinceShown.isValid() &&
@@ -91,8 +126,8 @@ void TBatchHost::DrawProgress(bool final)
         const int filled =
             FMaximum > 0 ? static_cast<int>(qint64(FPosition) * BarWidth / FMaximum) : BarWidth;
         const QByteArray bar = QByteArray(filled, '#') + QByteArray(BarWidth - filled, '-');
-        std::fprintf(stderr, "\r[%s] %d/%d %3d%%  %s\x1b[K", bar.constData(), FPosition, FMaximum,
-                     percent, FEstimate.toLocal8Bit().constData());
+        std::fprintf(stderr, "\r[%s] %d of %d messages %3d%%  %s\x1b[K", bar.constData(), FPosition,
+                     FMaximum, percent, FEstimate.toLocal8Bit().constData());
         if (final)
             std::fputc('\n', stderr);
         std::fflush(stderr);
@@ -105,7 +140,7 @@ void TBatchHost::DrawProgress(bool final)
         return;
     FLastPercent = bucket;
     FLastLogged = FPosition;
-    std::fprintf(stderr, "%d/%d entries (%d%%), %s\n", FPosition, FMaximum, percent,
+    std::fprintf(stderr, "%d of %d messages (%d%%), %s\n", FPosition, FMaximum, percent,
                  FEstimate.toLocal8Bit().constData());
     std::fflush(stderr);
 }

@@ -2,6 +2,7 @@
 
 #include "session/Session.h"
 
+#include <functional>
 #include <QElapsedTimer>
 #include <set>
 
@@ -43,6 +44,15 @@ public:
 
     // Whether the run has ended (its end may come before the event loop has started).
     bool RunEnded() const { return FRunEnded; }
+    // -q: no progress, no engine line and no notices; failures and the summary still show.
+    void SetQuiet(bool quiet) { FQuiet = quiet; }
+    // Called once when a message is given up, for a failure that says the page cannot be reached
+    // (refused, no such host, no answer, 502 to 504), while no request has succeeded since the
+    // failures began: the page is down, and every other message would wait out its attempts the
+    // same way.
+    void SetOnPageDown(std::function<void()> stop) { FOnPageDown = std::move(stop); }
+    // Whether that happened.
+    bool PageDown() const { return FPageDown; }
 
 private:
     void DrawProgress(bool final);
@@ -53,7 +63,12 @@ private:
     QString FServiceHost;
 
     const bool FTerminal;
-    // In work-list entries, as the lines print them.
+    bool FQuiet = false;
+    std::function<void()> FOnPageDown;
+    bool FPageDown = false;
+    // Whether a request succeeded since the last failure (or none failed yet).
+    bool FRecovered = true;
+    // In messages, as the window counts them.
     int FMaximum = 0;
     int FPosition = 0;
     QString FEstimate;

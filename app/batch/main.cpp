@@ -3,8 +3,11 @@
 
 #include "base/Errors.h"
 #include "base/Languages.h"
+#include "base/Version.h"
 #include "BatchHost.h"
 #include "BatchInterrupt.h"
+#include "BatchLanguages.h"
+#include "BatchLeftMessages.h"
 #include "BatchMemory.h"
 #include "files/DocumentFile.h"
 #include "po/PoSyntax.h"
@@ -14,6 +17,9 @@
 #include <optional>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryFile>
+#include <QTimer>
 
 namespace {
 
@@ -24,6 +30,14 @@ enum TExitStatus
     ExitIncomplete = 2
 };
 
+// Enough to ride out a service that restarts (the pauses between them add up to about 11 s), few
+// enough that a page that is down ends the run instead of holding it for ever.
+constexpr int DefaultAttemptLimit = 8;
+
+// The file name that stands for standard input as SOURCE and standard output as DEST, as
+// gettext's tools take it.
+const QString StandardStream = QStringLiteral("-");
+
 const char* const Description =
     "Translates every message of SOURCE.po (or of a template, SOURCE.pot) that needs a\n"
     "translation through the translation page and writes the result to DEST.po, as the\n"
@@ -31,7 +45,9 @@ const char* const Description =
     "its header names (any that ICU knows, as msgconv reads it), or else in its own encoding\n"
     "(UTF-8 with or without mark, UTF-16 with mark, or the system code page); DEST is\n"
     "written as UTF-8 without mark, with CR LF line breaks (into a device or a FIFO as it\n"
-    "stands, never replacing it).\n"
+    "stands, never replacing it). DEST may be given with -o instead; a SOURCE of \"-\" is\n"
+    "read from standard input, and \"-o -\" (or a DEST of \"-\") writes to standard output,\n"
+    "the progress and every message going to standard error as always.\n"
     "A SOURCE that is no PO text, or that msgfmt would refuse for its syntax\n"
     "(each error is printed as FILE:LINE: message, the first ten), is refused.\n"
     "\n"
@@ -41,9 +57,11 @@ const char* const Description =
     "\n"
     "LANG is a language code or display name of the language table, in any case\n"
     "(for example \"de\" or \"German\"); the page's code and gettext's are both\n"
-    "accepted where they differ (\"iw\" or \"he\" for Hebrew). Without --to, DEST is in\n"
-    "the language that the Language field of SOURCE's header names (\"de\", \"pt_BR\" as\n"
-    "\"pt\"); a template names none, so --to is required for it.\n"
+    "accepted where they differ (\"iw\" or \"he\" for Hebrew, \"no\" or \"nb\", \"zh-CN\" or\n"
+    "\"zh_CN\"), and a locale name is its language (\"pt_BR\" as \"pt\"); --list-languages\n"
+    "prints the table, and an unknown LANG is refused with the names close to it. Without\n"
+    "--to, DEST is in the language that the Language field of SOURCE's header names (\"de\",\n"
+    "\"pt_BR\" as \"pt\"); a template names none, so --to is required for it.\n"
     "The translation page is the host (and optional :port) of the QUILLBRIDGE_SERVICE\n"
     "environment variable, or the built-in default when it is not set: host[:port], with a\n"
     "host name, an IPv4 address or an IPv6 address in brackets, and a port from 1 to 65535.\n"
@@ -51,7 +69,11 @@ const char* const Description =
     "\n"
     "A failed request is tried again after a short pause that doubles up to 5 s, or after\n"
     "the pause a 429 or 503 answer asks for with Retry-After (in seconds or as a date; at\n"
-    "most 10 minutes). An answer that carries no translation (no marker, an empty or cut\n"
+    "most 10 minutes). After --attempts failed requests in a row (%1 by default) a message is\n"
+    "given up; without --attempts, a message given up because the page cannot be reached\n"
+    "(refused, no such host, no answer, HTTP 502 to 504) while no request has succeeded since\n"
+    "the failures began stops the run, as the page is down. --attempts 0 tries for ever.\n"
+    "An answer that carries no translation (no marker, an empty or cut\n"
     "body, not UTF-8, a NUL character, too many redirects) is a failed request too; one\n"
     "exchange may take 60 s and 8 MB at most.\n"
     "\n"
@@ -79,12 +101,15 @@ const char* const Description =
     "language's Plural-Forms, Language and the time of the run, and every plural entry\n"
     "has the language's number of forms.\n"
     "\n"
-    "Standard error shows the progress, the engine that translated, and each kind of\n"
-    "failure once, when it first happens (\"127.0.0.1:8737: connection refused; next attempt\n"
-    "in 5 s\"). At the end come the messages given up at the --attempts limit with their last\n"
-    "failure, every failed attempt counted by kind (\"Failed attempts: HTTP status 503 (2),\n"
-    "time-out (1)\") and the summary (\"575 translated, 3 left untranslated: placeholders\n"
-    "lost\"), which says how many came from the memory (\"595 translated: 212 from memory\n"
+    "Standard error shows the progress in messages (\"12 of 598 messages\", as the window\n"
+    "counts them), the engine that translated, and each kind of failure once, when it first\n"
+    "happens (\"127.0.0.1:8737: connection refused; next attempt in 5 s\"); -q leaves out the\n"
+    "progress and the engine. At the end come the messages left untranslated by a check or\n"
+    "given up, each as SOURCE:LINE: why (the first ten, the line of its msgstr), the count of\n"
+    "those given up at the --attempts limit with their last failure, every failed attempt\n"
+    "counted by kind (\"Failed attempts: HTTP status 503 (2), time-out (1)\") and the\n"
+    "summary (\"575 translated, 3 left untranslated: placeholders lost\"), which says how\n"
+    "many came from the memory (\"595 translated: 212 from memory\n"
     "(180 exact, 32 near), 383 by Apertium (en\xE2\x86\x92"
     "es)\").\n"
     "\n"
@@ -113,7 +138,78 @@ std::optional<int> LanguageOption(const QCommandLineParser& parser, const QStrin
 {
     if (!parser.isSet(option))
         return fallback;
-    return FindLanguage(parser.value(option));
+    return CommandLineLanguage(parser.value(option));
+}
+
+// The batch's host, that ends the event loop once the page has said which pairs it translates.
+class TPairsHost : public TBatchHost
+{
+public:
+    using TBatchHost::TBatchHost;
+    void ShowEnginePairs(const TEnginePairs&) override { QCoreApplication::quit(); }
+};
+
+// Standard input as SOURCE: read to its end into a file first, since a pipe tells no size and
+// cannot be read twice, and the catalogue is read as a file is (its charset, its syntax check).
+class TStandardInput
+{
+public:
+    // Empty unless name is "-".
+    explicit TStandardInput(const QString& name)
+    {
+        if (name != StandardStream)
+            return;
+        QFile input;
+        if (!input.open(stdin, QIODevice::ReadOnly) || !FCopy.open())
+            throw EQuillbridgeError(QStringLiteral("Cannot read standard input"));
+        while (!input.atEnd()) {
+            const QByteArray block = input.read(qint64(1) << 20);
+            if (block.isEmpty() && !input.atEnd())
+                throw EQuillbridgeError(QStringLiteral("Cannot read standard input"));
+            if (FCopy.write(block) != block.size())
+                throw EQuillbridgeError(
+                    QStringLiteral("Cannot keep standard input in \"%1\"").arg(FCopy.fileName()));
+        }
+        FCopy.close();
+    }
+
+    // The file that the program reads for name.
+    QString File(const QString& name) const
+    {
+        return name == StandardStream ? FCopy.fileName() : name;
+    }
+
+    // A message naming the copy names standard input, as gettext's tools say it.
+    QString Named(QString message) const
+    {
+        if (!FCopy.fileName().isEmpty())
+            message.replace(FCopy.fileName(), QStringLiteral("<stdin>"));
+        return message;
+    }
+
+private:
+    QTemporaryFile FCopy;
+};
+
+// The --list-languages table, the engines as the translation page lists them, or "unknown" for
+// a page that does not answer.
+int ListLanguages(int sourceLanguage)
+{
+    const QString serviceHost = TranslationServiceHost();
+    try {
+        CheckServiceHost(serviceHost);
+    } catch (const EQuillbridgeError& error) {
+        return UsageError(error.Message());
+    }
+    TRunOptions options;
+    options.SourceLanguage = sourceLanguage;
+    TPairsHost host(options, serviceHost);
+    TQuillbridgeSession session(host, serviceHost);
+    session.AskEnginePairs();
+    QCoreApplication::exec();
+    std::fputs(LanguagesTable(sourceLanguage, session.EnginePairs()).toLocal8Bit().constData(),
+               stdout);
+    return ExitTranslated;
 }
 
 } // namespace
@@ -124,8 +220,26 @@ int main(int argc, char* argv[])
     application.setApplicationName(QStringLiteral("quillbridge-batch"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description));
-    const QCommandLineOption helpOption = parser.addHelpOption();
+    parser.setApplicationDescription(QString::fromUtf8(Description).arg(DefaultAttemptLimit));
+    // Not addHelpOption: it adds a --help-all about Qt's own options, which this program has not.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Displays this help and exits."));
+    const QCommandLineOption versionOption({QStringLiteral("V"), QStringLiteral("version")},
+                                           QStringLiteral("Outputs the version and exits."));
+    const QCommandLineOption outputOption(
+        {QStringLiteral("o"), QStringLiteral("output-file")},
+        QStringLiteral("Writes the translated catalogue to FILE (\"-\": standard output) in "
+                       "place of DEST."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption quietOption(
+        {QStringLiteral("q"), QStringLiteral("quiet"), QStringLiteral("silent")},
+        QStringLiteral("Shows no progress, engine or notices: only failures and the summary."));
+    const QCommandLineOption listLanguagesOption(
+        QStringLiteral("list-languages"),
+        QStringLiteral("Prints each language's name, the page's code, gettext's code and the "
+                       "engine that the translation page has for it from --from's language "
+                       "(\"unknown\" when the page does not say), and exits."));
+    parser.addOptions({helpOption, versionOption, outputOption, quietOption, listLanguagesOption});
     const QString from = QStringLiteral("from");
     const QString to = QStringLiteral("to");
     const QString skipTranslated = QStringLiteral("skip-translated");
@@ -163,8 +277,11 @@ int main(int argc, char* argv[])
                         "e-mail addresses, paths, tags and named placeholders; "
                         "by default the intelligent translation keeps them unchanged.")},
         {attempts,
-         QStringLiteral("Give up a message after N failed requests in a row; it stays "
-                        "untranslated. Without it, a message is tried until it succeeds."),
+         QStringLiteral(
+             "Give up a message after N failed requests in a row; it stays "
+             "untranslated (default: %1, and a page that cannot be reached stops the run; "
+             "0: try for ever).")
+             .arg(DefaultAttemptLimit),
          QStringLiteral("N")},
         {jobs,
          QStringLiteral("Keep up to N requests (1 to %1) on the way to the translation page at "
@@ -176,7 +293,9 @@ int main(int argc, char* argv[])
     parser.addPositionalArgument(
         QStringLiteral("SOURCE.po"),
         QStringLiteral("The catalogue, or template (.pot), to translate."));
-    parser.addPositionalArgument(QStringLiteral("DEST.po"), QStringLiteral("The file to write."));
+    parser.addPositionalArgument(
+        QStringLiteral("DEST.po"),
+        QStringLiteral("The file to write (or -o FILE; \"-\": standard output)."));
 
     if (!parser.parse(application.arguments()))
         return UsageError(parser.errorText());
@@ -184,23 +303,31 @@ int main(int argc, char* argv[])
         std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
         return ExitTranslated;
     }
+    if (parser.isSet(versionOption)) {
+        std::fputs(QuillbridgeVersionText(application.applicationName()).toLocal8Bit().constData(),
+                   stdout);
+        return ExitTranslated;
+    }
 
     const std::optional<int> sourceLanguage = LanguageOption(parser, from, DefaultSourceLanguage);
     if (!sourceLanguage)
-        return UsageError(QStringLiteral("Unknown language \"%1\"").arg(parser.value(from)));
+        return UsageError(UnknownLanguageText(parser.value(from)));
     // Without --to, the language is the one SOURCE's header names, known once it is read.
     const std::optional<int> destinationLanguage =
         LanguageOption(parser, to, DefaultDestinationLanguage);
     if (!destinationLanguage)
-        return UsageError(QStringLiteral("Unknown language \"%1\"").arg(parser.value(to)));
+        return UsageError(UnknownLanguageText(parser.value(to)));
 
-    int attemptLimit = 0;
+    if (parser.isSet(listLanguagesOption))
+        return ListLanguages(*sourceLanguage);
+
+    int attemptLimit = DefaultAttemptLimit;
     if (parser.isSet(attempts)) {
         bool ok = false;
         attemptLimit = parser.value(attempts).toInt(&ok);
-        if (!ok || attemptLimit < 1)
+        if (!ok || attemptLimit < 0)
             return UsageError(
-                QStringLiteral("--attempts needs a whole number of at least 1, not \"%1\"")
+                QStringLiteral("--attempts needs a whole number of at least 0, not \"%1\"")
                     .arg(parser.value(attempts)));
     }
 
@@ -224,7 +351,14 @@ int main(int argc, char* argv[])
         return UsageError(error.Message());
     }
 
-    const QStringList files = parser.positionalArguments();
+    QStringList files = parser.positionalArguments();
+    if (parser.isSet(outputOption)) {
+        if (files.size() != 1)
+            return UsageError(
+                QStringLiteral("Expected SOURCE.po alone with -o, got %1 file name(s)")
+                    .arg(files.size()));
+        files.append(parser.value(outputOption));
+    }
     if (files.isEmpty() && memory.ExportFile) {
         // The memory's files are in the languages the command line names: a PO's or MO's
         // messages say none of their own.
@@ -254,8 +388,17 @@ int main(int argc, char* argv[])
     if (files.size() != 2)
         return UsageError(QStringLiteral("Expected SOURCE.po and DEST.po, got %1 file name(s)")
                               .arg(files.size()));
-    const QString& sourceFile = files[0];
-    const QString& destinationFile = files[1];
+    std::optional<TStandardInput> standardInput;
+    try {
+        standardInput.emplace(files[0]);
+    } catch (const EQuillbridgeError& error) {
+        Complain(error.Message());
+        return ExitError;
+    }
+    const QString sourceFile = standardInput->File(files[0]);
+    // Written as into any device: the catalogue alone goes to standard output.
+    const QString destinationFile =
+        files[1] == StandardStream ? QStringLiteral("/dev/stdout") : files[1];
 
     const QString serviceHost = TranslationServiceHost();
     try {
@@ -273,7 +416,15 @@ int main(int argc, char* argv[])
                         !parser.isSet(noKeepCode)};
     options.Memory = memory.Memory;
     TBatchHost host(options, serviceHost);
+    host.SetQuiet(parser.isSet(quietOption));
     TQuillbridgeSession session(host, serviceHost);
+    if (!parser.isSet(attempts))
+        host.SetOnPageDown([&session] {
+            Complain(QStringLiteral("The translation page is down: the run stops"));
+            // From the event loop: the run is in its failure's call now.
+            QTimer::singleShot(0, QCoreApplication::instance(),
+                               [&session] { session.Interrupt(); });
+        });
     try {
         session.FileOpen1Accept(sourceFile);
         if (!parser.isSet(to)) {
@@ -295,10 +446,11 @@ int main(int argc, char* argv[])
     } catch (const ECatalogueSyntaxError& error) {
         // As msgfmt prints them, each on its own line.
         for (const QString& line : error.Errors())
-            std::fprintf(stderr, "quillbridge-batch: %s\n", line.toLocal8Bit().constData());
+            std::fprintf(stderr, "quillbridge-batch: %s\n",
+                         standardInput->Named(line).toLocal8Bit().constData());
         return ExitError;
     } catch (const EQuillbridgeError& error) {
-        Complain(error.Message());
+        Complain(standardInput->Named(error.Message()));
         return ExitError;
     }
 
@@ -332,6 +484,10 @@ int main(int argc, char* argv[])
     }
 
     const TRunOutcome& outcome = run.Outcome();
+    // Named where they stand in SOURCE, as msgfmt names a problem, so that an editor can go to it.
+    for (const QString& line : LeftMessageLines(
+             run.WorkList(), files[0] == StandardStream ? QStringLiteral("<stdin>") : sourceFile))
+        Complain(line);
     if (outcome.GivenUpCount() > 0)
         Complain(QStringLiteral("%1 of %2 messages were given up after %3 failed attempts each; "
                                 "last failure: %4")

@@ -45,6 +45,24 @@ void TBatchTest::destinationLanguage_data()
     QTest::newRow("a template") << QStringList{u"--to"_s, u"ru"_s} << u"greetings.pot"_s
                                 << QByteArray() << QByteArray("en|ru")
                                 << QByteArray("\"Language: ru\\n\"");
+    // Any of a language's names, in any case, as gettext's tools and the page spell them.
+    const struct
+    {
+        const char* given;
+        const char* pair;
+        const char* field;
+    } names[] = {
+        {"pt_BR", "en|pt", "pt"}, {"zh_CN", "en|zh-CN", "zh_CN"}, {"ZH-cn", "en|zh-CN", "zh_CN"},
+        {"he", "en|iw", "he"},    {"iw", "en|iw", "he"},          {"nb", "en|no", "nb"},
+        {"nb_NO", "en|no", "nb"}, {"hebrew", "en|iw", "he"},      {"de_DE.UTF-8", "en|de", "de"}};
+    for (const auto& name : names)
+        QTest::addRow("--to %s", name.given)
+            << QStringList{u"--to"_s, QString::fromLatin1(name.given)} << QString()
+            << CatalogueIn("fr") << QByteArray(name.pair)
+            << "\"Language: " + QByteArray(name.field) + "\\n\"";
+    QTest::newRow("--from by gettext's code")
+        << QStringList{u"--from"_s, u"nb"_s, u"--to"_s, u"German"_s} << QString()
+        << CatalogueIn("fr") << QByteArray("no|de") << QByteArray("\"Language: de\\n\"");
 }
 
 void TBatchTest::destinationLanguage()

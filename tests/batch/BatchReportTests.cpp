@@ -100,7 +100,7 @@ void TBatchTest::eachFailureKindPrintedOnce()
     QCOMPARE(errors.count(prefix + u"empty answer; next attempt in "_s), 1);
     QCOMPARE(errors.count(u"next attempt"_s), 2);
     QStringList lines = errors.split(u'\n', Qt::SkipEmptyParts);
-    lines.removeIf([](const QString& line) { return line.contains(u" entries ("_s); });
+    lines.removeIf([](const QString& line) { return line.contains(u" messages ("_s); });
     QVERIFY2(lines.size() >= 2, qPrintable(errors));
     QCOMPARE(lines[lines.size() - 2],
              u"quillbridge-batch: Failed attempts: HTTP status 503 (2), empty answer (1)."_s);
@@ -203,12 +203,12 @@ void TBatchTest::engineNamedOnceAtTheStart()
     QCOMPARE(batch.Process.exitCode(), 0);
     const QString errors = QString::fromUtf8(batch.Process.readAllStandardError());
     QStringList lines = errors.split(u'\n', Qt::SkipEmptyParts);
-    lines.removeIf([](const QString& line) { return line.contains(u" entries ("_s); });
+    lines.removeIf([](const QString& line) { return line.contains(u" messages ("_s); });
     QVERIFY2(!lines.isEmpty() && lines.first() == u"Translated by Apertium (en→es)"_s,
              qPrintable(errors));
     QCOMPARE(errors.count(u"Translated by"_s), 1);
-    // The first message is the tenth entry (after the header with the destination's fields): its
-    // progress line comes after the engine's.
-    QVERIFY2(errors.indexOf(u"Translated by"_s) < errors.indexOf(u"10/17 entries"_s),
+    // The progress counts messages, as the window does: the first one done comes after the
+    // engine's line.
+    QVERIFY2(errors.indexOf(u"Translated by"_s) < errors.indexOf(u"1 of 2 messages"_s),
              qPrintable(errors));
 }

@@ -173,6 +173,22 @@ private slots:
     void exitStatusFollowsTheChecks();
     void engineNamedOnceAtTheStart();
 
+    // The options that gettext's tools share: version, help, standard streams, -o, -q, the
+    // languages' table and the default attempts (BatchCommandLineTests.cpp).
+    void versionsAgree_data();
+    void versionsAgree();
+    void everyOptionOfTheHelpWorks();
+    void windowCommandLine_data();
+    void windowCommandLine();
+    void standardStreams_data();
+    void standardStreams();
+    void standardInputErrorsNamed();
+    void listsTheLanguages_data();
+    void listsTheLanguages();
+    void defaultAttemptsEndTheRun();
+    void messageOfItsOwnGivenUpAlone();
+    void leftMessagesNamedByLine();
+
     // Interrupting signals (BatchInterruptTests.cpp).
     void interruptWritesTheTranslatedPart_data();
     void interruptWritesTheTranslatedPart();

@@ -166,6 +166,9 @@ void TBatchTest::errorsLeaveDestinationAlone_data()
     QTest::newRow("missing source file") << QStringList{missing, destination} << missing;
     QTest::newRow("unknown destination language")
         << QStringList{u"--to"_s, u"Klingon"_s, source, destination} << u"Klingon"_s;
+    QTest::newRow("unknown language with close names")
+        << QStringList{u"--to"_s, u"Portugese"_s, source, destination}
+        << u"Unknown language \"Portugese\" (did you mean Portuguese?)"_s;
     QTest::newRow("unknown source language")
         << QStringList{u"--from"_s, u"xx"_s, source, destination} << u"\"xx\""_s;
     QTest::newRow("no request at once")
@@ -174,9 +177,11 @@ void TBatchTest::errorsLeaveDestinationAlone_data()
         << QStringList{u"--jobs"_s, u"17"_s, source, destination} << u"\"17\""_s;
     QTest::newRow("attempts not a number")
         << QStringList{u"--attempts"_s, u"many"_s, source, destination} << u"many"_s;
-    QTest::newRow("no attempt at all")
-        << QStringList{u"--attempts"_s, u"0"_s, source, destination} << u"--attempts"_s;
+    QTest::newRow("attempts below 0")
+        << QStringList{u"--attempts"_s, u"-1"_s, source, destination} << u"--attempts"_s;
     QTest::newRow("destination missing") << QStringList{source} << u"DEST.po"_s;
+    QTest::newRow("-o beside DEST")
+        << QStringList{u"-o"_s, destination, source, destination} << u"SOURCE.po alone with -o"_s;
     QTest::newRow("destination folder missing")
         << QStringList{u"--to"_s, u"af"_s, source, FDirectory.filePath(u"no folder/out.po"_s)}
         << u"Cannot create"_s;
