@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's global allocation functions: the standard ones, except that a large block is
 // advised onto huge pages before anything touches it. The blocks that matter are the editors'
 // text and style buffers, which Scintilla allocates for a whole catalogue at once and fills with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/Version.h"
 #include "window/TApplication.h"
 #include "window/TErrorDisplay.h"

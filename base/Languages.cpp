@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/Languages.h"
 
 // One row per language. The page's codes are the ones its langpair takes; gettext's are the

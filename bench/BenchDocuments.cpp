@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchSupport.h"
 #include "files/DocumentFile.h"
 #include "po/DestinationAssembly.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Google Benchmark figures on generated catalogues:
 //
 //   qb-bench [benchmark flags] [--catalogue=FILE]... [--scratch=DIR] [--page=HOST:PORT]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a large, realistic gettext catalogue of about LINES lines:
 //
 //   qb-gen-catalogue LINES OUT.po

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translation memory's own figures, for bench/memory: indexing a folder of installed
 // catalogues into a database, and the lookups of every message of a catalogue.
 //

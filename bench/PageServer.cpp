@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An instant translation page on loopback, for throughput figures:
 //
 //   qb-page-server PORTFILE [IDLE_SECONDS [DELAY_MS]]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the figures of one bench/run into its table and its target lines:
 //
 //   qb-bench-report BENCH.json EXCHANGE.json[,EXCHANGE.json...] PROCESS.tsv

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole run of the window, offscreen, for process timings and peak memory:
 //
 //   qb-window-probe [--open FILE [--translate [--skip-translated]]]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary Set-Cookie headers from arbitrary addresses, the Cookie header for each address,
 // and the cookie-date parser.
 #include "FuzzSupport.h"

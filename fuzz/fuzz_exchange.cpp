@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary answers of the translation page: the translation cut out of the page, its escapes
 // and entities resolved and its bytes read as UTF-8, as the exchange does with every answer.
 #include "FuzzSupport.h"

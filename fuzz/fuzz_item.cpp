@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translatable item on arbitrary text: its protection against a plain reading of the rules
 // (restart from the first character after every token), and the restoration of an answer that
 // echoes the text sent.

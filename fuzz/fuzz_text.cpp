@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a document: the UTF-8 test, the header's charset, decoding in each encoding,
 // and the two ways of splitting a text into lines.
 #include "files/HeaderCharset.h"

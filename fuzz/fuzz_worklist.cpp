@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary text as a source catalogue: the work list, the page's answer for every item, what
 // the run keeps of it, and the destination's assembly.
 //

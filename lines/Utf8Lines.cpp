@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lines/Utf8Lines.h"
 
 #include "base/HugePages.h"

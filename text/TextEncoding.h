@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The four file encodings, in this order. A WithBOM flag (a plain bool) travels with it: on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One GET of THttpClient and its redirects: the curl handles it owns and the steps of its hops.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillbridge-batch: translates a PO catalogue into a second one without the window, with the
 // same run, options and service as the Translate command.
 

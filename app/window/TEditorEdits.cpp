@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/TEditorEdits.h"
 
 #include <Qsci/qsciscintilla.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window from the keyboard alone: keys that bring the focus to each control (the editors
 // keep Tab for a tab character, so focus cannot leave them by Tab), the words the shortcuts list
 // gives the commands of keys alone, Help > Keyboard shortcuts; and which destination languages

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The review of a draft: the Go menu's moves from entry to entry, Accept translation and Revert,
 // and the statistics of the destination in the status bar.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signals to the batch command: the first writes what was translated, the second ends it.
 
 #include "BatchTest.h"

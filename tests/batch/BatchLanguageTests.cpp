@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The destination language: --to, or else the language that SOURCE's header names; a template
 // names none and is translated into the language --to gives.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translation memory from the command line: --memory, --memory-only, --learn,
 // --export-memory and the problems of a memory file.
 

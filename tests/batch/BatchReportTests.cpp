@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the batch command prints of failures, of the checks and of the engine, and its exit
 // status.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks a translation passes before it is used: damaged translations as machine
 // translators give them, each with its repair or its rejection, judged as msgfmt -c judges.
 

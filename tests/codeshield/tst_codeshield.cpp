@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/PlaceholderLines.h"
 #include "common/RunOptions.h"
 #include "lines/LineList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language that a catalogue's header names, which the front ends take as the destination
 // language when none was chosen, and a template opened as a catalogue is.
 

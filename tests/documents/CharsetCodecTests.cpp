@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte charsets a header can name: which bytes they keep and what they write for what they
 // cannot hold.
 

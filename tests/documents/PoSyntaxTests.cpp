@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue's syntax check held against msgfmt: the same errors on the broken fixtures, and a
 // quick reading that never calls a text sound that libgettextpo refuses.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves that fail (a missing or read-only folder, a full disk, a reader that leaves) and saves
 // into devices and FIFOs, which are written into rather than replaced.
 

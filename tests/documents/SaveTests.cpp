@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save commands of the document session over regular files: the bytes written, the names
 // asked for or proposed, and when the dialog is shown.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/LineLists.h"
 #include "DocumentsTest.h"
 #include "lines/Utf8Lines.h"

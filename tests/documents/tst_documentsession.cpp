@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open command of the document session: what it reads, what it refuses, and the state it
 // keeps when it fails.
 

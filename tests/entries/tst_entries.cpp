@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rules over a catalogue's entries that the window asks and pairs by: how many translations a
 // run would replace, and which lines of two versions of a catalogue stand for each other.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers that carry no translation, the server's Retry-After, and the bounds of one exchange:
 // its deadline and the answer's size limit.
 

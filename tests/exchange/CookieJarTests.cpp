@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cookie jar on its own, with a clock the test sets: matching, expiry and refusal.
 
 #include "ExchangeTest.h"

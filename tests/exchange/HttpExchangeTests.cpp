@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchanges against real loopback servers: the request, the answer's framing, failing
 // statuses, redirects, cookies and connections.
 

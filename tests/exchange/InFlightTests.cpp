@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several GETs on the wire at once from one client: each ends on its own, on connections of its
 // own, with its own failure and time-outs; their ends come from the event loop, where a done
 // function may start and cancel GETs.

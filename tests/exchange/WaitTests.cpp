@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The waits of an exchange against real loopback servers: time-outs, refused and untrusted
 // connections, and the event loop that goes on while an exchange waits.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExchangeFixtures.h"
 #include "ExchangeTest.h"
 #include "translation/ExchangeError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon the package installs is drawn apart from the window's own (an SVG rendered at build
 // time): this keeps the two the same picture.
 #include "window/TIcons.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the folders of the program form a strict order of layers: a file includes only
 # from its own folder and the folders below it, the core never includes a front end, and the
 # service builds on the base alone; and that every .cpp and .h in the folders that the build reads

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Included at the end of the top CMakeLists.txt, once every target is defined: writes
 # <build>/ListedSources.cmake for the layers test, with the folders that the build reads
 # (LISTED_FOLDERS) and every source that a target of theirs names (LISTED_SOURCES), as absolute

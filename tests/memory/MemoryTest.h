@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The translation memory's tests: the store and its sources (tst_memory.cpp), its lookups

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The destination's lines around the translations: the fuzzy flag an entry takes, the header's
 // Language field, and the map that pairs source and destination lines.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plural entries through the work list: one item for each msgstr[N], each form checked against
 // the text it was translated from, and an entry written with every form filled or none.
 

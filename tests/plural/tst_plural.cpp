@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plural rule of a catalogue: the C expression of its Plural-Forms field as gettext
 // evaluates it, and the field read from the header.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The destination catalogue assembled from the source and the translations.
 
 #include "common/LineLists.h"

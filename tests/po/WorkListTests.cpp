@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The work list made from source lines: what is sent, what passes through.
 
 #include "common/LineLists.h"

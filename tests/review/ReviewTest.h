@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The review's tests: the entries of a catalogue, the edits that accept or revert them, the

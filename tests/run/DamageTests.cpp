@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real catalogue translated through a page that damages its answers as machine translators
 // do: what reaches the destination is what msgfmt -c accepts, and the rest is counted.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pass times kept for the estimate, and the estimate's text.
 
 #include "common/RefusingAddress.h"

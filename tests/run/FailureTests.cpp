@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the host is told while the service fails, and the pause that a server asks for with
 // Retry-After.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stop, a close, an edit or another file while a request is under way, and a stop from outside.
 
 #include "common/LineLists.h"

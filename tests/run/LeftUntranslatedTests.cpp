@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real catalogue whose run leaves messages untranslated: the page is down, refuses some of
 // them, answers some with a NUL, or the run is stopped halfway. What is not translated stays as
 // the source has it, and msgfmt -c accepts the destination as it accepts the source.

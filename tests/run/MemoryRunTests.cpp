@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarkDescription.h"
 #include "memory/MemoryStore.h"
 #include "RunTest.h"

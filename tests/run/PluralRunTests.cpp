@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/RunOptions.h"
 #include "po/LinePairing.h"
 #include "RunTest.h"

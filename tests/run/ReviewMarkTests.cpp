@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The marks a run leaves for the review of its destination, and the marks of fuzzy entries.
 
 #include "MarkDescription.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of a run: where the pair stands afterwards and what the window reports.
 
 #include "AlignmentTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The test class of the paired editors' alignment and the window's reports, its slots spread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scroll link between the two editors.
 
 #include "EditorsTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search of each editor and its search box.
 
 #include "EditorsTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lines/Utf8Lines.h"
 #include "po/CatalogueEntries.h"
 #include "window/TPoEditor.h"

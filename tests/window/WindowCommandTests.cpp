@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menus, the actions behind them and the rules that enable them.
 
 #include "window/TPoEditor.h"

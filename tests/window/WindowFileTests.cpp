@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening, translating and saving through the window, and what it shows when a file fails.
 
 #include "common/LineLists.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window while a run is under way: Stop, other commands, opening and closing.
 
 #include "common/LineLists.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window with a QUILLBRIDGE_SERVICE that makes no address.
 
 #include "common/LineLists.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window title, the panel captions and the menus' access keys.
 
 #include "AlignmentTest.h"

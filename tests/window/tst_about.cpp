@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/FreshMemory.h"
 #include "window/TfrmAbout.h"
 #include "WindowTestSupport.h"

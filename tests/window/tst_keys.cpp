@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window from the keyboard alone: a key to every control, a key or mnemonic for every
 // command, Help > Keyboard shortcuts; and the engines the page names, on the destination list
 // and in the question F9 asks before a pseudo-localised run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The review's marks in the editors' margins and what hovering over them says, the indicators
 // over the text, and the check of a saved destination.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translation memory as the window offers it: Configuration > Fill from memory only, the
 // Translation memory dialog, and what a saved destination teaches the next run.
 

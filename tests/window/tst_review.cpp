@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The review of a draft in the window: the Go menu's moves from entry to entry in either
 // editor, Accept translation and Revert with their undo, the statistics in the status bar, and
 // the run's summary that lasts until the next run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the status bar says of a run: the last failure while the service fails, and what became
 // of the messages once the run is over, with no box to close.
 

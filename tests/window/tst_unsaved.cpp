@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/FreshMemory.h"
 #include "common/LineLists.h"
 #include "common/ScriptedHttpServer.h"

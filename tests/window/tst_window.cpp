@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/TApplication.h"
 #include "window/TErrorDisplay.h"
 #include "WindowTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View > Wrap long lines: both editors wrap, and paired lines still start on the same row.
 
 #include "common/FreshMemory.h"
