@@ -104,7 +104,7 @@ int main(int argc, char* argv[])
 
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillbridge-service"));
-    QCoreApplication::setApplicationVersion(QuillbridgeVersion());
+    QCoreApplication::setApplicationVersion(QuillbridgePackageVersion());
 
     const TOptionsResult parsed = ParseServiceOptions(QCoreApplication::arguments());
     if (parsed.Exit) {

@@ -10,7 +10,7 @@ void SetUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Quillbridge"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillbridge"));
-    QApplication::setApplicationVersion(QuillbridgeVersion());
+    QApplication::setApplicationVersion(QuillbridgePackageVersion());
     QApplication::setDesktopFileName(QStringLiteral("org.example.quillbridge"));
     QApplication::setWindowIcon(ApplicationIcon());
 }

@@ -6,6 +6,7 @@
 #include "BatchTest.h"
 #include "common/RefusingAddress.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -67,7 +68,7 @@ void TBatchTest::versionsAgree_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("firstLine");
 
-    const QString version = QuillbridgeVersion();
+    const QString version = QuillbridgePackageVersion();
     QTest::newRow("batch") << Program << u"quillbridge-batch (Quillbridge) "_s + version;
     QTest::newRow("window") << Window << u"quillbridge (Quillbridge) "_s + version;
     QTest::newRow("service") << Service << u"quillbridge-service (Quillbridge) "_s + version;
@@ -86,6 +87,11 @@ void TBatchTest::versionsAgree()
     QCOMPARE(finished.ExitCode, 0);
     QCOMPARE(QString::fromUtf8(finished.Output).section(u'\n', 0, 0), firstLine);
     QCOMPARE(finished.Errors, QByteArray());
+    // The Debian package is numbered by its changelog's first entry: the same number.
+    QFile changelog(QStringLiteral(QB_TEST_DATA_DIR "/../../debian/changelog"));
+    QVERIFY(changelog.open(QIODevice::ReadOnly));
+    QVERIFY(changelog.readLine().startsWith("quillbridge (" + QuillbridgePackageVersion().toUtf8() +
+                                            ")"));
 }
 
 // Each option that --help lists is one the program takes: given before --version (with a value
