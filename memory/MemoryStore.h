@@ -2,6 +2,7 @@
 #pragma once
 
 #include "memory/MemoryEntry.h"
+#include "memory/TranslationMemory.h"
 
 #include <functional>
 #include <memory>
@@ -10,13 +11,11 @@
 #include <QStringList>
 #include <vector>
 
-class TMemoryLookup;
-
 // The translation memory: an embedded SQLite database of translated messages with where each came
 // from, and an index of their msgids for near matches. Every write is one transaction, so that a
 // crash or a second process (another window, a batch) never leaves it half-written; a second
 // process waits for the first one's write to end.
-class TMemoryStore
+class TMemoryStore final : public TTranslationMemory
 {
 public:
     // Opens the database at path, making it (and its folder) when missing. One that is corrupt
@@ -25,7 +24,7 @@ public:
     // file locked past the busy timeout) is said in Notices(), holds nothing and reports each
     // write as a problem; a read-only one is read but learns nothing.
     explicit TMemoryStore(const QString& path);
-    ~TMemoryStore();
+    ~TMemoryStore() override;
     TMemoryStore(const TMemoryStore&) = delete;
     TMemoryStore& operator=(const TMemoryStore&) = delete;
 
@@ -38,7 +37,8 @@ public:
     const QString& Path() const;
     // What opening found: "…/memory.sqlite was damaged; it was set aside as …/memory.sqlite.corrupt
     // and a new memory was made".
-    const QStringList& Notices() const;
+    const QStringList& Notices() const override;
+    QString Name() const override { return Path(); }
 
     // Indexes this machine's installed catalogues of language (as gettext writes it) under root:
     // root/LL_CC/LC_MESSAGES/*.mo and root/LL/LC_MESSAGES/*.mo ("pt_BR": pt_BR, then pt). A
@@ -49,54 +49,34 @@ public:
     // memory as a TMemoryOrigin::File source; read again when its size or time has changed. The
     // languages are those of a PO's or MO's messages (a TMX names its own).
     TMemoryImport ImportFile(const QString& path, const QString& sourceLanguage,
-                             const QString& targetLanguage);
+                             const QString& targetLanguage) override;
     // The user's files the memory holds, as given to ImportFile, and dropping one.
-    QStringList Files() const;
-    void RemoveFile(const QString& path);
+    QStringList Files() const override;
+    void RemoveFile(const QString& path) override;
     // Learns the translated entries of a PO text that are not fuzzy (the header left out), as
     // saved by a translator to file: they replace what was learned from that file before.
     // keep, when given, chooses the entries learned.
     TMemoryImport LearnSaved(const QString& file, const QByteArray& poText,
                              const QString& sourceLanguage, const QString& targetLanguage,
-                             const std::function<bool(const TMemoryEntry&)>& keep = {});
+                             const std::function<bool(const TMemoryEntry&)>& keep = {}) override;
     // Learns entries directly (tests, the batch's --learn). This, RemoveFile and Clear add a
     // sentence to Notices() when the write fails.
     void LearnSavedEntries(const QString& file, const std::vector<TMemoryEntry>& entries,
-                           const QString& sourceLanguage, const QString& targetLanguage);
+                           const QString& sourceLanguage, const QString& targetLanguage) override;
     // Empties the memory: every source and record.
-    void Clear();
+    void Clear() override;
     // Writes the whole memory as TMX 1.4 (one <tu> per message and translation, a <tuv> per
     // language, plural forms as OmegaT and Weblate read them); returns the number of <tu>.
-    int ExportTmx(const QString& file) const;
+    int ExportTmx(const QString& file) const override;
     // Records of the memory, for the dialog's figures.
-    int RecordCount() const;
+    int RecordCount() const override;
 
     // A view of the records selection takes, ready for many fast lookups (one run). It is kept
     // beside the database (path + ".lookup-…") for the next run with the same selection, while
     // the memory is unchanged.
-    std::unique_ptr<TMemoryLookup> Lookup(const TMemorySelection& selection) const;
+    std::unique_ptr<TMemoryLookup> Lookup(const TMemorySelection& selection) const override;
 
 private:
     struct TData;
     std::unique_ptr<TData> FData;
-};
-
-// The memory's records of one language pair and selection, for the lookups of one run.
-class TMemoryLookup
-{
-public:
-    virtual ~TMemoryLookup() = default;
-    // The translation of the same msgid (and msgid_plural) with forms forms: one with the same
-    // msgctxt first; one without context serves when none has it. Where the sources give several
-    // translations, a translator's saved one comes first, then the most frequent; Disagreeing
-    // says there were others.
-    virtual std::optional<TMemoryMatch> Exact(const std::optional<QString>& context,
-                                              const QString& msgid, const QString& msgidPlural,
-                                              int forms) const = 0;
-    // The most similar other message at or above threshold percent (below 100), with forms
-    // forms and plural forms where the message has them (msgid_plural given), or nullopt.
-    virtual std::optional<TMemoryMatch> Near(const QString& msgid, const QString& msgidPlural,
-                                             int forms, int threshold) const = 0;
-    // The records in the view.
-    virtual int Count() const = 0;
 };

@@ -89,12 +89,17 @@ std::vector<TFound> FindMatches(const std::vector<TItemEntry>& entries, const TM
 }
 } // namespace
 
-TMemoryFill FillFromMemory(TWorkList& workList, const TMemoryLookup& memory, int nearThreshold)
+TMemoryFill FillFromMemory(TWorkList& workList, TMemoryLookup& memory, int nearThreshold)
 {
     TMemoryFill fill;
     if (memory.Count() == 0)
         return fill;
     const std::vector<TItemEntry> entries = ItemEntries(workList);
+    QStringList msgids;
+    msgids.reserve(qsizetype(entries.size()));
+    for (const TItemEntry& entry : entries)
+        msgids.append(Unescaped(entry.Msgid));
+    memory.Prepare(msgids);
     const std::vector<TFound> found = FindMatches(entries, memory, nearThreshold);
     std::vector<QString> texts;
     for (std::size_t at = 0; at < entries.size(); ++at) {

@@ -25,7 +25,7 @@ struct TMemoryFill
 // the entry's "#|" lines. A plural entry is filled whole, form by form, or not at all; every
 // translation passes the checks an engine's answer passes (CheckRecalledTranslation) against
 // the message it fills, or the entry is left to the engine. Each item filled records its origin.
-TMemoryFill FillFromMemory(TWorkList& workList, const TMemoryLookup& memory, int nearThreshold);
+TMemoryFill FillFromMemory(TWorkList& workList, TMemoryLookup& memory, int nearThreshold);
 
 // The "#|" lines of a message, as msgmerge --previous writes them: msgctxt, msgid and
 // msgid_plural, a text with line breaks split after each of them.

@@ -28,6 +28,10 @@ struct TMemoryOptions
     bool LearnOnSave = true;
     // The database; empty for TMemoryStore::DefaultPath().
     QString Database;
+    // The team's shared memory, a PostgreSQL URL ("postgresql://USER@HOST:PORT/DB"); empty for
+    // none. With one, saves and imports go there, the installed catalogues stay in Database,
+    // and a run looks in both (memory/CombinedLookup.h).
+    QString TeamDatabase;
 };
 
 // A run's options as the user set them. The switches are read when the work list is built, the
