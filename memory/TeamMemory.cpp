@@ -51,7 +51,8 @@ QStringList TTeamMemory::Files() const
 void TTeamMemory::RemoveFile(const QString&) {}
 
 TMemoryImport TTeamMemory::LearnSaved(const QString&, const QByteArray&, const QString&,
-                                      const QString&, const std::function<bool(const TMemoryEntry&)>&)
+                                      const QString&,
+                                      const std::function<bool(const TMemoryEntry&)>&)
 {
     return {0, 0, FData->Notices};
 }

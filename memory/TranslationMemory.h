@@ -60,10 +60,15 @@ class TMemoryLookup
 {
 public:
     virtual ~TMemoryLookup() = default;
-    // The msgids the run is about to look up, before the first lookup: a store on a server
-    // fetches the records that can match them (the same messages and their near candidates) in
-    // one go, rather than asking once per message. Does nothing for a store at hand.
-    virtual void Prepare(const QStringList& msgids) { Q_UNUSED(msgids); }
+    // The msgids the run is about to look up and its near-match threshold (100 for exact
+    // matches only), before the first lookup: a store on a server fetches the records that can
+    // match them (the same messages and their near candidates) in one go, rather than asking
+    // once per message. Does nothing for a store at hand.
+    virtual void Prepare(const QStringList& msgids, int nearThreshold)
+    {
+        Q_UNUSED(msgids);
+        Q_UNUSED(nearThreshold);
+    }
     // The translation of the same msgid (and msgid_plural) with forms forms: one with the same
     // msgctxt first; one without context serves when none has it. Where the sources give several
     // translations, a translator's saved one comes first, then the most frequent; Disagreeing

@@ -99,7 +99,7 @@ TMemoryFill FillFromMemory(TWorkList& workList, TMemoryLookup& memory, int nearT
     msgids.reserve(qsizetype(entries.size()));
     for (const TItemEntry& entry : entries)
         msgids.append(Unescaped(entry.Msgid));
-    memory.Prepare(msgids);
+    memory.Prepare(msgids, nearThreshold);
     const std::vector<TFound> found = FindMatches(entries, memory, nearThreshold);
     std::vector<QString> texts;
     for (std::size_t at = 0; at < entries.size(); ++at) {
