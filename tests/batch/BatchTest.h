@@ -210,6 +210,13 @@ private slots:
     void nearMatchThreshold_data();
     void nearMatchThreshold();
 
+    // The team's memory and --memory-database (BatchMemoryTests.cpp).
+    void unreachableTeamMemoryGoesOn_data();
+    void unreachableTeamMemoryGoesOn();
+    void memoryDatabasePasswordRefused_data();
+    void memoryDatabasePasswordRefused();
+    void memoryDatabaseFileInPlaceOfTheDefault();
+
 private:
     QTemporaryDir FDirectory;
     std::optional<TFreshMemory> FMemory;
