@@ -9,6 +9,7 @@
 #include "memory/TmxReader.h"
 #include "memory/TmxWriter.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -290,8 +291,9 @@ TMemoryImport TMemoryStore::IndexSystemCatalogues(const QString& root, const QSt
         FData->RequireWritable();
         FData->Write(System, QString(), writes, known.keys());
     } catch (const EMemoryDatabaseError& error) {
-        result.Problems.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                   .arg(FData->Path, error.Message()));
+        result.Problems.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
     return result;
 }
@@ -309,7 +311,9 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString& sourc
     if (named.isDir()) {
         const QDir folder(path);
         if (!named.isReadable() || !named.isExecutable()) {
-            result.Problems.append(QStringLiteral("%1: the folder cannot be read").arg(path));
+            result.Problems.append(
+                QCoreApplication::translate("TMemoryStore", "%1: the folder cannot be read")
+                    .arg(path));
             return result;
         }
         for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name))
@@ -318,7 +322,8 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString& sourc
     } else if (named.exists()) {
         files.append(named);
     } else {
-        result.Problems.append(QStringLiteral("%1: no such file or folder").arg(path));
+        result.Problems.append(
+            QCoreApplication::translate("TMemoryStore", "%1: no such file or folder").arg(path));
         return result;
     }
     try {
@@ -335,7 +340,8 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString& sourc
                 if (target.isEmpty() && !read.Records.empty() &&
                     read.Records.front().TargetLanguage.isEmpty())
                     throw EQuillbridgeError(
-                        QStringLiteral("%1: the language of its translations is not known")
+                        QCoreApplication::translate(
+                            "TMemoryStore", "%1: the language of its translations is not known")
                             .arg(file.Path));
                 ++result.Files;
                 result.Records += int(read.Records.size());
@@ -353,8 +359,9 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString& sourc
             writes.push_back({{path, -1, -1}, targetLanguage, source, targetLanguage, {}});
         FData->Write(File, path, writes, known.keys());
     } catch (const EMemoryDatabaseError& error) {
-        result.Problems.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                   .arg(FData->Path, error.Message()));
+        result.Problems.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
     return result;
 }
@@ -394,8 +401,9 @@ void TMemoryStore::RemoveFile(const QString& path)
         NewGeneration(*FData->Database);
         transaction.Commit();
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                  .arg(FData->Path, error.Message()));
+        FData->Notices.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
 }
 
@@ -443,8 +451,9 @@ void TMemoryStore::LearnSavedEntries(const QString& file, const std::vector<TMem
         }
         FData->Write(Saved, file, {write}, {});
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                  .arg(FData->Path, error.Message()));
+        FData->Notices.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
 }
 
@@ -464,8 +473,9 @@ void TMemoryStore::Clear()
              folder.entryList({database.fileName() + QStringLiteral(".lookup-*")}, QDir::Files))
             folder.remove(kept);
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                  .arg(FData->Path, error.Message()));
+        FData->Notices.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
 }
 
@@ -543,7 +553,8 @@ std::unique_ptr<TMemoryLookup> TMemoryStore::Lookup(const TMemorySelection& sele
         } reading(*FData->Database);
         TMemoryStatement state(FData->Database->Handle(), "SELECT generation, identity FROM state");
         if (!state.Step())
-            throw EMemoryDatabaseError(QStringLiteral("the memory's state is missing"));
+            throw EMemoryDatabaseError(
+                QCoreApplication::translate("TMemoryStore", "the memory's state is missing"));
         stamp = state.Bytes(1) + ':' + QByteArray::number(state.Integer(0)) + ':' + digest + ':' +
                 qVersion();
         cache = FData->Path + QStringLiteral(".lookup-") + QString::fromLatin1(digest.first(16));

@@ -210,6 +210,10 @@ private slots:
     void nearMatchThreshold_data();
     void nearMatchThreshold();
 
+    // The interface in the user's language (BatchInterfaceTests.cpp).
+    void interfaceFollowsTheLocale_data();
+    void interfaceFollowsTheLocale();
+
 private:
     QTemporaryDir FDirectory;
     std::optional<TFreshMemory> FMemory;
