@@ -1,20 +1,64 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The translation memory's own figures, for bench/memory: indexing a folder of installed
-// catalogues into a database, and the lookups of every message of a catalogue.
+// catalogues into a database, importing files into a memory, and the lookups of every message
+// of a catalogue. MEMORY is an SQLite file or a team memory's postgresql:// URL.
 //
 //   qb-memory-probe index DATABASE ROOT LANGUAGE
-//   qb-memory-probe fill DATABASE LANGUAGE CATALOGUE.mo THRESHOLD
+//   qb-memory-probe import MEMORY LANGUAGE PATH...
+//   qb-memory-probe fill MEMORY LANGUAGE CATALOGUE.mo THRESHOLD
+//   qb-memory-probe count MEMORY
 //
 // Each prints key=value pairs on one line.
 #include "base/Errors.h"
 #include "memory/MemoryStore.h"
 #include "memory/MoReader.h"
+#include "memory/TeamMemory.h"
 
 #include <cstdio>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace {
+
+std::unique_ptr<TTranslationMemory> OpenMemory(const QString& name)
+{
+    std::unique_ptr<TTranslationMemory> memory;
+    if (TTeamMemory::IsDatabaseUrl(name))
+        memory = std::make_unique<TTeamMemory>(name);
+    else
+        memory = std::make_unique<TMemoryStore>(name);
+    for (const QString& notice : memory->Notices())
+        std::fprintf(stderr, "%s\n", qPrintable(notice));
+    return memory;
+}
+
+int Import(const QStringList& arguments)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto memory = OpenMemory(arguments[0]);
+    const qint64 opened = timer.nsecsElapsed();
+    TMemoryImport total;
+    for (const QString& path : arguments.mid(2)) {
+        const TMemoryImport read = memory->ImportFile(path, QStringLiteral("en"), arguments[1]);
+        total.Files += read.Files;
+        total.Records += read.Records;
+        total.Problems += read.Problems;
+    }
+    const qint64 imported = timer.nsecsElapsed();
+    std::printf("open_ms=%.3f import_ms=%.3f files=%d records=%d problems=%d total_records=%d\n",
+                opened / 1e6, (imported - opened) / 1e6, total.Files, total.Records,
+                int(total.Problems.size()), memory->RecordCount());
+    for (const QString& problem : total.Problems)
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+    return 0;
+}
+
+int Count(const QStringList& arguments)
+{
+    std::printf("records=%d\n", OpenMemory(arguments[0])->RecordCount());
+    return 0;
+}
 
 int Index(const QStringList& arguments)
 {
@@ -38,11 +82,18 @@ int Fill(const QStringList& arguments)
     const int threshold = arguments[3].toInt();
     QElapsedTimer timer;
     timer.start();
-    TMemoryStore store(arguments[0]);
+    const auto memory = OpenMemory(arguments[0]);
     TMemorySelection selection;
     selection.TargetLanguage = arguments[1];
-    const auto lookup = store.Lookup(selection);
+    const auto lookup = memory->Lookup(selection);
+    // A run prepares its view with every msgid first, as FillFromMemory does.
+    QStringList msgids;
+    for (const TSourceRecord& record : catalogue.Records)
+        msgids.append(record.Entry.Msgid);
+    lookup->Prepare(msgids, threshold);
     const qint64 loaded = timer.nsecsElapsed();
+    for (const QString& problem : lookup->Problems())
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
     int exact = 0;
     int near = 0;
     for (const TSourceRecord& record : catalogue.Records) {
@@ -71,13 +122,19 @@ int main(int argc, char** argv)
     try {
         if (command == u"index" && arguments.size() == 3)
             return Index(arguments);
+        if (command == u"import" && arguments.size() >= 3)
+            return Import(arguments);
         if (command == u"fill" && arguments.size() == 4)
             return Fill(arguments);
+        if (command == u"count" && arguments.size() == 1)
+            return Count(arguments);
     } catch (const EQuillbridgeError& error) {
         std::fprintf(stderr, "qb-memory-probe: %s\n", error.what());
         return 1;
     }
     std::fprintf(stderr, "usage: qb-memory-probe index DATABASE ROOT LANGUAGE\n"
-                         "       qb-memory-probe fill DATABASE LANGUAGE CATALOGUE.mo THRESHOLD\n");
+                         "       qb-memory-probe import MEMORY LANGUAGE PATH...\n"
+                         "       qb-memory-probe fill MEMORY LANGUAGE CATALOGUE.mo THRESHOLD\n"
+                         "       qb-memory-probe count MEMORY\n");
     return 2;
 }

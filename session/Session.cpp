@@ -3,13 +3,16 @@
 
 #include "base/Errors.h"
 #include "base/Languages.h"
+#include "memory/CombinedLookup.h"
 #include "po/PluralEntries.h"
 #include "po/PoHeader.h"
 #include "po/PoQuickSyntax.h"
 #include "po/PoSyntax.h"
+#include "session/TeamMemoryUrl.h"
 #include "translation/MemoryFill.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 
 TQuillbridgeSession::TQuillbridgeSession(TSessionHost& host, QString serviceHost,
                                          TExchangeLimits limits)
@@ -24,7 +27,7 @@ TQuillbridgeSession::~TQuillbridgeSession() = default;
 
 QString TQuillbridgeSession::OperationAbortedText()
 {
-    return QStringLiteral("Operation aborted");
+    return QCoreApplication::translate("TQuillbridgeSession", "Operation aborted");
 }
 
 void TQuillbridgeSession::FileOpen1Accept(const QString& fileName)
@@ -245,10 +248,17 @@ QString TQuillbridgeSession::RunSummary() const
     if (const QString left = MessagesWithNulLeftText(FRun.WorkList().MessagesWithNulLeft());
         !left.isEmpty())
         summary += QStringLiteral("; ") + left;
+    // The run went on with what it could reach (the local memory and the engine).
+    QStringList memory = FRunMemoryProblems;
+    if (const TMemoryLookup* lookup = FRun.Memory())
+        memory += lookup->Problems();
+    memory.removeDuplicates();
+    for (const QString& problem : memory)
+        summary += QStringLiteral("; ") + problem;
     return summary;
 }
 
-TMemoryStore& TQuillbridgeSession::Memory()
+TMemoryStore& TQuillbridgeSession::LocalMemory()
 {
     QString database = FHost.Options().Memory.Database;
     if (database.isEmpty())
@@ -262,6 +272,27 @@ TMemoryStore& TQuillbridgeSession::Memory()
     return *FMemory;
 }
 
+TTranslationMemory& TQuillbridgeSession::Memory()
+{
+    const QString url = FHost.Options().Memory.TeamDatabase;
+    if (url.isEmpty()) {
+        FTeamMemory.reset();
+        return LocalMemory();
+    }
+    if (!FTeamMemory || FTeamMemory->Name() != url) {
+        FTeamMemory.reset();
+        // The front ends refuse such a URL before it gets here; a password would otherwise be
+        // kept in the memory's name and said in its messages.
+        if (TeamMemoryUrlHoldsPassword(url))
+            throw EQuillbridgeError(TeamMemoryPasswordRefusedText());
+        FTeamMemory = std::make_unique<TTeamMemory>(url);
+        FTeamNoticesShown = FTeamMemory->Notices();
+        if (!FTeamNoticesShown.isEmpty())
+            FHost.ShowMemoryProblems(FTeamNoticesShown);
+    }
+    return *FTeamMemory;
+}
+
 namespace {
 QString GettextCode(int language)
 {
@@ -272,25 +303,49 @@ QString GettextCode(int language)
 void TQuillbridgeSession::PrepareMemory(const TRunOptions& options)
 {
     FRun.SetMemory(nullptr);
+    FRunMemoryProblems.clear();
     if (!options.Memory.Use || options.Memory.NearThreshold > 100)
         return;
-    TMemoryStore& memory = Memory();
+    TMemoryStore& local = LocalMemory();
+    FTeamNoticesShown.clear();
+    TTranslationMemory& memory = Memory();
     TMemorySelection selection;
     selection.SourceLanguage = GettextCode(options.SourceLanguage);
     selection.TargetLanguage = GettextCode(options.DestinationLanguage);
     selection.System = options.Memory.System;
     selection.Files = options.Memory.Files;
     QStringList problems;
+    // The installed catalogues are this machine's: another machine of the team has its own,
+    // of other versions, and indexes them into its own memory.
     if (options.Memory.System) {
         const QString root = options.Memory.SystemRoot.isEmpty() ? TMemoryStore::DefaultSystemRoot()
                                                                  : options.Memory.SystemRoot;
-        problems += memory.IndexSystemCatalogues(root, selection.TargetLanguage).Problems;
+        problems += local.IndexSystemCatalogues(root, selection.TargetLanguage).Problems;
     }
     if (options.Memory.Files)
         for (const QString& file : *options.Memory.Files)
             problems += memory.ImportFile(file, selection.SourceLanguage, selection.TargetLanguage)
                             .Problems;
-    FRun.SetMemory(memory.Lookup(selection));
+    if (&memory == &local) {
+        FRun.SetMemory(local.Lookup(selection));
+    } else {
+        // The local memory gives its installed catalogues alone: what translators saved and
+        // what was imported is the team's.
+        TMemorySelection installed = selection;
+        installed.Files = QStringList();
+        installed.Saved = false;
+        TMemorySelection shared = selection;
+        shared.System = false;
+        std::unique_ptr<TMemoryLookup> team = memory.Lookup(shared);
+        // Said in the summary too, as the run goes on without it.
+        if (!FTeamMemory->IsReachable() && !FTeamMemory->Notices().isEmpty())
+            FRunMemoryProblems.append(FTeamMemory->Notices().constLast());
+        FRun.SetMemory(CombinedLookup(local.Lookup(installed), std::move(team)));
+    }
+    // An unreachable team memory fails each import the same way, as connecting said already.
+    problems.removeDuplicates();
+    problems.removeIf(
+        [this](const QString& problem) { return FTeamNoticesShown.contains(problem); });
     if (!problems.isEmpty())
         FHost.ShowMemoryProblems(problems);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "memory/MemoryStore.h"
+#include "memory/TeamMemory.h"
 #include "session/DocumentSession.h"
 #include "session/SessionHost.h"
 #include "translation/HttpClient.h"
@@ -72,16 +73,24 @@ public:
     const TCommandStates& Commands() const { return FCommands; }
     TUnsavedStates Unsaved() const;
     const TDocumentSession& Documents() const { return FDocuments; }
-    // The translation memory, opened where the host's options say (TMemoryOptions::Database, or
-    // TMemoryStore::DefaultPath()) when first needed; what opening found goes to the host.
-    TMemoryStore& Memory();
+    // The translation memory in use: the team's (TMemoryOptions::TeamDatabase, connected again
+    // when the URL changes) when the host's options name one, else this machine's own
+    // (LocalMemory). Imports and what saves teach go there. What connecting or opening found
+    // goes to the host.
+    TTranslationMemory& Memory();
+    // This machine's own memory, opened where the host's options say (TMemoryOptions::Database,
+    // or TMemoryStore::DefaultPath()) when first needed: the installed catalogues are indexed
+    // into it, with a team memory too.
+    TMemoryStore& LocalMemory();
     TTranslationRun& Run() { return FRun; }
     const TTranslationRun& Run() const { return FRun; }
 
     // The notice of a stopped run.
     static QString OperationAbortedText();
     // What the last run did, for the status bar: "575 translated, 3 left untranslated:
-    // placeholders lost", with the plural entries and the messages with a NUL it had to leave.
+    // placeholders lost", with the plural entries and the messages with a NUL it had to leave,
+    // and what kept the memory from being looked in ("team memory unreachable: connection
+    // refused").
     QString RunSummary() const;
 
 private:
@@ -109,6 +118,12 @@ private:
     TTranslationRun FRun;
     TEnginePairs FEnginePairs;
     std::unique_ptr<TMemoryStore> FMemory;
+    std::unique_ptr<TTeamMemory> FTeamMemory;
+    // What kept the last run from the team memory when it was prepared; the lookup's own
+    // problems are added at its end.
+    QStringList FRunMemoryProblems;
+    // What connecting to the team memory said to the host while the run was prepared.
+    QStringList FTeamNoticesShown;
     // The destination was refilled by a run and not saved since.
     bool FDestinationRefilled = false;
     bool FDestinationEmpty = true;

@@ -55,6 +55,7 @@ public:
     // The translation memory the next runs look in before they ask the page (when
     // TRunOptions::Memory says so); nullptr for none.
     void SetMemory(std::unique_ptr<TMemoryLookup> memory) { FMemory = std::move(memory); }
+    const TMemoryLookup* Memory() const { return FMemory.get(); }
     // What tells the time of a run, written in the destination's PO-Revision-Date: the local
     // time unless set (tests set a fixed one).
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }

@@ -91,6 +91,14 @@ const char* const Description = QT_TRANSLATE_NOOP(
     "goes on without it. --learn teaches the memory DEST's translations once it is\n"
     "written (not those the engine made); --export-memory writes the memory as TMX\n"
     "1.4, after the run or, given without SOURCE and DEST, alone.\n"
+    "With --memory-database postgresql://USER@HOST:PORT/DB the memory is the team's,\n"
+    "shared by every window and batch pointed at it: --memory files, --learn and\n"
+    "--export-memory act on it, and a run looks in it and in this machine's own memory,\n"
+    "which keeps the installed catalogues. libpq takes the password from PGPASSFILE,\n"
+    "~/.pgpass or PGPASSWORD; a URL that holds one is a usage error. A team memory that\n"
+    "cannot be reached, at the start or during the run, is said (\"team memory\n"
+    "unreachable: connection refused\", in the summary too), and the run goes on with\n"
+    "this machine's memory and the engine.\n"
     "\n"
     "Ctrl+C (or SIGTERM, or SIGHUP) stops the run like the Stop command: the requests under\n"
     "way get 3 s to complete, then are ended, and what was translated until then is\n"
@@ -122,7 +130,8 @@ const char* const Description = QT_TRANSLATE_NOOP(
     "untranslated: given up at the --attempts limit, refused by the checks, holding a NUL\n"
     "character, not in the memory with --memory-only, or only pseudo-localised (DEST then\n"
     "holds the translated part); 1 too when the memory could not be written by\n"
-    "--export-memory after the run (DEST is written then).");
+    "--export-memory after the run (DEST is written then). A team memory that cannot be\n"
+    "reached changes none of these: what the run translated without it counts.");
 
 void Complain(const QString& message)
 {
@@ -406,7 +415,7 @@ int main(int argc, char* argv[])
         TQuillbridgeSession session(host, TranslationServiceHost());
         try {
             CheckCreatable(*memory.ExportFile);
-            TMemoryStore& store = session.Memory();
+            TTranslationMemory& store = session.Memory();
             for (const QString& path : *memory.Memory.Files)
                 host.ShowMemoryProblems(
                     store

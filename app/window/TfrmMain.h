@@ -198,7 +198,7 @@ public:
 
     const TDocumentSession& Documents() const { return FSession->Documents(); }
     TTranslationRun& Run() { return FSession->Run(); }
-    TMemoryStore& Memory() { return FSession->Memory(); }
+    TTranslationMemory& Memory() { return FSession->Memory(); }
     TScrollLink& ScrollLink() { return *FScrollLink; }
     // What the page said of its engines, as the destination list marks them.
     const TEnginePairs& EnginePairs() const { return FSession->EnginePairs(); }

@@ -320,8 +320,9 @@ void TfrmMain::actDestinationSearchExecute()
 void TfrmMain::actMemoryExecute()
 {
     // Files added are in the languages the window translates between now.
+    // The memory in use follows the dialog's team memory URL as it changes.
     TfrmMemory dialog(
-        FSession->Memory(), FMemorySettings,
+        [this]() -> TTranslationMemory& { return FSession->Memory(); }, FMemorySettings,
         QString::fromLatin1(LanguageGettextCode(cbSourceLanguage->currentIndex())),
         QString::fromLatin1(LanguageGettextCode(cbDestinationLanguage->currentIndex())), this);
     dialog.exec();

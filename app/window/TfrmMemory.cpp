@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/TfrmMemory.h"
 
+#include "base/Errors.h"
+#include "memory/MemoryStore.h"
+#include "memory/TeamMemory.h"
+#include "session/TeamMemoryUrl.h"
 #include "window/TErrorDisplay.h"
 
 #include <algorithm>
@@ -8,6 +12,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,16 +21,14 @@
 
 namespace {
 
-// Every kind of file the memory reads; gettext installs compiled catalogues as .mo, some
-// projects build them as .gmo.
-const QString MemoryFilesFilter =
-    QStringLiteral("Catalogues and memories (*.po *.mo *.gmo *.tmx);;All files (*)");
+// What the field shows while it is empty: the form of the URL.
+const QString TeamDatabasePlaceholder = QStringLiteral("postgresql://user@host:5432/translations");
 
 } // namespace
 
-TfrmMemory::TfrmMemory(TMemoryStore& store, TMemoryOptions& settings, QString sourceLanguage,
-                       QString targetLanguage, QWidget* parent)
-    : QDialog(parent), FStore(store), FSettings(settings),
+TfrmMemory::TfrmMemory(std::function<TTranslationMemory&()> memory, TMemoryOptions& settings,
+                       QString sourceLanguage, QString targetLanguage, QWidget* parent)
+    : QDialog(parent), FMemory(std::move(memory)), FSettings(settings),
       FSourceLanguage(std::move(sourceLanguage)), FTargetLanguage(std::move(targetLanguage))
 {
     FormCreate();
@@ -35,10 +38,25 @@ TfrmMemory::TfrmMemory(TMemoryStore& store, TMemoryOptions& settings, QString so
 void TfrmMemory::FormCreate()
 {
     setObjectName(QStringLiteral("frmMemory"));
-    setWindowTitle(QStringLiteral("Translation memory"));
+    setWindowTitle(tr("Translation memory"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* filesLabel = new QLabel(QStringLiteral("&Files in the memory:"), this);
+    auto* team = new QHBoxLayout;
+    auto* teamLabel = new QLabel(tr("&Team memory (PostgreSQL URL):"), this);
+    edtTeamDatabase = new QLineEdit(FSettings.TeamDatabase, this);
+    edtTeamDatabase->setObjectName(QStringLiteral("edtTeamDatabase"));
+    edtTeamDatabase->setPlaceholderText(TeamDatabasePlaceholder);
+    edtTeamDatabase->setClearButtonEnabled(true);
+    edtTeamDatabase->setToolTip(
+        tr("The memory a team shares: saves and the files added go there, this machine's "
+           "installed translations stay in its own. The password comes from PGPASSFILE, "
+           "~/.pgpass or PGPASSWORD, never from the URL. Empty: this machine's memory alone."));
+    teamLabel->setBuddy(edtTeamDatabase);
+    team->addWidget(teamLabel);
+    team->addWidget(edtTeamDatabase, 1);
+    layout->addLayout(team);
+
+    auto* filesLabel = new QLabel(tr("&Files in the memory:"), this);
     layout->addWidget(filesLabel);
     auto* files = new QHBoxLayout;
     lbFiles = new QListWidget(this);
@@ -47,16 +65,16 @@ void TfrmMemory::FormCreate()
     filesLabel->setBuddy(lbFiles);
     files->addWidget(lbFiles, 1);
     auto* fileButtons = new QVBoxLayout;
-    btnAdd = new QPushButton(QStringLiteral("&Add..."), this);
+    btnAdd = new QPushButton(tr("&Add..."), this);
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnAdd->setToolTip(QStringLiteral("Adds PO, MO or TMX files, in the languages chosen in the "
-                                      "window"));
-    btnAddFolder = new QPushButton(QStringLiteral("Add F&older..."), this);
+    btnAdd->setToolTip(tr("Adds PO, MO or TMX files, in the languages chosen in the "
+                          "window"));
+    btnAddFolder = new QPushButton(tr("Add F&older..."), this);
     btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
-    btnAddFolder->setToolTip(QStringLiteral("Adds every PO, MO and TMX file of a folder"));
-    btnRemove = new QPushButton(QStringLiteral("&Remove"), this);
+    btnAddFolder->setToolTip(tr("Adds every PO, MO and TMX file of a folder"));
+    btnRemove = new QPushButton(tr("&Remove"), this);
     btnRemove->setObjectName(QStringLiteral("btnRemove"));
-    btnRemove->setToolTip(QStringLiteral("Removes the selected files and their translations"));
+    btnRemove->setToolTip(tr("Removes the selected files and their translations"));
     for (QPushButton* button : {btnAdd, btnAddFolder, btnRemove})
         fileButtons->addWidget(button);
     fileButtons->addStretch();
@@ -64,18 +82,18 @@ void TfrmMemory::FormCreate()
     layout->addLayout(files, 1);
     // A PO's or MO's messages name no language pair of their own: the user sees which one Add
     // files them under.
-    auto* languages = new QLabel(
-        QStringLiteral("PO and MO files added are read as %1 \u2192 %2, the languages chosen in "
-                       "the window.")
-            .arg(FSourceLanguage, FTargetLanguage),
-        this);
+    auto* languages =
+        new QLabel(tr("PO and MO files added are read as %1 \u2192 %2, the languages chosen in "
+                      "the window.")
+                       .arg(FSourceLanguage, FTargetLanguage),
+                   this);
     languages->setObjectName(QStringLiteral("lblLanguages"));
     languages->setWordWrap(true);
     layout->addWidget(languages);
 
-    chkSystem = new QCheckBox(QStringLiteral("&Use this machine's installed translations"), this);
+    chkSystem = new QCheckBox(tr("&Use this machine's installed translations"), this);
     chkSystem->setObjectName(QStringLiteral("chkSystem"));
-    chkSystem->setToolTip(QStringLiteral("The destination language's catalogues under %1")
+    chkSystem->setToolTip(tr("The destination language's catalogues under %1")
                               .arg(FSettings.SystemRoot.isEmpty()
                                        ? TMemoryStore::DefaultSystemRoot()
                                        : FSettings.SystemRoot));
@@ -83,25 +101,25 @@ void TfrmMemory::FormCreate()
     layout->addWidget(chkSystem);
 
     auto* near = new QHBoxLayout;
-    auto* nearLabel = new QLabel(QStringLiteral("&Near matches from:"), this);
+    auto* nearLabel = new QLabel(tr("&Near matches from:"), this);
     seNearThreshold = new QSpinBox(this);
     seNearThreshold->setObjectName(QStringLiteral("seNearThreshold"));
     seNearThreshold->setRange(50, 100);
-    seNearThreshold->setSuffix(QStringLiteral(" %"));
+    seNearThreshold->setSuffix(tr(" %"));
     seNearThreshold->setValue(std::clamp(FSettings.NearThreshold, 50, 100));
     seNearThreshold->setToolTip(
-        QStringLiteral("The least similarity of a message the memory fills in, marked fuzzy; "
-                       "100 % takes exact matches only"));
+        tr("The least similarity of a message the memory fills in, marked fuzzy; "
+           "100 % takes exact matches only"));
     nearLabel->setBuddy(seNearThreshold);
     near->addWidget(nearLabel);
     near->addWidget(seNearThreshold);
     near->addStretch();
     layout->addLayout(near);
 
-    chkLearn = new QCheckBox(QStringLiteral("&Learn from saved translations"), this);
+    chkLearn = new QCheckBox(tr("&Learn from saved translations"), this);
     chkLearn->setObjectName(QStringLiteral("chkLearn"));
-    chkLearn->setToolTip(QStringLiteral(
-        "Each save of the destination teaches the memory its translations that are not fuzzy"));
+    chkLearn->setToolTip(
+        tr("Each save of the destination teaches the memory its translations that are not fuzzy"));
     chkLearn->setChecked(FSettings.LearnOnSave);
     layout->addWidget(chkLearn);
 
@@ -114,13 +132,13 @@ void TfrmMemory::FormCreate()
     layout->addWidget(lblStatus);
 
     auto* strip = new QHBoxLayout;
-    btnClear = new QPushButton(QStringLiteral("&Clear..."), this);
+    btnClear = new QPushButton(tr("&Clear..."), this);
     btnClear->setObjectName(QStringLiteral("btnClear"));
-    btnClear->setToolTip(QStringLiteral("Removes every translation from the memory"));
-    btnExport = new QPushButton(QStringLiteral("&Export..."), this);
+    btnClear->setToolTip(tr("Removes every translation from the memory"));
+    btnExport = new QPushButton(tr("&Export..."), this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnExport->setToolTip(QStringLiteral("Writes the whole memory as a TMX 1.4 file"));
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnExport->setToolTip(tr("Writes the whole memory as a TMX 1.4 file"));
+    btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setDefault(true);
     strip->addWidget(btnClear);
@@ -131,6 +149,8 @@ void TfrmMemory::FormCreate()
 
     // The settings follow the widgets at once: there is no Cancel, as the files and Clear act
     // at once too.
+    connect(edtTeamDatabase, &QLineEdit::editingFinished, this,
+            [this] { RunCommand(this, [this] { ApplyTeamDatabase(); }); });
     connect(chkSystem, &QCheckBox::toggled, this, [this](bool on) { FSettings.System = on; });
     connect(seNearThreshold, &QSpinBox::valueChanged, this,
             [this](int percent) { FSettings.NearThreshold = percent; });
@@ -154,21 +174,59 @@ void TfrmMemory::Connect(QPushButton* button, void (TfrmMemory::*handler)())
 
 void TfrmMemory::ShowFiles()
 {
+    TTranslationMemory& memory = FMemory();
     lbFiles->clear();
-    lbFiles->addItems(FStore.Files());
+    lbFiles->addItems(memory.Files());
     btnRemove->setEnabled(false);
-    lblRecords->setText(
-        QStringLiteral("The memory holds %1 translation(s).").arg(FStore.RecordCount()));
+    const int records = memory.RecordCount();
+    lblRecords->setText(FSettings.TeamDatabase.isEmpty()
+                            ? tr("The memory holds %1 translation(s).").arg(records)
+                            : tr("The team memory holds %1 translation(s).").arg(records));
+}
+
+bool TfrmMemory::ApplyTeamDatabase()
+{
+    const QString url = edtTeamDatabase->text().trimmed();
+    if (url == FSettings.TeamDatabase)
+        return true;
+    QString refused;
+    if (!url.isEmpty() && !TTeamMemory::IsDatabaseUrl(url))
+        refused =
+            tr("The team memory is a PostgreSQL URL, such as %1").arg(TeamDatabasePlaceholder);
+    else if (TeamMemoryUrlHoldsPassword(url))
+        // Neither kept nor left in the field, where anyone passing by would read it.
+        refused = TeamMemoryPasswordRefusedText();
+    if (!refused.isEmpty()) {
+        edtTeamDatabase->setText(FSettings.TeamDatabase);
+        lblStatus->setText(ErrorSentence(refused));
+        return false;
+    }
+    FSettings.TeamDatabase = url;
+    ShowFiles();
+    lblStatus->setText(url.isEmpty()
+                           ? tr("The files, Clear and Export act on this machine's memory.")
+                           : tr("The files, Clear and Export act on the team memory."));
+    return true;
+}
+
+void TfrmMemory::done(int result)
+{
+    bool applied = false;
+    RunCommand(this, [this, &applied] { applied = ApplyTeamDatabase(); });
+    if (applied)
+        QDialog::done(result);
 }
 
 void TfrmMemory::btnAddClick()
 {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("AddDialog"));
-    dialog.setWindowTitle(QStringLiteral("Add to the translation memory"));
+    dialog.setWindowTitle(tr("Add to the translation memory"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(MemoryFilesFilter);
+    // Every kind of file the memory reads; gettext installs compiled catalogues as .mo, some
+    // projects build them as .gmo.
+    dialog.setNameFilter(tr("Catalogues and memories (*.po *.mo *.gmo *.tmx);;All files (*)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -180,7 +238,7 @@ void TfrmMemory::btnAddFolderClick()
 {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("AddFolderDialog"));
-    dialog.setWindowTitle(QStringLiteral("Add a folder to the translation memory"));
+    dialog.setWindowTitle(tr("Add a folder to the translation memory"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -192,9 +250,9 @@ void TfrmMemory::btnAddFolderClick()
 
 void TfrmMemory::AddPath(const QString& path)
 {
-    const TMemoryImport import = FStore.ImportFile(path, FSourceLanguage, FTargetLanguage);
+    const TMemoryImport import = FMemory().ImportFile(path, FSourceLanguage, FTargetLanguage);
     ShowFiles();
-    lblStatus->setText(QStringLiteral("%1 translation(s) read from %2 file(s) of \"%3\".")
+    lblStatus->setText(tr("%1 translation(s) read from %2 file(s) of \"%3\".")
                            .arg(import.Records)
                            .arg(import.Files)
                            .arg(path));
@@ -205,44 +263,48 @@ void TfrmMemory::AddPath(const QString& path)
 void TfrmMemory::btnRemoveClick()
 {
     for (const QListWidgetItem* item : lbFiles->selectedItems())
-        FStore.RemoveFile(item->text());
+        FMemory().RemoveFile(item->text());
     ShowFiles();
     lblStatus->clear();
 }
 
 void TfrmMemory::btnClearClick()
 {
+    const bool team = !FSettings.TeamDatabase.isEmpty();
     QMessageBox box(QMessageBox::Question, windowTitle(),
-                    QStringLiteral("Remove every translation from the memory: those of its files, "
-                                   "of this machine's catalogues and those learned from saves?"),
+                    team ? tr("Remove every translation from the team memory: those of its "
+                              "files and those learned from saves, for everyone who uses it?")
+                         : tr("Remove every translation from the memory: those of its files, "
+                              "of this machine's catalogues and those learned from saves?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("ClearMemoryQuestion"));
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Clear"));
-    box.setInformativeText(QStringLiteral(
-        "This machine's catalogues are read again when a run needs them; the rest is lost."));
+    box.button(QMessageBox::Yes)->setText(tr("&Clear"));
+    box.setInformativeText(
+        team ? tr("This machine's catalogues stay in its own memory; the rest is lost.")
+             : tr("This machine's catalogues are read again when a run needs them; the rest is "
+                  "lost."));
     // The answer that loses nothing is the one Enter gives.
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)
         return;
-    FStore.Clear();
+    FMemory().Clear();
     ShowFiles();
-    lblStatus->setText(QStringLiteral("The memory was cleared."));
+    lblStatus->setText(team ? tr("The team memory was cleared.") : tr("The memory was cleared."));
 }
 
 void TfrmMemory::btnExportClick()
 {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("ExportDialog"));
-    dialog.setWindowTitle(QStringLiteral("Export the translation memory"));
+    dialog.setWindowTitle(tr("Export the translation memory"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("TMX Files (*.tmx)"));
+    dialog.setNameFilter(tr("TMX Files (*.tmx)"));
     dialog.setDefaultSuffix(QStringLiteral("tmx"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString file = dialog.selectedFiles().constFirst();
-    const int units = FStore.ExportTmx(file);
-    lblStatus->setText(
-        QStringLiteral("%1 translation unit(s) written to \"%2\".").arg(units).arg(file));
+    const int units = FMemory().ExportTmx(file);
+    lblStatus->setText(tr("%1 translation unit(s) written to \"%2\".").arg(units).arg(file));
 }

@@ -361,3 +361,160 @@ void TBatchTest::nearMatchThreshold()
                                     "msgstr \"\"\r\n";
     QVERIFY2(written.endsWith(filled ? near : untranslated), written.constData());
 }
+
+namespace {
+
+// This machine's installed German catalogue under root, compiled by msgfmt: it holds the
+// translation of Catalogue's "Hello %s".
+bool InstallGreetings(const QString& root)
+{
+    if (!QDir().mkpath(root + u"/de/LC_MESSAGES"_s))
+        return false;
+    const QString catalogue = root + u"/greetings.de.po"_s;
+    QFile file(catalogue);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("msgid \"\"\n"
+               "msgstr \"\"\n"
+               "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+               "\n"
+               "msgid \"Hello %s\"\n"
+               "msgstr \"Hallo %s\"\n");
+    file.close();
+    return RunGettextTool(u"msgfmt"_s,
+                          {u"-o"_s, root + u"/de/LC_MESSAGES/greetings.mo"_s, catalogue})
+        .has_value();
+}
+
+// A team memory URL that reaches no server: a socket folder where none listens.
+QString UnreachableTeamMemory(const QTemporaryDir& folder)
+{
+    const QString sockets = folder.filePath(u"no-server"_s);
+    QDir().mkpath(sockets);
+    return u"postgresql://tester@/translations?host=%1"_s.arg(sockets);
+}
+
+} // namespace
+
+void TBatchTest::unreachableTeamMemoryGoesOn_data()
+{
+    QTest::addColumn<QStringList>("options");
+
+    QTest::newRow("a run") << QStringList();
+    // Nothing to write into, nothing learned: said, and DEST written all the same.
+    QTest::newRow("--learn") << QStringList{u"--learn"_s};
+    // The file goes to the team memory, which cannot take it: the engine translates.
+    QTest::newRow("--memory") << QStringList{u"--memory"_s,
+                                             QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po")};
+}
+
+// A team memory that cannot be reached is said on standard error and in the summary; the run
+// goes on with this machine's memory (its installed catalogues) and the engine, and the exit
+// status is that of what it translated.
+void TBatchTest::unreachableTeamMemoryGoesOn()
+{
+    QFETCH(QStringList, options);
+
+    if (QStandardPaths::findExecutable(u"msgfmt"_s).isEmpty())
+        QSKIP("msgfmt is not installed");
+    const QString root = FDirectory.filePath(u"team-installed"_s);
+    QVERIFY(InstallGreetings(root));
+    const QByteArray saved = qgetenv("QUILLBRIDGE_SYSTEM_CATALOGUES");
+    const auto restore = qScopeGuard([&] { qputenv("QUILLBRIDGE_SYSTEM_CATALOGUES", saved); });
+    qputenv("QUILLBRIDGE_SYSTEM_CATALOGUES", QFile::encodeName(root));
+    const QString source = FDirectory.filePath(u"team-source.po"_s);
+    const QString destination = FDirectory.filePath(u"team-destination.po"_s);
+    WriteFile(source, Catalogue);
+    QFile::remove(destination);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+
+    TBatch batch(server,
+                 options + QStringList{u"--memory-database"_s, UnreachableTeamMemory(FDirectory),
+                                       u"--to"_s, u"de"_s, source, destination});
+    QVERIFY(batch.Finish());
+
+    const QString errors = QString::fromLocal8Bit(batch.Process.readAllStandardError());
+    QVERIFY2(batch.Process.exitCode() == 0, qPrintable(errors));
+    QCOMPARE(RunTimeOf(ReadFile(destination)),
+             Translated("Hallo %s", "Offen", "CAF\xC3\x89", "de"));
+    QCOMPARE(server.RequestCount(), 1);
+    QVERIFY2(errors.contains(u"\nquillbridge-batch: team memory unreachable: "_s) ||
+                 errors.startsWith(u"quillbridge-batch: team memory unreachable: "_s),
+             qPrintable(errors));
+    const QString summary = errors.trimmed().section(u'\n', -1);
+    QVERIFY2(summary.startsWith(u"quillbridge-batch: 2 translated: 1 from memory"_s) &&
+                 summary.contains(u"; team memory unreachable: "_s),
+             qPrintable(errors));
+}
+
+void TBatchTest::memoryDatabasePasswordRefused_data()
+{
+    QTest::addColumn<QString>("url");
+
+    QTest::newRow("after the user") << u"postgresql://alice:s3cret@db.example:5432/tm"_s;
+    QTest::newRow("as a parameter") << u"postgres://alice@db.example/tm?password=s3cret"_s;
+    QTest::newRow("percent-encoded parameter")
+        << u"postgresql://alice@db.example/tm?pass%77ord=s3cret"_s;
+}
+
+// A URL that holds a password is a usage error before anything is read or sent, and the
+// password is printed nowhere.
+void TBatchTest::memoryDatabasePasswordRefused()
+{
+    QFETCH(QString, url);
+
+    const QString source = FDirectory.filePath(u"password-source.po"_s);
+    const QString destination = FDirectory.filePath(u"password-destination.po"_s);
+    WriteFile(source, Catalogue);
+    QFile::remove(destination);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+
+    TBatch batch(server, {u"--memory-database"_s, url, u"--to"_s, u"de"_s, source, destination});
+    QVERIFY(batch.Finish());
+
+    const QByteArray output =
+        batch.Process.readAllStandardOutput() + batch.Process.readAllStandardError();
+    QCOMPARE(batch.Process.exitCode(), 1);
+    QVERIFY2(output.startsWith("quillbridge-batch: The team memory's URL must not hold a "
+                               "password; libpq reads it from PGPASSFILE, ~/.pgpass or "
+                               "PGPASSWORD.\nTry 'quillbridge-batch --help'"),
+             output.constData());
+    QVERIFY2(!output.contains("s3cret"), output.constData());
+    QVERIFY(!QFile::exists(destination));
+    QCOMPARE(server.RequestCount(), 0);
+}
+
+// Any other --memory-database is the memory file, in place of the default one: what --learn
+// taught there fills a run pointed at it, and the default memory is never made.
+void TBatchTest::memoryDatabaseFileInPlaceOfTheDefault()
+{
+    const QString folder = FDirectory.filePath(u"own-memory"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString source = FDirectory.filePath(u"own-source.po"_s);
+    const QString second = FDirectory.filePath(u"own-second.po"_s);
+    WriteFile(source, Catalogue);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    {
+        // Named relative to the batch's folder.
+        TBatch batch(server,
+                     {u"--learn"_s, u"--memory-database"_s, u"project.sqlite"_s, u"--to"_s, u"af"_s,
+                      source, FDirectory.filePath(u"own-first.po"_s)},
+                     folder);
+        QVERIFY(batch.Finish());
+        QCOMPARE(batch.Process.exitCode(), 0);
+    }
+    QVERIFY(QFile::exists(folder + u"/project.sqlite"_s));
+
+    const QString untranslated = FDirectory.filePath(u"own-untranslated.po"_s);
+    WriteFile(untranslated, QByteArray(Catalogue).replace("msgstr \"Offen\"", "msgstr \"\""));
+    TBatch batch(server, {u"--memory-only"_s, u"--memory-database"_s, folder + u"/project.sqlite"_s,
+                          u"--to"_s, u"af"_s, untranslated, second});
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(batch.Process.exitCode(), 2);
+    QCOMPARE(RunTimeOf(ReadFile(second)), Translated("", "Offen", ""));
+    QVERIFY(!QFile::exists(FMemory->Path() + u"/quillbridge/memory.sqlite"_s));
+}

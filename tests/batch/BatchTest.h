@@ -210,6 +210,13 @@ private slots:
     void nearMatchThreshold_data();
     void nearMatchThreshold();
 
+    // The team's memory and --memory-database (BatchMemoryTests.cpp).
+    void unreachableTeamMemoryGoesOn_data();
+    void unreachableTeamMemoryGoesOn();
+    void memoryDatabasePasswordRefused_data();
+    void memoryDatabasePasswordRefused();
+    void memoryDatabaseFileInPlaceOfTheDefault();
+
     // The interface in the user's language (BatchInterfaceTests.cpp).
     void interfaceFollowsTheLocale_data();
     void interfaceFollowsTheLocale();

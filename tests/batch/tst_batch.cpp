@@ -326,8 +326,8 @@ void TBatchTest::helpExplainsTheOptions()
     for (const char* word :
          {"--from", "--to", "--skip-translated", "--retranslate", "--no-intelligent",
           "--no-keep-code", "--attempts", "--jobs", "--no-system-memory", "--memory", "--learn",
-          "--export-memory", "--near-match", "--memory-only", "QUILLBRIDGE_SERVICE", "Ctrl+C",
-          "Exit status"})
+          "--export-memory", "--near-match", "--memory-only", "--memory-database", "PGPASSFILE",
+          "QUILLBRIDGE_SERVICE", "Ctrl+C", "Exit status"})
         QVERIFY2(help.contains(word), word);
 }
 

@@ -67,6 +67,12 @@ private slots:
     // language: its header, its plural rule and forms (PluralRunTests.cpp).
     void templateToLanguage_data();
     void templateToLanguage();
+    // The team's memory beside this machine's own (TeamMemoryRunTests.cpp).
+    void teamMemoryUrlPasswords_data();
+    void teamMemoryUrlPasswords();
+    void unreachableTeamMemoryLeavesTheLocalOne_data();
+    void unreachableTeamMemoryLeavesTheLocalOne();
+
     // The translation memory before the engine (MemoryRunTests.cpp).
     void memoryFillsBeforeTheEngine();
     void memoryOnlySendsNothing_data();
