@@ -5,6 +5,7 @@
 #include "memory/PoReader.h"
 #include "memory/TmxReader.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +33,7 @@ QList<TFoundFile> MemoryFilesAt(const QString& path, QString& problem)
     if (named.isDir()) {
         const QDir folder(path);
         if (!named.isReadable() || !named.isExecutable()) {
-            problem = QStringLiteral("%1: the folder cannot be read").arg(path);
+            problem = QCoreApplication::translate("TMemoryStore", "%1: the folder cannot be read").arg(path);
             return files;
         }
         for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name))
@@ -41,7 +42,7 @@ QList<TFoundFile> MemoryFilesAt(const QString& path, QString& problem)
     } else if (named.exists()) {
         files.append(Found(named));
     } else {
-        problem = QStringLiteral("%1: no such file or folder").arg(path);
+        problem = QCoreApplication::translate("TMemoryStore", "%1: no such file or folder").arg(path);
     }
     return files;
 }

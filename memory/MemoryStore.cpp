@@ -10,6 +10,7 @@
 #include "memory/TmxReader.h"
 #include "memory/TmxWriter.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -269,8 +270,9 @@ TMemoryImport TMemoryStore::IndexSystemCatalogues(const QString& root, const QSt
         FData->RequireWritable();
         FData->Write(System, QString(), writes, known.keys());
     } catch (const EMemoryDatabaseError& error) {
-        result.Problems.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                   .arg(FData->Path, error.Message()));
+        result.Problems.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
     return result;
 }
@@ -302,7 +304,8 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString& sourc
                 if (target.isEmpty() && !read.Records.empty() &&
                     read.Records.front().TargetLanguage.isEmpty())
                     throw EQuillbridgeError(
-                        QStringLiteral("%1: the language of its translations is not known")
+                        QCoreApplication::translate(
+                            "TMemoryStore", "%1: the language of its translations is not known")
                             .arg(file.Path));
                 ++result.Files;
                 result.Records += int(read.Records.size());
@@ -320,8 +323,9 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString& sourc
             writes.push_back({{path, -1, -1}, targetLanguage, source, targetLanguage, {}});
         FData->Write(File, path, writes, known.keys());
     } catch (const EMemoryDatabaseError& error) {
-        result.Problems.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                   .arg(FData->Path, error.Message()));
+        result.Problems.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
     return result;
 }
@@ -361,8 +365,9 @@ void TMemoryStore::RemoveFile(const QString& path)
         NewGeneration(*FData->Database);
         transaction.Commit();
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                  .arg(FData->Path, error.Message()));
+        FData->Notices.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
 }
 
@@ -410,8 +415,9 @@ void TMemoryStore::LearnSavedEntries(const QString& file, const std::vector<TMem
         }
         FData->Write(Saved, file, {write}, {});
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                  .arg(FData->Path, error.Message()));
+        FData->Notices.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
 }
 
@@ -431,8 +437,9 @@ void TMemoryStore::Clear()
              folder.entryList({database.fileName() + QStringLiteral(".lookup-*")}, QDir::Files))
             folder.remove(kept);
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                  .arg(FData->Path, error.Message()));
+        FData->Notices.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
 }
 
@@ -510,7 +517,8 @@ std::unique_ptr<TMemoryLookup> TMemoryStore::Lookup(const TMemorySelection& sele
         } reading(*FData->Database);
         TMemoryStatement state(FData->Database->Handle(), "SELECT generation, identity FROM state");
         if (!state.Step())
-            throw EMemoryDatabaseError(QStringLiteral("the memory's state is missing"));
+            throw EMemoryDatabaseError(
+                QCoreApplication::translate("TMemoryStore", "the memory's state is missing"));
         stamp = state.Bytes(1) + ':' + QByteArray::number(state.Integer(0)) + ':' + digest + ':' +
                 qVersion();
         cache = FData->Path + QStringLiteral(".lookup-") + QString::fromLatin1(digest.first(16));
