@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/InterfaceTranslation.h"
 #include "base/Version.h"
 #include "window/TApplication.h"
 #include "window/TErrorDisplay.h"
@@ -16,19 +17,23 @@ constexpr int ExitUsage = 2;
 struct TWindowOptions
 {
     QCommandLineParser Parser;
-    QCommandLineOption Help{{QStringLiteral("h"), QStringLiteral("help")},
-                            QStringLiteral("Displays this help and exits.")};
-    QCommandLineOption Version{{QStringLiteral("V"), QStringLiteral("version")},
-                               QStringLiteral("Outputs the version and exits.")};
+    QCommandLineOption Help{
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("WindowMain", "Displays this help and exits.")};
+    QCommandLineOption Version{
+        {QStringLiteral("V"), QStringLiteral("version")},
+        QCoreApplication::translate("WindowMain", "Outputs the version and exits.")};
 
     TWindowOptions()
     {
-        Parser.setApplicationDescription(
-            QStringLiteral("Translates gettext PO catalogues through a machine-translation page, "
-                           "one message at a time, in a window."));
+        Parser.setApplicationDescription(QCoreApplication::translate(
+            "WindowMain", "Translates gettext PO catalogues through a machine-translation page, "
+                          "one message at a time, in a window."));
         Parser.addOptions({Help, Version});
         Parser.addPositionalArgument(
-            QStringLiteral("FILE"), QStringLiteral("A catalogue (.po) or template (.pot) to open."),
+            QStringLiteral("FILE"),
+            QCoreApplication::translate("WindowMain",
+                                        "A catalogue (.po) or template (.pot) to open."),
             QStringLiteral("[FILE]"));
     }
 
@@ -73,6 +78,8 @@ int main(int argc, char* argv[])
             return 0;
     }
     QApplication application(argc, argv);
+    // Before the window and the options are made, so that every text is in the user's language.
+    InstallInterfaceTranslation();
     SetUpApplication();
     TWindowOptions options;
     if (!options.Parser.parse(QApplication::arguments())) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <pthread.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,21 +43,21 @@ QString SystemErrorText(const QFileDevice& file)
 
 [[noreturn]] void RaiseOpenError(const QString& fileName, const QFileDevice& file)
 {
-    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+    throw EFOpenError(QCoreApplication::translate("Errors", "Cannot open file \"%1\". %2")
                           .arg(FullPath(fileName), SystemErrorText(file)));
 }
 
 [[noreturn]] void RaiseCreateError(const QString& fileName, const QFileDevice& file)
 {
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+    throw EFCreateError(QCoreApplication::translate("Errors", "Cannot create file \"%1\". %2")
                             .arg(FullPath(fileName), SystemErrorText(file)));
 }
 
 // The file and the system's reason ("No space left on device"), as the other file errors say.
 [[noreturn]] void RaiseWriteError(const QString& fileName, const QString& reason)
 {
-    throw EWriteError(
-        QStringLiteral("Cannot write file \"%1\". %2").arg(FullPath(fileName), reason));
+    throw EWriteError(QCoreApplication::translate("Errors", "Cannot write file \"%1\". %2")
+                          .arg(FullPath(fileName), reason));
 }
 
 void OpenForReading(QFile& file, const QString& fileName)
@@ -185,7 +186,7 @@ bool LoadDocument(TLineList& lines, const QString& fileName, TextEncoding encodi
     QByteArray bytes(size, Qt::Uninitialized);
     AdviseHugePages(bytes.data(), std::size_t(size));
     if (file.read(bytes.data(), size) != size)
-        throw EReadError(QStringLiteral("Stream read error"));
+        throw EReadError(QCoreApplication::translate("Errors", "Stream read error"));
     file.close();
 
     const QByteArray mark = ByteOrderMark(encoding);
@@ -239,7 +240,7 @@ void CheckCreatable(const QString& fileName)
     if (IsSpecialFile(fileName)) {
         if (::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
             throw EFCreateError(
-                QStringLiteral("Cannot create file \"%1\". %2")
+                QCoreApplication::translate("Errors", "Cannot create file \"%1\". %2")
                     .arg(FullPath(fileName), SystemErrorText(qt_error_string(errno))));
         return;
     }

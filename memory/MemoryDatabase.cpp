@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "memory/MemoryDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,9 +64,11 @@ TMemoryDatabase::TMemoryDatabase(const QString& path, QStringList& notices) : FP
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
-        FUnavailable = QStringLiteral("%1: cannot make the folder of the translation memory; "
-                                      "the memory is not used")
-                           .arg(folder);
+        FUnavailable =
+            QCoreApplication::translate("TMemoryDatabase",
+                                        "%1: cannot make the folder of the translation memory; "
+                                        "the memory is not used")
+                .arg(folder);
         notices.append(FUnavailable);
         return;
     }
@@ -121,9 +124,11 @@ TMemoryDatabase::TOpening TMemoryDatabase::Open(QStringList& notices, bool last)
             Close();
             return TOpening::Busy;
         }
-        FUnavailable = QStringLiteral("%1: the translation memory cannot be opened (%2); it is "
-                                      "not used")
-                           .arg(FPath, SqliteMessage(FHandle, failed));
+        FUnavailable =
+            QCoreApplication::translate("TMemoryDatabase",
+                                        "%1: the translation memory cannot be opened (%2); it is "
+                                        "not used")
+                .arg(FPath, SqliteMessage(FHandle, failed));
         notices.append(FUnavailable);
         Close();
         return TOpening::Failed;
@@ -148,19 +153,24 @@ TMemoryDatabase::TOpening TMemoryDatabase::Open(QStringList& notices, bool last)
     } catch (const EMemoryDatabaseError&) {
         code = sqlite3_errcode(FHandle);
         if (IsDamage(sqlite3_extended_errcode(FHandle)))
-            return SetAside(notices, QStringLiteral("was damaged")) ? TOpening::SetAside
-                                                                    : TOpening::Failed;
+            return SetAside(notices, QCoreApplication::translate("TMemoryDatabase", "was damaged"))
+                       ? TOpening::SetAside
+                       : TOpening::Failed;
         return fail(code);
     }
     if (version != SchemaVersion && (version != 0 || tables != 0))
-        return SetAside(notices, QStringLiteral("is of another version (%1)").arg(version))
+        return SetAside(notices,
+                        QCoreApplication::translate("TMemoryDatabase", "is of another version (%1)")
+                            .arg(version))
                    ? TOpening::SetAside
                    : TOpening::Failed;
 
     if (FReadOnly) {
-        FUnavailable = QStringLiteral("%1 is read-only: the translation memory is read, but "
-                                      "nothing is added to it")
-                           .arg(FPath);
+        FUnavailable =
+            QCoreApplication::translate("TMemoryDatabase",
+                                        "%1 is read-only: the translation memory is read, but "
+                                        "nothing is added to it")
+                .arg(FPath);
         notices.append(FUnavailable);
         if (version == 0)
             return fail(SQLITE_READONLY);
@@ -181,8 +191,9 @@ TMemoryDatabase::TOpening TMemoryDatabase::Open(QStringList& notices, bool last)
     } catch (const EMemoryDatabaseError&) {
         code = sqlite3_extended_errcode(FHandle);
         if (IsDamage(code))
-            return SetAside(notices, QStringLiteral("was damaged")) ? TOpening::SetAside
-                                                                    : TOpening::Failed;
+            return SetAside(notices, QCoreApplication::translate("TMemoryDatabase", "was damaged"))
+                       ? TOpening::SetAside
+                       : TOpening::Failed;
         return fail(code);
     }
     return TOpening::Ready;
@@ -199,13 +210,16 @@ bool TMemoryDatabase::SetAside(QStringList& notices, const QString& why)
     QFile::remove(FPath + QStringLiteral("-shm"));
     QFile::rename(FPath + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
     if (!QFile::rename(FPath, aside)) {
-        FUnavailable = QStringLiteral("%1 %2 and cannot be set aside; the translation memory is "
-                                      "not used")
-                           .arg(FPath, why);
+        FUnavailable =
+            QCoreApplication::translate("TMemoryDatabase",
+                                        "%1 %2 and cannot be set aside; the translation memory is "
+                                        "not used")
+                .arg(FPath, why);
         notices.append(FUnavailable);
         return false;
     }
-    notices.append(QStringLiteral("%1 %2; it was set aside as %3 and a new memory was made")
+    notices.append(QCoreApplication::translate(
+                       "TMemoryDatabase", "%1 %2; it was set aside as %3 and a new memory was made")
                        .arg(FPath, why, aside));
     return true;
 }

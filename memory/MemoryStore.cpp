@@ -2,6 +2,7 @@
 #include "memory/MemoryStore.h"
 
 #include "memory/MemoryDatabase.h"
+#include "memory/MemoryFiles.h"
 #include "memory/MemoryLookup.h"
 #include "memory/MoReader.h"
 #include "memory/PoReader.h"
@@ -9,6 +10,7 @@
 #include "memory/TmxReader.h"
 #include "memory/TmxWriter.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -208,28 +210,6 @@ public:
     int Count() const override { return 0; }
 };
 
-TSourceRecords ReadFile(const QString& path, const QString& sourceLanguage)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"mo" || suffix == u"gmo")
-        return ReadMoFile(path);
-    if (suffix == u"tmx")
-        return ReadTmxFile(path, sourceLanguage);
-    return ReadPoFile(path);
-}
-
-bool IsMemoryFile(const QFileInfo& file)
-{
-    static const QStringList Suffixes{QStringLiteral("po"), QStringLiteral("mo"),
-                                      QStringLiteral("gmo"), QStringLiteral("tmx")};
-    return file.isFile() && Suffixes.contains(file.suffix().toLower());
-}
-
-TFoundFile Found(const QFileInfo& file)
-{
-    return {file.absoluteFilePath(), file.size(), file.lastModified().toMSecsSinceEpoch()};
-}
-
 } // namespace
 
 TMemoryStore::TMemoryStore(const QString& path) : FData(std::make_unique<TData>())
@@ -290,8 +270,9 @@ TMemoryImport TMemoryStore::IndexSystemCatalogues(const QString& root, const QSt
         FData->RequireWritable();
         FData->Write(System, QString(), writes, known.keys());
     } catch (const EMemoryDatabaseError& error) {
-        result.Problems.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                   .arg(FData->Path, error.Message()));
+        result.Problems.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
     return result;
 }
@@ -304,38 +285,27 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString& sourc
         result.Problems.append(FData->Database->Unavailable());
         return result;
     }
-    const QFileInfo named(path);
-    QList<QFileInfo> files;
-    if (named.isDir()) {
-        const QDir folder(path);
-        if (!named.isReadable() || !named.isExecutable()) {
-            result.Problems.append(QStringLiteral("%1: the folder cannot be read").arg(path));
-            return result;
-        }
-        for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name))
-            if (IsMemoryFile(file))
-                files.append(file);
-    } else if (named.exists()) {
-        files.append(named);
-    } else {
-        result.Problems.append(QStringLiteral("%1: no such file or folder").arg(path));
+    QString problem;
+    const QList<TFoundFile> files = MemoryFilesAt(path, problem);
+    if (!problem.isEmpty()) {
+        result.Problems.append(problem);
         return result;
     }
     try {
         const QString source = sourceLanguage.isEmpty() ? QStringLiteral("en") : sourceLanguage;
         QHash<QString, TKnown> known = FData->Known(File, {targetLanguage}, path);
         std::vector<TSourceWrite> writes;
-        for (const QFileInfo& info : files) {
-            const TFoundFile file = Found(info);
+        for (const TFoundFile& file : files) {
             if (TakeUnchanged(known, file.Path + u'\n' + targetLanguage, file))
                 continue;
             try {
-                TSourceRecords read = ReadFile(file.Path, source);
+                TSourceRecords read = ReadMemoryFile(file.Path, source);
                 const QString target = targetLanguage.isEmpty() ? read.Language : targetLanguage;
                 if (target.isEmpty() && !read.Records.empty() &&
                     read.Records.front().TargetLanguage.isEmpty())
                     throw EQuillbridgeError(
-                        QStringLiteral("%1: the language of its translations is not known")
+                        QCoreApplication::translate(
+                            "TMemoryStore", "%1: the language of its translations is not known")
                             .arg(file.Path));
                 ++result.Files;
                 result.Records += int(read.Records.size());
@@ -353,8 +323,9 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString& sourc
             writes.push_back({{path, -1, -1}, targetLanguage, source, targetLanguage, {}});
         FData->Write(File, path, writes, known.keys());
     } catch (const EMemoryDatabaseError& error) {
-        result.Problems.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                   .arg(FData->Path, error.Message()));
+        result.Problems.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
     return result;
 }
@@ -394,8 +365,9 @@ void TMemoryStore::RemoveFile(const QString& path)
         NewGeneration(*FData->Database);
         transaction.Commit();
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                  .arg(FData->Path, error.Message()));
+        FData->Notices.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
 }
 
@@ -443,8 +415,9 @@ void TMemoryStore::LearnSavedEntries(const QString& file, const std::vector<TMem
         }
         FData->Write(Saved, file, {write}, {});
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                  .arg(FData->Path, error.Message()));
+        FData->Notices.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
 }
 
@@ -464,8 +437,9 @@ void TMemoryStore::Clear()
              folder.entryList({database.fileName() + QStringLiteral(".lookup-*")}, QDir::Files))
             folder.remove(kept);
     } catch (const EMemoryDatabaseError& error) {
-        FData->Notices.append(QStringLiteral("%1: the memory cannot be written: %2")
-                                  .arg(FData->Path, error.Message()));
+        FData->Notices.append(
+            QCoreApplication::translate("TMemoryStore", "%1: the memory cannot be written: %2")
+                .arg(FData->Path, error.Message()));
     }
 }
 
@@ -543,7 +517,8 @@ std::unique_ptr<TMemoryLookup> TMemoryStore::Lookup(const TMemorySelection& sele
         } reading(*FData->Database);
         TMemoryStatement state(FData->Database->Handle(), "SELECT generation, identity FROM state");
         if (!state.Step())
-            throw EMemoryDatabaseError(QStringLiteral("the memory's state is missing"));
+            throw EMemoryDatabaseError(
+                QCoreApplication::translate("TMemoryStore", "the memory's state is missing"));
         stamp = state.Bytes(1) + ':' + QByteArray::number(state.Integer(0)) + ':' + digest + ':' +
                 qVersion();
         cache = FData->Path + QStringLiteral(".lookup-") + QString::fromLatin1(digest.first(16));

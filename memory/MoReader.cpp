@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "text/CharsetCodec.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
 
@@ -14,7 +15,8 @@ constexpr char ContextSeparator = '\x04';
 
 [[noreturn]] void NotMo(const QString& name, const QString& why)
 {
-    throw EQuillbridgeError(QStringLiteral("%1: not an MO file (%2)").arg(name, why));
+    throw EQuillbridgeError(
+        QCoreApplication::translate("MoReader", "%1: not an MO file (%2)").arg(name, why));
 }
 
 // The words of the file, in the byte order its magic number shows.
@@ -24,19 +26,19 @@ public:
     TMoWords(QByteArrayView bytes, const QString& name) : FBytes(bytes), FName(name)
     {
         if (bytes.size() < 28)
-            NotMo(name, QStringLiteral("too short"));
+            NotMo(name, QCoreApplication::translate("MoReader", "too short"));
         const quint32 little = qFromLittleEndian<quint32>(bytes.data());
         if (little == Magic)
             FLittle = true;
         else if (qFromBigEndian<quint32>(bytes.data()) == Magic)
             FLittle = false;
         else
-            NotMo(name, QStringLiteral("no MO magic number"));
+            NotMo(name, QCoreApplication::translate("MoReader", "no MO magic number"));
     }
     quint32 Word(qsizetype at) const
     {
         if (at < 0 || at + 4 > FBytes.size())
-            NotMo(FName, QStringLiteral("a table ends past the file"));
+            NotMo(FName, QCoreApplication::translate("MoReader", "a table ends past the file"));
         const char* where = FBytes.data() + at;
         return FLittle ? qFromLittleEndian<quint32>(where) : qFromBigEndian<quint32>(where);
     }
@@ -47,7 +49,7 @@ public:
         const qsizetype length = Word(entry);
         const qsizetype offset = Word(entry + 4);
         if (offset + length >= FBytes.size())
-            NotMo(FName, QStringLiteral("a string ends past the file"));
+            NotMo(FName, QCoreApplication::translate("MoReader", "a string ends past the file"));
         return FBytes.sliced(offset, length);
     }
 
@@ -94,12 +96,12 @@ TSourceRecords ReadMo(QByteArrayView bytes, const QString& name)
     const quint32 revision = words.Word(4);
     // Major revisions 0 and 1 hold the same tables; 1 adds system-dependent strings after them.
     if ((revision >> 16) > 1)
-        NotMo(name, QStringLiteral("revision %1").arg(revision >> 16));
+        NotMo(name, QCoreApplication::translate("MoReader", "revision %1").arg(revision >> 16));
     const quint32 count = words.Word(8);
     const quint32 originals = words.Word(12);
     const quint32 translations = words.Word(16);
     if (qsizetype(count) * 8 > bytes.size())
-        NotMo(name, QStringLiteral("more messages than the file holds"));
+        NotMo(name, QCoreApplication::translate("MoReader", "more messages than the file holds"));
 
     TSourceRecords read;
     QByteArray charset;
@@ -117,8 +119,9 @@ TSourceRecords ReadMo(QByteArrayView bytes, const QString& name)
             utf8 = charset.isEmpty() || TCharsetCodec::IsUtf8(charset) ||
                    TCharsetCodec::IsAscii(charset);
             if (!utf8 && !TCharsetCodec::IsAsciiCompatible(charset))
-                throw EQuillbridgeError(QStringLiteral("%1: unknown charset %2")
-                                            .arg(name, QString::fromLatin1(charset)));
+                throw EQuillbridgeError(
+                    QCoreApplication::translate("MoReader", "%1: unknown charset %2")
+                        .arg(name, QString::fromLatin1(charset)));
             read.Language = QString::fromLatin1(HeaderField(translation, "Language:"));
             continue;
         }

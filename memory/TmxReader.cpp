@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMap>
 #include <QXmlStreamReader>
@@ -181,11 +182,13 @@ TSourceRecords ReadTmxFile(const QString& path, const QString& sourceLanguage)
         }
     }
     if (xml.hasError())
-        throw EQuillbridgeError(QStringLiteral("%1: not a TMX file: line %2: %3")
-                                    .arg(path)
-                                    .arg(xml.lineNumber())
-                                    .arg(xml.errorString()));
+        throw EQuillbridgeError(
+            QCoreApplication::translate("TmxReader", "%1: not a TMX file: line %2: %3")
+                .arg(path)
+                .arg(xml.lineNumber())
+                .arg(xml.errorString()));
     if (units == 0)
-        throw EQuillbridgeError(QStringLiteral("%1: not a TMX file: no <tu>").arg(path));
+        throw EQuillbridgeError(
+            QCoreApplication::translate("TmxReader", "%1: not a TMX file: no <tu>").arg(path));
     return records;
 }

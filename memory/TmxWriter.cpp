@@ -5,6 +5,7 @@
 #include "base/Version.h"
 #include "memory/TmxFormat.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -56,8 +57,8 @@ void WriteTmxFile(const QString& path, const std::vector<TSourceRecord>& records
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+        throw EFCreateError(QCoreApplication::translate("Errors", "Cannot create file \"%1\". %2")
+                                .arg(path, file.errorString()));
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
@@ -103,6 +104,6 @@ void WriteTmxFile(const QString& path, const std::vector<TSourceRecord>& records
     }
     xml.writeEndDocument();
     if (xml.hasError() || !file.commit())
-        throw EWriteError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+        throw EWriteError(QCoreApplication::translate("Errors", "Cannot write file \"%1\". %2")
+                              .arg(path, file.errorString()));
 }

@@ -12,6 +12,7 @@
 #include <gettext-po.h>
 #include <memory>
 #include <optional>
+#include <QCoreApplication>
 #include <QHash>
 
 namespace {
@@ -112,7 +113,8 @@ QList<TCatalogueProblem> CheckCatalogue(const TUtf8Lines& text, const QString& f
     const QByteArray header = HeaderAsUtf8(text, headerEnd);
     const QByteArrayView rest =
         headerEnd < text.Count() ? text.Joined(headerEnd, text.Count() - 1) : QByteArrayView();
-    const TNamedText file({header, rest}, QStringLiteral("Cannot check the catalogue"));
+    const TNamedText file({header, rest}, QCoreApplication::translate(
+                                              "CatalogueCheck", "Cannot check the catalogue"));
 
     QList<TReported> reported;
     Reported = &reported;
@@ -124,8 +126,8 @@ QList<TCatalogueProblem> CheckCatalogue(const TUtf8Lines& text, const QString& f
         po_file_check_all(read.get(), &handler);
     Reported = nullptr;
     if (!read && reported.isEmpty())
-        throw EQuillbridgeError(
-            QStringLiteral("Cannot check the catalogue: libgettextpo cannot read it"));
+        throw EQuillbridgeError(QCoreApplication::translate(
+            "CatalogueCheck", "Cannot check the catalogue: libgettextpo cannot read it"));
 
     QList<TCatalogueProblem> problems;
     std::optional<QHash<QByteArray, int>> msgstrLines;
@@ -153,11 +155,21 @@ QString CatalogueProblemsText(const QList<TCatalogueProblem>& problems)
         return {};
     const TCatalogueProblem& first = problems.front();
     // An editor's gutter counts lines from 1.
-    const QString where =
-        first.Line < 0 ? QString() : QStringLiteral("line %1: ").arg(first.Line + 1);
+    const int line = first.Line + 1;
     if (problems.size() == 1)
-        return QStringLiteral("msgfmt -c: ") + where + first.Message;
-    return QStringLiteral("msgfmt -c: %1 problems, first%2%3")
+        return first.Line < 0
+                   ? QCoreApplication::translate("CatalogueCheck", "msgfmt -c: %1")
+                         .arg(first.Message)
+                   : QCoreApplication::translate("CatalogueCheck", "msgfmt -c: line %1: %2")
+                         .arg(line)
+                         .arg(first.Message);
+    if (first.Line < 0)
+        return QCoreApplication::translate("CatalogueCheck", "msgfmt -c: %1 problems, first: %2")
+            .arg(problems.size())
+            .arg(first.Message);
+    return QCoreApplication::translate("CatalogueCheck",
+                                       "msgfmt -c: %1 problems, first at line %2: %3")
         .arg(problems.size())
-        .arg(first.Line < 0 ? QStringLiteral(": ") : QStringLiteral(" at ") + where, first.Message);
+        .arg(line)
+        .arg(first.Message);
 }

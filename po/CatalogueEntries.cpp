@@ -4,6 +4,7 @@
 #include "po/PoLines.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 
 using namespace PoLines;
 
@@ -310,7 +311,8 @@ TCatalogueStatistics CountCatalogueEntries(const std::vector<TCatalogueEntry>& e
 
 QString StatisticsText(const TCatalogueStatistics& statistics)
 {
-    return QStringLiteral("%1 translated · %2 fuzzy · %3 untranslated")
+    return QCoreApplication::translate("CatalogueEntries",
+                                       "%1 translated · %2 fuzzy · %3 untranslated")
         .arg(statistics.Translated)
         .arg(statistics.Fuzzy)
         .arg(statistics.Untranslated);

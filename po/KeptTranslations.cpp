@@ -3,6 +3,8 @@
 
 #include "po/PoLines.h"
 
+#include <QCoreApplication>
+
 using namespace PoLines;
 
 TCheckedTranslation KeepTranslation(TWorkList& workList, int entry, bool writeRejected)
@@ -59,5 +61,5 @@ void MarkTranslatedItemsFuzzy(TWorkList& workList)
 
 QString IncompletePluralEntryText()
 {
-    return QStringLiteral("plural entry incomplete");
+    return QCoreApplication::translate("KeptTranslations", "plural entry incomplete");
 }

@@ -4,6 +4,7 @@
 #include "po/PoLines.h"
 #include "text/TextCodec.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 using namespace PoLines;
@@ -120,10 +121,15 @@ QString MessagesWithNulLeftText(const std::vector<int>& lines)
 {
     if (lines.empty())
         return QString();
-    return QStringLiteral("%1 left untranslated: %2 a NUL character (line %3)")
-        .arg(lines.size() == 1 ? QStringLiteral("1 message")
-                               : QStringLiteral("%1 messages").arg(lines.size()))
-        .arg(lines.size() == 1 ? QStringLiteral("it holds") : QStringLiteral("they hold"))
+    if (lines.size() == 1)
+        return QCoreApplication::translate(
+                   "PluralEntries",
+                   "1 message left untranslated: it holds a NUL character (line %1)")
+            .arg(FirstLineNumbers(lines));
+    return QCoreApplication::translate(
+               "PluralEntries",
+               "%1 messages left untranslated: they hold a NUL character (line %2)")
+        .arg(lines.size())
         .arg(FirstLineNumbers(lines));
 }
 
@@ -131,10 +137,16 @@ QString PluralEntriesLeftText(const std::vector<int>& lines)
 {
     if (lines.empty())
         return QString();
-    return QStringLiteral("%1 plural %2 left as %3: the header's Plural-Forms does not give "
-                          "the number of msgstr[N] lines (line %4)")
+    if (lines.size() == 1)
+        return QCoreApplication::translate(
+                   "PluralEntries",
+                   "1 plural entry left as it is: the header's Plural-Forms does not give the "
+                   "number of msgstr[N] lines (line %1)")
+            .arg(FirstLineNumbers(lines));
+    return QCoreApplication::translate(
+               "PluralEntries",
+               "%1 plural entries left as they are: the header's Plural-Forms does not give the "
+               "number of msgstr[N] lines (line %2)")
         .arg(lines.size())
-        .arg(lines.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
-        .arg(lines.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"))
         .arg(FirstLineNumbers(lines));
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <gettext-po.h>
+#include <QCoreApplication>
 
 namespace {
 
@@ -98,15 +99,16 @@ QStringList GettextSyntaxErrors(const TUtf8Lines& text, const QString& fileName,
     const QByteArray header = HeaderAsUtf8(text, headerEnd);
     const QByteArrayView rest =
         headerEnd < text.Count() ? text.Joined(headerEnd, text.Count() - 1) : QByteArrayView();
-    const TNamedText file({header, rest}, QStringLiteral("Cannot check the catalogue's syntax"));
+    const TNamedText file({header, rest}, QCoreApplication::translate(
+                                              "PoSyntax", "Cannot check the catalogue's syntax"));
     TReport report{fileName, limit, {}};
     Report = &report;
     const po_xerror_handler handler = {&OnError, &OnError2};
     const po_file_t read = po_file_read(file.Name().constData(), &handler);
     Report = nullptr;
     if (!read)
-        throw EQuillbridgeError(
-            QStringLiteral("Cannot check the catalogue's syntax: libgettextpo cannot read it"));
+        throw EQuillbridgeError(QCoreApplication::translate(
+            "PoSyntax", "Cannot check the catalogue's syntax: libgettextpo cannot read it"));
     po_file_free(read);
     return report.Errors;
 }
@@ -119,10 +121,11 @@ QStringList PoSyntaxErrors(const TUtf8Lines& text, const QString& fileName, int 
 }
 
 ECatalogueSyntaxError::ECatalogueSyntaxError(QStringList errors)
-    : EQuillbridgeError(
-          errors.join(u'\n') +
-          QStringLiteral("\n\nmsgfmt refuses a catalogue with these syntax errors: mend them in "
-                         "the source editor, then translate.")),
+    : EQuillbridgeError(errors.join(u'\n') + QStringLiteral("\n\n") +
+                        QCoreApplication::translate(
+                            "PoSyntax",
+                            "msgfmt refuses a catalogue with these syntax errors: mend them in "
+                            "the source editor, then translate.")),
       FErrors(std::move(errors))
 {
 }

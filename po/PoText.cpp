@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "po/PoText.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString HoldsNul()
 {
-    return QStringLiteral("it holds NUL bytes: a binary file, or UTF-16 without its "
-                          "byte-order mark");
+    return QCoreApplication::translate("PoText",
+                                       "it holds NUL bytes: a binary file, or UTF-16 without its "
+                                       "byte-order mark");
 }
 
 QString HoldsNoMsgid()
 {
-    return QStringLiteral("it holds no msgid line");
+    return QCoreApplication::translate("PoText", "it holds no msgid line");
 }
 
 } // namespace

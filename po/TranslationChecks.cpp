@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <gettext-po.h>
 #include <memory>
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -357,15 +358,16 @@ QString CheckFailureText(TCheckFailure failure)
 {
     switch (failure) {
     case TCheckFailure::PlaceholdersLost:
-        return QStringLiteral("placeholders lost");
+        return QCoreApplication::translate("TranslationChecks", "placeholders lost");
     case TCheckFailure::PlaceholdersRepeated:
-        return QStringLiteral("placeholders repeated");
+        return QCoreApplication::translate("TranslationChecks", "placeholders repeated");
     case TCheckFailure::FormatDirectives:
-        return QStringLiteral("format directives changed");
+        return QCoreApplication::translate("TranslationChecks", "format directives changed");
     case TCheckFailure::NulCharacter:
-        return QStringLiteral("translation holds a NUL character");
+        return QCoreApplication::translate("TranslationChecks",
+                                           "translation holds a NUL character");
     case TCheckFailure::Empty:
-        return QStringLiteral("empty translation");
+        return QCoreApplication::translate("TranslationChecks", "empty translation");
     case TCheckFailure::None:
         break;
     }

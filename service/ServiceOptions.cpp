@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 
 namespace {
-const char Description[] =
+// Translated where the help is made: this is read before any translation is installed.
+const char* const Description = QT_TRANSLATE_NOOP(
+    "ServiceOptions",
     R"(Answers GET /translate_t?text=...&langpair=SOURCE|DESTINATION for Quillbridge
 with an HTML page whose script carries TRANSLATED_TEXT='...'. Language codes are
 those of Quillbridge's language table (en, es, de, zh-CN, iw, ...).
@@ -58,7 +60,7 @@ shared: "cannot listen on HOST:PORT: address already in use", exit code 1.
 Examples:
   quillbridge-service --listen 127.0.0.1:8737 --engine auto
 
-  QUILLBRIDGE_SERVICE=127.0.0.1:8737 quillbridge-batch --from en --to es in.po out.po)";
+  QUILLBRIDGE_SERVICE=127.0.0.1:8737 quillbridge-batch --from en --to es in.po out.po)");
 
 bool ParseListen(const QString& value, TServiceOptions& options)
 {
@@ -82,7 +84,9 @@ TOptionsResult Fail(const QString& message)
     TOptionsResult result;
     result.Exit = true;
     result.ExitCode = 2;
-    result.Message = QStringLiteral("quillbridge-service: %1\nTry --help.\n").arg(message);
+    result.Message =
+        QStringLiteral("quillbridge-service: %1\n%2\n")
+            .arg(message, QCoreApplication::translate("ServiceOptions", "Try --help."));
     return result;
 }
 } // namespace
@@ -90,46 +94,58 @@ TOptionsResult Fail(const QString& message)
 TOptionsResult ParseServiceOptions(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description));
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Shows this help."));
-    const QCommandLineOption versionOption(QStringLiteral("version"),
-                                           QStringLiteral("Shows the version."));
+    parser.setApplicationDescription(QCoreApplication::translate("ServiceOptions", Description));
+    const QCommandLineOption helpOption(
+        QStringList{QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("ServiceOptions", "Shows this help."));
+    const QCommandLineOption versionOption(
+        QStringLiteral("version"),
+        QCoreApplication::translate("ServiceOptions", "Shows the version."));
     const QCommandLineOption listenOption(
         QStringLiteral("listen"),
-        QStringLiteral("Address and port to listen on (default 127.0.0.1:8737). The service has "
-                       "no authentication: keep it on loopback."),
+        QCoreApplication::translate(
+            "ServiceOptions",
+            "Address and port to listen on (default 127.0.0.1:8737). The service has "
+            "no authentication: keep it on loopback."),
         QStringLiteral("HOST:PORT"));
     const QCommandLineOption engineOption(
         QStringLiteral("engine"),
-        QStringLiteral("pseudo (default), apertium, auto or libretranslate=URL."),
+        QCoreApplication::translate("ServiceOptions",
+                                    "pseudo (default), apertium, auto or libretranslate=URL."),
         QStringLiteral("ENGINE"));
     const QCommandLineOption maxTextOption(
         QStringLiteral("max-text"),
-        QStringLiteral("Largest text accepted, in bytes of UTF-8 (default 6000)."),
+        QCoreApplication::translate("ServiceOptions",
+                                    "Largest text accepted, in bytes of UTF-8 (default 6000)."),
         QStringLiteral("BYTES"));
     const QCommandLineOption timeoutOption(
         QStringLiteral("timeout"),
-        QStringLiteral("Longest time an engine may take for one text, in milliseconds (default "
-                       "8000, below the client's 10 s read time-out)."),
+        QCoreApplication::translate(
+            "ServiceOptions",
+            "Longest time an engine may take for one text, in milliseconds (default "
+            "8000, below the client's 10 s read time-out)."),
         QStringLiteral("MS"));
     const QCommandLineOption pipelinesOption(
         QStringLiteral("pipelines"),
-        QStringLiteral("Most Apertium pipelines one pair keeps running, for clients that wait at "
-                       "once (default: the number of cores)."),
+        QCoreApplication::translate(
+            "ServiceOptions",
+            "Most Apertium pipelines one pair keeps running, for clients that wait at "
+            "once (default: the number of cores)."),
         QStringLiteral("N"));
     const QCommandLineOption listPairsOption(
         QStringLiteral("list-pairs"),
-        QStringLiteral("Prints the pairs each engine offers, one \"ENGINE SOURCE|DESTINATION\" a "
-                       "line (\"*|*\": every pair), and exits."));
+        QCoreApplication::translate(
+            "ServiceOptions",
+            "Prints the pairs each engine offers, one \"ENGINE SOURCE|DESTINATION\" a "
+            "line (\"*|*\": every pair), and exits."));
     parser.addOptions({helpOption, versionOption, listenOption, engineOption, maxTextOption,
                        timeoutOption, pipelinesOption, listPairsOption});
 
     if (!parser.parse(arguments))
         return Fail(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
-        return Fail(
-            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+        return Fail(QCoreApplication::translate("ServiceOptions", "unexpected argument \"%1\"")
+                        .arg(parser.positionalArguments().first()));
 
     TOptionsResult result;
     if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
@@ -144,7 +160,8 @@ TOptionsResult ParseServiceOptions(const QStringList& arguments)
     options.ListPairs = parser.isSet(listPairsOption);
     if (parser.isSet(listenOption) && !ParseListen(parser.value(listenOption), options))
         return Fail(
-            QStringLiteral("--listen wants HOST:PORT, not \"%1\"").arg(parser.value(listenOption)));
+            QCoreApplication::translate("ServiceOptions", "--listen wants HOST:PORT, not \"%1\"")
+                .arg(parser.value(listenOption)));
 
     if (parser.isSet(engineOption)) {
         const QString engine = parser.value(engineOption);
@@ -161,7 +178,8 @@ TOptionsResult ParseServiceOptions(const QStringList& arguments)
             if (!problem.isEmpty())
                 return Fail(problem);
         } else {
-            return Fail(QStringLiteral("unknown engine \"%1\"").arg(engine));
+            return Fail(
+                QCoreApplication::translate("ServiceOptions", "unknown engine \"%1\"").arg(engine));
         }
     }
 
@@ -177,15 +195,18 @@ TOptionsResult ParseServiceOptions(const QStringList& arguments)
     };
     qint64 maxText = options.MaxTextBytes;
     if (!positive(maxTextOption, 1, 8192, maxText))
-        return Fail(QStringLiteral("--max-text wants a number of bytes from 1 to 8192"));
+        return Fail(QCoreApplication::translate(
+            "ServiceOptions", "--max-text wants a number of bytes from 1 to 8192"));
     options.MaxTextBytes = maxText;
     qint64 timeout = options.EngineTimeoutMs;
     if (!positive(timeoutOption, 100, 600000, timeout))
-        return Fail(QStringLiteral("--timeout wants milliseconds from 100 to 600000"));
+        return Fail(QCoreApplication::translate("ServiceOptions",
+                                                "--timeout wants milliseconds from 100 to 600000"));
     options.EngineTimeoutMs = static_cast<int>(timeout);
     qint64 pipelines = options.Pipelines;
     if (!positive(pipelinesOption, 1, 64, pipelines))
-        return Fail(QStringLiteral("--pipelines wants a number from 1 to 64"));
+        return Fail(QCoreApplication::translate("ServiceOptions",
+                                                "--pipelines wants a number from 1 to 64"));
     options.Pipelines = static_cast<int>(pipelines);
     return result;
 }

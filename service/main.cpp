@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/Errors.h"
+#include "base/InterfaceTranslation.h"
 #include "base/Version.h"
 #include "service/ApertiumEngine.h"
 #include "service/AutoEngine.h"
@@ -105,6 +106,8 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillbridge-service"));
     QCoreApplication::setApplicationVersion(QuillbridgePackageVersion());
+    // The help and the errors on the terminal; what the service sends to a client stays English.
+    InstallInterfaceTranslation();
 
     const TOptionsResult parsed = ParseServiceOptions(QCoreApplication::arguments());
     if (parsed.Exit) {

@@ -8,6 +8,7 @@
 #include "session/CatalogueLanguage.h"
 
 #include <future>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -24,8 +25,9 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName,
     // A picture, a program or an empty file would be shown as text and offered for saving: the
     // window refuses it as the batch does.
     if (const QString why = WhyNotPoText(lines); !why.isEmpty())
-        throw EQuillbridgeError(QStringLiteral("\"%1\" is no PO catalogue: %2")
-                                    .arg(QFileInfo(fileName).absoluteFilePath(), why));
+        throw EQuillbridgeError(
+            QCoreApplication::translate("TDocumentSession", "\"%1\" is no PO catalogue: %2")
+                .arg(QFileInfo(fileName).absoluteFilePath(), why));
     // The quick syntax check reads the lines while the source text takes them in (the copy
     // shares their text); only a text it cannot prove sound waits for libgettextpo.
     const TLineList checked = lines;
@@ -51,7 +53,9 @@ void TDocumentSession::FileOpen1Accept(const QString& fileName,
 
 void TDocumentSession::CheckSourceSyntax(const TUtf8Lines& text) const
 {
-    const QString name = FSourceFileName.isEmpty() ? QStringLiteral("Untitled") : FSourceFileName;
+    const QString name = FSourceFileName.isEmpty()
+                             ? QCoreApplication::translate("TDocumentSession", "Untitled")
+                             : FSourceFileName;
     if (QStringList errors = PoSyntaxErrors(text, name); !errors.isEmpty())
         throw ECatalogueSyntaxError(std::move(errors));
 }

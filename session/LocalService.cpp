@@ -13,6 +13,7 @@
 
 #ifdef Q_OS_LINUX
 #include <csignal>
+#include <QCoreApplication>
 #include <sys/prctl.h>
 #endif
 
@@ -63,7 +64,7 @@ QString ListeningHost(QByteArrayView line)
 QString LocalServiceText(const TEnginePairs& pairs, const QString& host, int source)
 {
     if (!pairs.Known())
-        return QStringLiteral("Local service on %1").arg(host);
+        return QCoreApplication::translate("TLocalService", "Local service on %1").arg(host);
     // Engines in the order the service lists them, each with its pairs; pseudo-localisation,
     // which the service puts last for every pair left, is said as such.
     QList<TEnginePairs::TListed> listedPairs = pairs.Listed();
@@ -95,9 +96,12 @@ QString LocalServiceText(const TEnginePairs& pairs, const QString& host, int sou
         parts.append(EngineDisplayName(engines[index]) + u' ' + shown.join(QStringLiteral(", ")));
     }
     if (pseudo)
-        parts.append(engines.isEmpty() ? QStringLiteral("pseudo-localisation only")
-                                       : QStringLiteral("pseudo-localisation for the rest"));
-    return QStringLiteral("Local service: ") + parts.join(QStringLiteral("; "));
+        parts.append(
+            engines.isEmpty()
+                ? QCoreApplication::translate("TLocalService", "pseudo-localisation only")
+                : QCoreApplication::translate("TLocalService", "pseudo-localisation for the rest"));
+    return QCoreApplication::translate("TLocalService", "Local service: %1")
+        .arg(parts.join(QStringLiteral("; ")));
 }
 
 TLocalService::TLocalService(TLocalServiceSetting setting, std::function<void()> changed)
@@ -158,12 +162,12 @@ void TLocalService::Launch()
     QObject::connect(
         FProcess.get(), &QProcess::finished, &FContext,
         [this](int exitCode, QProcess::ExitStatus status) { Ended(exitCode, status); });
-    QObject::connect(FProcess.get(), &QProcess::errorOccurred, &FContext,
-                     [this](QProcess::ProcessError error) {
-                         if (error == QProcess::FailedToStart)
-                             Fail(QStringLiteral("cannot start %1: %2")
-                                      .arg(FSetting.Program, FProcess->errorString()));
-                     });
+    QObject::connect(
+        FProcess.get(), &QProcess::errorOccurred, &FContext, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                Fail(QCoreApplication::translate("TLocalService", "cannot start %1: %2")
+                         .arg(FSetting.Program, FProcess->errorString()));
+        });
     SetState(TState::Starting);
     FProcess->start();
 }
@@ -209,13 +213,16 @@ void TLocalService::Ended(int exitCode, QProcess::ExitStatus status)
     if (FState == TState::Stopped || FState == TState::Failed)
         return;
     ReadErrors();
-    const QString how = status == QProcess::CrashExit
-                            ? QStringLiteral("crashed")
-                            : QStringLiteral("exited with code %1").arg(exitCode);
+    const QString how =
+        status == QProcess::CrashExit
+            ? QCoreApplication::translate("TLocalService", "crashed")
+            : QCoreApplication::translate("TLocalService", "exited with code %1").arg(exitCode);
     const QString tail = ErrorTail();
-    const QString what = FState == TState::Listening
-                             ? QStringLiteral("the local service stopped (%1)").arg(how)
-                             : QStringLiteral("%1 %2").arg(FSetting.Program, how);
+    const QString what =
+        FState == TState::Listening
+            ? QCoreApplication::translate("TLocalService", "the local service stopped (%1)")
+                  .arg(how)
+            : QStringLiteral("%1 %2").arg(FSetting.Program, how);
     Fail(tail.isEmpty() ? what : QStringLiteral("%1: %2").arg(what, tail));
 }
 

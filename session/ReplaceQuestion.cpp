@@ -3,6 +3,8 @@
 
 #include "po/TranslatedCount.h"
 
+#include <QCoreApplication>
+
 int TranslationsToReplace(const TUtf8Lines& source, const TRunOptions& options)
 {
     return options.UntranslatedOnly ? 0 : TranslatedEntryCount(source);
@@ -11,9 +13,11 @@ int TranslationsToReplace(const TUtf8Lines& source, const TRunOptions& options)
 QString ReplaceTranslationsQuestion(int count)
 {
     if (count == 1)
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "ReplaceQuestion",
             "The source already has 1 translation. Replace it with a machine translation?");
-    return QStringLiteral(
+    return QCoreApplication::translate(
+               "ReplaceQuestion",
                "The source already has %1 translations. Replace them with machine translations?")
         .arg(count);
 }

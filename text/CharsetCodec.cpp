@@ -6,6 +6,7 @@
 #include "text/TextCodec.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -231,7 +232,8 @@ QByteArray KnownName(QByteArrayView name)
 {
     QByteArray cName = ConverterName(name);
     if (cName.isEmpty() || !QStringDecoder(cName.constData()).isValid())
-        throw EQuillbridgeError(QStringLiteral("Cannot load the converter of the charset %1")
+        throw EQuillbridgeError(QCoreApplication::translate(
+                                    "CharsetCodec", "Cannot load the converter of the charset %1")
                                     .arg(QString::fromLatin1(name)));
     return cName;
 }

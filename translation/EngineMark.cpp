@@ -5,6 +5,7 @@
 #include "base/PageProtocol.h"
 #include "translation/WebExchange.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 std::optional<TEngineMark> ReadEngineMark(const QByteArray& page)
@@ -64,8 +65,13 @@ QString EngineMarkText(const TEngineMark& mark, int sourceLanguage, int destinat
         const QString languages = QStringLiteral("%1 → %2").arg(LanguageName(sourceLanguage),
                                                                 LanguageName(destinationLanguage));
         if (mark.Reason.startsWith(QLatin1StringView(PageNoOfflinePair)))
-            return QStringLiteral("Pseudo-localisation: no offline engine for %1").arg(languages);
-        return QStringLiteral("Pseudo-localisation for %1, not a translation").arg(languages);
+            return QCoreApplication::translate("EngineMark",
+                                               "Pseudo-localisation: no offline engine for %1")
+                .arg(languages);
+        return QCoreApplication::translate("EngineMark",
+                                           "Pseudo-localisation for %1, not a translation")
+            .arg(languages);
     }
-    return QStringLiteral("Translated by ") + EngineName(mark, sourceLanguage, destinationLanguage);
+    return QCoreApplication::translate("EngineMark", "Translated by %1")
+        .arg(EngineName(mark, sourceLanguage, destinationLanguage));
 }

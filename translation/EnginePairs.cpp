@@ -5,6 +5,7 @@
 #include "base/PageProtocol.h"
 
 #include <optional>
+#include <QCoreApplication>
 #include <QList>
 #include <QRegularExpression>
 
@@ -116,6 +117,8 @@ QByteArray EnginePairsUrl(const QString& host)
 
 QString PseudoLocalisationQuestion(int source, int destination)
 {
-    return QStringLiteral("No offline engine for %1 → %2: the run will pseudo-localise. Continue?")
+    return QCoreApplication::translate(
+               "EnginePairs",
+               "No offline engine for %1 → %2: the run will pseudo-localise. Continue?")
         .arg(LanguageName(source), LanguageName(destination));
 }

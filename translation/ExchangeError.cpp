@@ -1,51 +1,54 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "translation/ExchangeError.h"
 
+#include <QCoreApplication>
+
 QString ExchangeFailureText(TExchangeFailure kind, int status)
 {
     switch (kind) {
     case TExchangeFailure::Connection:
-        return QStringLiteral("connection failed");
+        return QCoreApplication::translate("ExchangeError", "connection failed");
     case TExchangeFailure::Timeout:
-        return QStringLiteral("time-out");
+        return QCoreApplication::translate("ExchangeError", "time-out");
     case TExchangeFailure::Tls:
-        return QStringLiteral("secure connection failed");
+        return QCoreApplication::translate("ExchangeError", "secure connection failed");
     case TExchangeFailure::HttpStatus:
-        return QStringLiteral("HTTP status %1").arg(status);
+        return QCoreApplication::translate("ExchangeError", "HTTP status %1").arg(status);
     case TExchangeFailure::TooManyRedirects:
-        return QStringLiteral("too many redirects");
+        return QCoreApplication::translate("ExchangeError", "too many redirects");
     case TExchangeFailure::BadAddress:
-        return QStringLiteral("address not allowed");
+        return QCoreApplication::translate("ExchangeError", "address not allowed");
     case TExchangeFailure::BadAnswer:
-        return QStringLiteral("not an HTTP answer");
+        return QCoreApplication::translate("ExchangeError", "not an HTTP answer");
     case TExchangeFailure::NoTranslation:
-        return QStringLiteral("no translation in the page");
+        return QCoreApplication::translate("ExchangeError", "no translation in the page");
     case TExchangeFailure::BadEscape:
-        return QStringLiteral("bad escape in the translation");
+        return QCoreApplication::translate("ExchangeError", "bad escape in the translation");
     case TExchangeFailure::BadEntity:
-        return QStringLiteral("bad character reference in the translation");
+        return QCoreApplication::translate("ExchangeError",
+                                           "bad character reference in the translation");
     case TExchangeFailure::BadEncoding:
-        return QStringLiteral("translation is not UTF-8");
+        return QCoreApplication::translate("ExchangeError", "translation is not UTF-8");
     case TExchangeFailure::NulCharacter:
-        return QStringLiteral("translation holds a NUL character");
+        return QCoreApplication::translate("ExchangeError", "translation holds a NUL character");
     case TExchangeFailure::Refused:
-        return QStringLiteral("connection refused");
+        return QCoreApplication::translate("ExchangeError", "connection refused");
     case TExchangeFailure::HostNotFound:
-        return QStringLiteral("host not found");
+        return QCoreApplication::translate("ExchangeError", "host not found");
     case TExchangeFailure::EmptyAnswer:
-        return QStringLiteral("empty answer");
+        return QCoreApplication::translate("ExchangeError", "empty answer");
     case TExchangeFailure::UnclosedTranslation:
-        return QStringLiteral("translation not closed in the page");
+        return QCoreApplication::translate("ExchangeError", "translation not closed in the page");
     case TExchangeFailure::TruncatedAnswer:
-        return QStringLiteral("answer cut short");
+        return QCoreApplication::translate("ExchangeError", "answer cut short");
     case TExchangeFailure::EmptyTranslation:
-        return QStringLiteral("empty translation");
+        return QCoreApplication::translate("ExchangeError", "empty translation");
     case TExchangeFailure::AnswerTooLarge:
-        return QStringLiteral("answer too large");
+        return QCoreApplication::translate("ExchangeError", "answer too large");
     case TExchangeFailure::Stopped:
-        return QStringLiteral("stopped");
+        return QCoreApplication::translate("ExchangeError", "stopped");
     case TExchangeFailure::Other:
         break;
     }
-    return QStringLiteral("exchange failed");
+    return QCoreApplication::translate("ExchangeError", "exchange failed");
 }

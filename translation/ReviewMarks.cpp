@@ -7,6 +7,7 @@
 #include "translation/TranslationRun.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 
 using namespace PoLines;
 
@@ -90,7 +91,7 @@ struct TEntryMark
 
 QString Untranslated(const QString& why)
 {
-    return QStringLiteral("left untranslated: ") + why;
+    return QCoreApplication::translate("ReviewMarks", "left untranslated: %1").arg(why);
 }
 
 // The words of a refusal: the check and what it found ("placeholders lost: [2]", "format
@@ -100,7 +101,7 @@ QString RefusalText(TCheckFailure failure, const TItemNote* note)
     if (!note || note->Text.isEmpty())
         return CheckFailureText(failure);
     const QString check = failure == TCheckFailure::FormatDirectives
-                              ? QStringLiteral("format directives")
+                              ? QCoreApplication::translate("ReviewMarks", "format directives")
                               : CheckFailureText(failure);
     return check + QStringLiteral(": ") + note->Text;
 }
@@ -108,15 +109,18 @@ QString RefusalText(TCheckFailure failure, const TItemNote* note)
 // The texts all marks of one kind share, made once: a catalogue has many thousands of marks.
 struct TMarkTexts
 {
-    QString Exact = QStringLiteral("memory: same message");
-    QString Pseudo = QStringLiteral("pseudo-localised");
+    QString Exact = QCoreApplication::translate("ReviewMarks", "memory: same message");
+    QString Pseudo = QCoreApplication::translate("ReviewMarks", "pseudo-localised");
     QString Engine;
-    QString Stopped = Untranslated(QStringLiteral("stopped before it was translated"));
-    QString NotInMemory = Untranslated(QStringLiteral("not in the translation memory"));
-    QString Incomplete = Untranslated(QStringLiteral("incomplete plural entry"));
-    QString Nul = Untranslated(QStringLiteral("holds a NUL character"));
+    QString Stopped = Untranslated(
+        QCoreApplication::translate("ReviewMarks", "stopped before it was translated"));
+    QString NotInMemory =
+        Untranslated(QCoreApplication::translate("ReviewMarks", "not in the translation memory"));
+    QString Incomplete =
+        Untranslated(QCoreApplication::translate("ReviewMarks", "incomplete plural entry"));
+    QString Nul = Untranslated(QCoreApplication::translate("ReviewMarks", "holds a NUL character"));
     // An item left without a reason recorded, in a run that was not stopped.
-    QString Left = QStringLiteral("left untranslated");
+    QString Left = QCoreApplication::translate("ReviewMarks", "left untranslated");
 };
 
 TEntryMark ItemMark(const TWorkList& workList, int index, const TMarkTexts& texts, bool interrupted)
@@ -127,7 +131,8 @@ TEntryMark ItemMark(const TWorkList& workList, int index, const TMarkTexts& text
     case TItemSource::MemoryExact:
         return {TConcern::Exact, {0, TReviewMarkKind::MemoryExact, texts.Exact}};
     case TItemSource::MemoryNear: {
-        QString text = QStringLiteral("near match %1%").arg(origin.Similarity);
+        QString text =
+            QCoreApplication::translate("ReviewMarks", "near match %1%").arg(origin.Similarity);
         if (const std::optional<QString> msgid = PreviousMsgid(workList.PreviousLines(index)))
             text += QStringLiteral(" of \"%1\"").arg(DisplayedMessage(*msgid));
         return {TConcern::Near, {0, TReviewMarkKind::MemoryNear, text}};
@@ -147,9 +152,11 @@ TEntryMark ItemMark(const TWorkList& workList, int index, const TMarkTexts& text
     };
     switch (origin.Left) {
     case TItemLeft::GivenUp:
-        return left(TConcern::Left, Untranslated(QStringLiteral("given up after %1 attempts (%2)")
-                                                     .arg(note ? note->Attempts : 0)
-                                                     .arg(note ? note->Text : QString())));
+        return left(TConcern::Left,
+                    Untranslated(QCoreApplication::translate("ReviewMarks",
+                                                             "given up after %1 attempts (%2)")
+                                     .arg(note ? note->Attempts : 0)
+                                     .arg(note ? note->Text : QString())));
     case TItemLeft::NotInMemory:
         return left(TConcern::Left, texts.NotInMemory);
     case TItemLeft::IncompletePlural:
@@ -182,10 +189,13 @@ QString PluralCountText(const TWorkList& workList, int firstFormLine)
 {
     const int forms = int(PluralEntryAt(workList.Source(), firstFormLine).FormLines.size());
     if (workList.PluralFormCount() == 0)
-        return Untranslated(QStringLiteral("the header gives no plural rule"));
-    return Untranslated(QStringLiteral("%1 %2 where the header's rule has %3")
+        return Untranslated(
+            QCoreApplication::translate("ReviewMarks", "the header gives no plural rule"));
+    return Untranslated((forms == 1 ? QCoreApplication::translate(
+                                          "ReviewMarks", "%1 form where the header's rule has %2")
+                                    : QCoreApplication::translate(
+                                          "ReviewMarks", "%1 forms where the header's rule has %2"))
                             .arg(forms)
-                            .arg(forms == 1 ? QStringLiteral("form") : QStringLiteral("forms"))
                             .arg(workList.PluralFormCount()));
 }
 
@@ -195,8 +205,10 @@ TReviewMarks RunReviewMarks(const TWorkList& workList, const TLineMap& lineMap,
                             const TRunOutcome& outcome)
 {
     TMarkTexts texts;
-    texts.Engine = outcome.Engine.isEmpty() ? QStringLiteral("machine translation")
-                                            : QStringLiteral("translated by ") + outcome.Engine;
+    texts.Engine =
+        outcome.Engine.isEmpty()
+            ? QCoreApplication::translate("ReviewMarks", "machine translation")
+            : QCoreApplication::translate("ReviewMarks", "translated by %1").arg(outcome.Engine);
     // By the entry's first msgstr line in the list; the forms of a plural entry stand together.
     std::vector<TEntryMark> marks;
     const auto add = [&marks](int line, TEntryMark mark) {
@@ -253,10 +265,11 @@ TReviewMarks FuzzyEntryMarks(const TUtf8Lines& text, const std::vector<TCatalogu
         // The "#|" lines stand among the comments, above the msgctxt or msgid.
         const std::optional<QString> previous = PreviousMsgid(
             entry.Msgid - entry.First, [&](int k) { return text.Bytes(entry.First + k); });
-        marks.push_back(
-            {entry.Msgstr, TReviewMarkKind::Fuzzy,
-             previous ? QStringLiteral("fuzzy: made from \"%1\"").arg(DisplayedMessage(*previous))
-                      : QStringLiteral("fuzzy: needs review")});
+        marks.push_back({entry.Msgstr, TReviewMarkKind::Fuzzy,
+                         previous
+                             ? QCoreApplication::translate("ReviewMarks", "fuzzy: made from \"%1\"")
+                                   .arg(DisplayedMessage(*previous))
+                             : QCoreApplication::translate("ReviewMarks", "fuzzy: needs review")});
     }
     return marks;
 }

@@ -4,6 +4,7 @@
 #include "po/KeptTranslations.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 
 TRunReason TRunReason::Of(const TExchangeFault& fault)
 {
@@ -35,7 +36,7 @@ QString TRunReason::Text() const
     case TSource::Check:
         return CheckFailureText(TCheckFailure(Kind));
     case TSource::NotInMemory:
-        return QStringLiteral("not in the translation memory");
+        return QCoreApplication::translate("RunOutcome", "not in the translation memory");
     case TSource::IncompletePlural:
         break;
     }
@@ -81,25 +82,29 @@ QString CountedReasons(const QMap<TRunReason, int>& counts)
 QString RunSummaryText(const TRunOutcome& outcome)
 {
     if (outcome.Items == 0)
-        return QStringLiteral("No message needs a translation");
-    QString summary = QStringLiteral("%1 translated").arg(outcome.Translated);
+        return QCoreApplication::translate("RunOutcome", "No message needs a translation");
+    QString summary =
+        QCoreApplication::translate("RunOutcome", "%1 translated").arg(outcome.Translated);
     if (const int memory = outcome.FromMemoryExact + outcome.FromMemoryNear; memory > 0) {
-        summary += QStringLiteral(": %1 from memory (%2 exact, %3 near)")
+        summary += QCoreApplication::translate("RunOutcome", ": %1 from memory (%2 exact, %3 near)")
                        .arg(memory)
                        .arg(outcome.FromMemoryExact)
                        .arg(outcome.FromMemoryNear);
         if (const int engine = outcome.Translated - memory; engine > 0)
-            summary += QStringLiteral(", %1 by %2")
-                           .arg(engine)
-                           .arg(outcome.Engine.isEmpty() ? QStringLiteral("machine translation")
-                                                         : outcome.Engine);
+            summary +=
+                QCoreApplication::translate("RunOutcome", ", %1 by %2")
+                    .arg(engine)
+                    .arg(outcome.Engine.isEmpty()
+                             ? QCoreApplication::translate("RunOutcome", "machine translation")
+                             : outcome.Engine);
     }
     if (outcome.PseudoLocalised > 0) {
-        const QString pseudo = QStringLiteral("%1 pseudo-localised").arg(outcome.PseudoLocalised);
+        const QString pseudo = QCoreApplication::translate("RunOutcome", "%1 pseudo-localised")
+                                   .arg(outcome.PseudoLocalised);
         summary = outcome.Translated > 0 ? summary + QStringLiteral(", ") + pseudo : pseudo;
     }
     if (const int left = outcome.Items - outcome.Translated - outcome.PseudoLocalised; left > 0) {
-        summary += QStringLiteral(", %1 left untranslated").arg(left);
+        summary += QCoreApplication::translate("RunOutcome", ", %1 left untranslated").arg(left);
         // One reason is plain; several are counted, so that the numbers add up.
         if (outcome.LeftUntranslated.size() == 1 && outcome.LeftCount() == left)
             summary += QStringLiteral(": %1").arg(outcome.LeftUntranslated.firstKey().Text());
@@ -107,7 +112,7 @@ QString RunSummaryText(const TRunOutcome& outcome)
             summary += QStringLiteral(": %1").arg(CountedReasons(outcome.LeftUntranslated));
     }
     if (outcome.Interrupted)
-        summary = QStringLiteral("Stopped: ") + summary;
+        summary = QCoreApplication::translate("RunOutcome", "Stopped: %1").arg(summary);
     return summary;
 }
 
@@ -116,19 +121,21 @@ namespace {
 QString PauseText(int milliseconds)
 {
     if (milliseconds >= 120000)
-        return QStringLiteral("%1 min").arg((milliseconds + 59999) / 60000);
+        return QCoreApplication::translate("RunOutcome", "%1 min")
+            .arg((milliseconds + 59999) / 60000);
     if (milliseconds >= 10000)
-        return QStringLiteral("%1 s").arg((milliseconds + 999) / 1000);
+        return QCoreApplication::translate("RunOutcome", "%1 s").arg((milliseconds + 999) / 1000);
     // Tenths below ten seconds, without a trailing ".0": whole tenths, rounded up, so that a pause
     // never shows shorter than it is.
     const int tenths = (milliseconds + 99) / 100;
-    return QStringLiteral("%1 s").arg(QString::number(tenths / 10.0, 'g', 3));
+    return QCoreApplication::translate("RunOutcome", "%1 s")
+        .arg(QString::number(tenths / 10.0, 'g', 3));
 }
 
 } // namespace
 
 QString NextAttemptText(const QString& serviceHost, const TExchangeFault& fault, int pauseMs)
 {
-    return QStringLiteral("%1: %2; next attempt in %3")
+    return QCoreApplication::translate("RunOutcome", "%1: %2; next attempt in %3")
         .arg(serviceHost, ExchangeFailureText(fault.Kind, fault.Status), PauseText(pauseMs));
 }

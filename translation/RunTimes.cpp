@@ -2,6 +2,7 @@
 #include "translation/RunTimes.h"
 
 #include <limits>
+#include <QCoreApplication>
 
 void TItemTimes::AddPass(qint64 elapsedMilliseconds)
 {
@@ -43,5 +44,6 @@ QString EstimateText(qint64 remainingEntries, qint64 averageItemTime)
     // Entry counts and pass times are far below 2^31 each, so their product fits 64 bits.
     const quint64 estimate =
         static_cast<quint64>(qMax<qint64>(0, remainingEntries) * qMax<qint64>(0, averageItemTime));
-    return QStringLiteral("Estimated time: %1").arg(FormatTime(MSecsToTime(estimate)));
+    return QCoreApplication::translate("RunTimes", "Estimated time: %1")
+        .arg(FormatTime(MSecsToTime(estimate)));
 }

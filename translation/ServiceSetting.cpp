@@ -3,6 +3,7 @@
 
 #include "base/Errors.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 namespace {
@@ -109,10 +110,13 @@ void CheckServiceHost(const QString& host)
     if (IsServiceHost(host))
         return;
     // Only a build made with a malformed default gets here without the variable set.
-    const QString setting = qEnvironmentVariable(Variable).trimmed().isEmpty()
-                                ? QStringLiteral("The built-in translation page")
-                                : QString::fromLatin1(Variable);
-    throw EQuillbridgeError(QStringLiteral("%1 \"%2\" is not of the form host[:port] (a host name "
-                                           "or address, and a port from 1 to 65535)")
-                                .arg(setting, host));
+    const QString setting =
+        qEnvironmentVariable(Variable).trimmed().isEmpty()
+            ? QCoreApplication::translate("ServiceSetting", "The built-in translation page")
+            : QString::fromLatin1(Variable);
+    throw EQuillbridgeError(
+        QCoreApplication::translate("ServiceSetting",
+                                    "%1 \"%2\" is not of the form host[:port] (a host name "
+                                    "or address, and a port from 1 to 65535)")
+            .arg(setting, host));
 }

@@ -127,8 +127,13 @@ void TBatchHost::DrawProgress(bool final)
         const int filled =
             FMaximum > 0 ? static_cast<int>(qint64(FPosition) * BarWidth / FMaximum) : BarWidth;
         const QByteArray bar = QByteArray(filled, '#') + QByteArray(BarWidth - filled, '-');
-        std::fprintf(stderr, "\r[%s] %d of %d messages %3d%%  %s\x1b[K", bar.constData(), FPosition,
-                     FMaximum, percent, FEstimate.toLocal8Bit().constData());
+        std::fprintf(stderr, "\r[%s] %s %3d%%  %s\x1b[K", bar.constData(),
+                     QCoreApplication::translate("TBatchHost", "%1 of %2 messages")
+                         .arg(FPosition)
+                         .arg(FMaximum)
+                         .toLocal8Bit()
+                         .constData(),
+                     percent, FEstimate.toLocal8Bit().constData());
         if (final)
             std::fputc('\n', stderr);
         std::fflush(stderr);
@@ -141,7 +146,13 @@ void TBatchHost::DrawProgress(bool final)
         return;
     FLastPercent = bucket;
     FLastLogged = FPosition;
-    std::fprintf(stderr, "%d of %d messages (%d%%), %s\n", FPosition, FMaximum, percent,
-                 FEstimate.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n",
+                 QCoreApplication::translate("TBatchHost", "%1 of %2 messages (%3%), %4")
+                     .arg(FPosition)
+                     .arg(FMaximum)
+                     .arg(percent)
+                     .arg(FEstimate)
+                     .toLocal8Bit()
+                     .constData());
     std::fflush(stderr);
 }

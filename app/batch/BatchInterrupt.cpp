@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <unistd.h>
 
@@ -54,8 +55,9 @@ TBatchInterrupt::TBatchInterrupt(std::function<void()> stop) : FStop(std::move(s
     // Neither end blocks: a handler must never wait on a full pipe, and the loop reads what
     // there is.
     if (pipe2(InterruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw EQuillbridgeError(QStringLiteral("Cannot watch for Ctrl+C: %1")
-                                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw EQuillbridgeError(
+            QCoreApplication::translate("TBatchInterrupt", "Cannot watch for Ctrl+C: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(errno))));
     FNotifier = std::make_unique<QSocketNotifier>(InterruptPipe[0], QSocketNotifier::Read);
     QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(),
                      [this] { Signalled(); });

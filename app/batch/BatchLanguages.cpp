@@ -5,6 +5,7 @@
 #include "session/CatalogueLanguage.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 #include <vector>
 
 namespace {
@@ -67,19 +68,24 @@ QStringList CloseLanguages(const QString& text)
 QString UnknownLanguageText(const QString& text)
 {
     const QStringList close = CloseLanguages(text);
-    QString message = QStringLiteral("Unknown language \"%1\"").arg(text);
-    if (!close.isEmpty())
-        message += QStringLiteral(" (did you mean %1?)").arg(close.join(QStringLiteral(", ")));
-    return message + QStringLiteral("; --list-languages lists them all");
+    if (close.isEmpty())
+        return QCoreApplication::translate(
+                   "BatchLanguages", "Unknown language \"%1\"; --list-languages lists them all")
+            .arg(text);
+    return QCoreApplication::translate(
+               "BatchLanguages",
+               "Unknown language \"%1\" (did you mean %2?); --list-languages lists them all")
+        .arg(text, close.join(QStringLiteral(", ")));
 }
 
 QString LanguagesTable(int source, const TEnginePairs& pairs)
 {
     QString table = QStringLiteral("%1 %2 %3 %4\n")
-                        .arg(QStringLiteral("LANGUAGE"), -12)
-                        .arg(QStringLiteral("PAGE"), -6)
-                        .arg(QStringLiteral("GETTEXT"), -8)
-                        .arg(QStringLiteral("ENGINE FROM %1").arg(LanguageName(source)));
+                        .arg(QCoreApplication::translate("BatchLanguages", "LANGUAGE"), -12)
+                        .arg(QCoreApplication::translate("BatchLanguages", "PAGE"), -6)
+                        .arg(QCoreApplication::translate("BatchLanguages", "GETTEXT"), -8)
+                        .arg(QCoreApplication::translate("BatchLanguages", "ENGINE FROM %1")
+                                 .arg(LanguageName(source)));
     for (int ordinal = 0; ordinal < LanguageCount; ++ordinal) {
         QString engine;
         if (ordinal == source)
@@ -90,10 +96,11 @@ QString LanguagesTable(int source, const TEnginePairs& pairs)
                 engine = pairs.EngineFor(source, ordinal);
                 break;
             case TEnginePairs::TKind::PseudoOnly:
-                engine = QStringLiteral("pseudo only");
+                engine = QCoreApplication::translate("BatchLanguages", "pseudo only");
                 break;
             case TEnginePairs::TKind::Unknown:
-                engine = pairs.Known() ? QStringLiteral("none") : QStringLiteral("unknown");
+                engine = pairs.Known() ? QCoreApplication::translate("BatchLanguages", "none")
+                                       : QCoreApplication::translate("BatchLanguages", "unknown");
                 break;
             }
         table += QStringLiteral("%1 %2 %3 %4\n")

@@ -3,6 +3,8 @@
 
 #include "po/TranslationChecks.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // Why item entry index was left untranslated, or empty when nothing refused it or gave it up
@@ -14,15 +16,17 @@ QString Why(const TWorkList& list, int index)
         return {};
     const TItemNote* note = list.Note(index);
     if (origin.Left == TItemLeft::GivenUp)
-        return QStringLiteral("given up after %1 failed attempts: %2")
+        return QCoreApplication::translate("BatchLeftMessages",
+                                           "given up after %1 failed attempts: %2")
             .arg(note ? note->Attempts : 0)
             .arg(note ? note->Text : QString());
     if (origin.Refused == TCheckFailure::None)
         return {};
-    QString why = QStringLiteral("translation refused: ") + CheckFailureText(origin.Refused);
     if (note && !note->Text.isEmpty())
-        why += QStringLiteral(" (%1)").arg(note->Text);
-    return why;
+        return QCoreApplication::translate("BatchLeftMessages", "translation refused: %1 (%2)")
+            .arg(CheckFailureText(origin.Refused), note->Text);
+    return QCoreApplication::translate("BatchLeftMessages", "translation refused: %1")
+        .arg(CheckFailureText(origin.Refused));
 }
 
 } // namespace
@@ -47,6 +51,8 @@ QStringList LeftMessageLines(const TWorkList& list, const QString& fileName, int
                          .arg(why));
     }
     if (more > 0)
-        lines.append(QStringLiteral("%1 more messages left untranslated").arg(more));
+        lines.append(
+            QCoreApplication::translate("BatchLeftMessages", "%1 more messages left untranslated")
+                .arg(more));
     return lines;
 }

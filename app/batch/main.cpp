@@ -3,6 +3,7 @@
 // same run, options and service as the Translate command.
 
 #include "base/Errors.h"
+#include "base/InterfaceTranslation.h"
 #include "base/Languages.h"
 #include "base/Version.h"
 #include "BatchHost.h"
@@ -39,7 +40,9 @@ constexpr int DefaultAttemptLimit = 8;
 // gettext's tools take it.
 const QString StandardStream = QStringLiteral("-");
 
-const char* const Description =
+// Translated where the help is made: this is read before any translation is installed.
+const char* const Description = QT_TRANSLATE_NOOP(
+    "BatchMain",
     "Translates every message of SOURCE.po (or of a template, SOURCE.pot) that needs a\n"
     "translation through the translation page and writes the result to DEST.po, as the\n"
     "window's Translate command and its destination Save do: SOURCE is read in the charset\n"
@@ -128,7 +131,7 @@ const char* const Description =
     "character, not in the memory with --memory-only, or only pseudo-localised (DEST then\n"
     "holds the translated part); 1 too when the memory could not be written by\n"
     "--export-memory after the run (DEST is written then). A team memory that cannot be\n"
-    "reached changes none of these: what the run translated without it counts.";
+    "reached changes none of these: what the run translated without it counts.");
 
 void Complain(const QString& message)
 {
@@ -139,7 +142,12 @@ void Complain(const QString& message)
 int UsageError(const QString& message)
 {
     Complain(message);
-    std::fputs("Try 'quillbridge-batch --help' for more information.\n", stderr);
+    std::fputs(QCoreApplication::translate("BatchMain",
+                                           "Try 'quillbridge-batch --help' for more information.")
+                   .toLocal8Bit()
+                   .constData(),
+               stderr);
+    std::fputc('\n', stderr);
     return ExitError;
 }
 
@@ -171,14 +179,17 @@ public:
             return;
         QFile input;
         if (!input.open(stdin, QIODevice::ReadOnly) || !FCopy.open())
-            throw EQuillbridgeError(QStringLiteral("Cannot read standard input"));
+            throw EQuillbridgeError(
+                QCoreApplication::translate("BatchMain", "Cannot read standard input"));
         while (!input.atEnd()) {
             const QByteArray block = input.read(qint64(1) << 20);
             if (block.isEmpty() && !input.atEnd())
-                throw EQuillbridgeError(QStringLiteral("Cannot read standard input"));
+                throw EQuillbridgeError(
+                    QCoreApplication::translate("BatchMain", "Cannot read standard input"));
             if (FCopy.write(block) != block.size())
                 throw EQuillbridgeError(
-                    QStringLiteral("Cannot keep standard input in \"%1\"").arg(FCopy.fileName()));
+                    QCoreApplication::translate("BatchMain", "Cannot keep standard input in \"%1\"")
+                        .arg(FCopy.fileName()));
         }
         FCopy.close();
     }
@@ -228,27 +239,35 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("quillbridge-batch"));
+    // Before any text is made: the help, the errors and the summary are in the user's language.
+    InstallInterfaceTranslation();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description).arg(DefaultAttemptLimit));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("BatchMain", Description).arg(DefaultAttemptLimit));
     // Not addHelpOption: it adds a --help-all about Qt's own options, which this program has not.
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Displays this help and exits."));
-    const QCommandLineOption versionOption({QStringLiteral("V"), QStringLiteral("version")},
-                                           QStringLiteral("Outputs the version and exits."));
+    const QCommandLineOption helpOption(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("BatchMain", "Displays this help and exits."));
+    const QCommandLineOption versionOption(
+        {QStringLiteral("V"), QStringLiteral("version")},
+        QCoreApplication::translate("BatchMain", "Outputs the version and exits."));
     const QCommandLineOption outputOption(
         {QStringLiteral("o"), QStringLiteral("output-file")},
-        QStringLiteral("Writes the translated catalogue to FILE (\"-\": standard output) in "
-                       "place of DEST."),
+        QCoreApplication::translate(
+            "BatchMain", "Writes the translated catalogue to FILE (\"-\": standard output) in "
+                         "place of DEST."),
         QStringLiteral("FILE"));
     const QCommandLineOption quietOption(
         {QStringLiteral("q"), QStringLiteral("quiet"), QStringLiteral("silent")},
-        QStringLiteral("Shows no progress, engine or notices: only failures and the summary."));
+        QCoreApplication::translate(
+            "BatchMain", "Shows no progress, engine or notices: only failures and the summary."));
     const QCommandLineOption listLanguagesOption(
         QStringLiteral("list-languages"),
-        QStringLiteral("Prints each language's name, the page's code, gettext's code and the "
-                       "engine that the translation page has for it from --from's language "
-                       "(\"unknown\" when the page does not say), and exits."));
+        QCoreApplication::translate(
+            "BatchMain", "Prints each language's name, the page's code, gettext's code and the "
+                         "engine that the translation page has for it from --from's language "
+                         "(\"unknown\" when the page does not say), and exits."));
     parser.addOptions({helpOption, versionOption, outputOption, quietOption, listLanguagesOption});
     const QString from = QStringLiteral("from");
     const QString to = QStringLiteral("to");
@@ -261,51 +280,61 @@ int main(int argc, char* argv[])
     const QString fuzzy = QStringLiteral("fuzzy");
     parser.addOptions({
         {from,
-         QStringLiteral("Language of SOURCE (default: %1).")
+         QCoreApplication::translate("BatchMain", "Language of SOURCE (default: %1).")
              .arg(LanguageName(DefaultSourceLanguage)),
          QStringLiteral("LANG")},
         {to,
-         QStringLiteral("Language to translate into (default: the language that the Language "
-                        "field of SOURCE's header names; required when it names none, as a "
-                        "template's does)."),
+         QCoreApplication::translate(
+             "BatchMain", "Language to translate into (default: the language that the Language "
+                          "field of SOURCE's header names; required when it names none, as a "
+                          "template's does)."),
          QStringLiteral("LANG")},
         {skipTranslated,
-         QStringLiteral("Skip already translated strings: keep every msgstr that is not empty "
-                        "(the default).")},
+         QCoreApplication::translate(
+             "BatchMain", "Skip already translated strings: keep every msgstr that is not empty "
+                          "(the default).")},
         {retranslate,
-         QStringLiteral("Translate the messages that SOURCE has translated already too, "
-                        "replacing their msgstr.")},
+         QCoreApplication::translate(
+             "BatchMain", "Translate the messages that SOURCE has translated already too, "
+                          "replacing their msgstr.")},
         {noIntelligent,
-         QStringLiteral("Send the messages as they stand, without the intelligent translation's "
-                        "protection of placeholders, accelerators and short texts.")},
-        {fuzzy,
-         QStringLiteral("Mark translations as fuzzy: every entry whose msgstr the run fills gets "
-                        "the fuzzy flag, so that msgfmt leaves it out until someone has looked.")},
+         QCoreApplication::translate(
+             "BatchMain", "Send the messages as they stand, without the intelligent translation's "
+                          "protection of placeholders, accelerators and short texts.")},
+        {fuzzy, QCoreApplication::translate(
+                    "BatchMain",
+                    "Mark translations as fuzzy: every entry whose msgstr the run fills gets "
+                    "the fuzzy flag, so that msgfmt leaves it out until someone has looked.")},
         {noKeepCode,
-         QStringLiteral("Let the translation page see command-line options, upper-case names, "
-                        "identifiers, quoted commands, lines of shell code, escapes, URLs, "
-                        "e-mail addresses, paths, tags and named placeholders; "
-                        "by default the intelligent translation keeps them unchanged.")},
+         QCoreApplication::translate(
+             "BatchMain", "Let the translation page see command-line options, upper-case names, "
+                          "identifiers, quoted commands, lines of shell code, escapes, URLs, "
+                          "e-mail addresses, paths, tags and named placeholders; "
+                          "by default the intelligent translation keeps them unchanged.")},
         {attempts,
-         QStringLiteral(
+         QCoreApplication::translate(
+             "BatchMain",
              "Give up a message after N failed requests in a row; it stays "
              "untranslated (default: %1, and a page that cannot be reached stops the run; "
              "0: try for ever).")
              .arg(DefaultAttemptLimit),
          QStringLiteral("N")},
         {jobs,
-         QStringLiteral("Keep up to N requests (1 to %1) on the way to the translation page at "
-                        "once (default: 1). DEST is the same whatever N is.")
+         QCoreApplication::translate(
+             "BatchMain", "Keep up to N requests (1 to %1) on the way to the translation page at "
+                          "once (default: 1). DEST is the same whatever N is.")
              .arg(TTranslationRun::MaxRequestsAtOnce),
          QStringLiteral("N")},
     });
     parser.addOptions(MemoryCommandLineOptions());
     parser.addPositionalArgument(
         QStringLiteral("SOURCE.po"),
-        QStringLiteral("The catalogue, or template (.pot), to translate."));
+        QCoreApplication::translate("BatchMain",
+                                    "The catalogue, or template (.pot), to translate."));
     parser.addPositionalArgument(
         QStringLiteral("DEST.po"),
-        QStringLiteral("The file to write (or -o FILE; \"-\": standard output)."));
+        QCoreApplication::translate("BatchMain",
+                                    "The file to write (or -o FILE; \"-\": standard output)."));
 
     if (!parser.parse(application.arguments()))
         return UsageError(parser.errorText());
@@ -337,7 +366,8 @@ int main(int argc, char* argv[])
         attemptLimit = parser.value(attempts).toInt(&ok);
         if (!ok || attemptLimit < 0)
             return UsageError(
-                QStringLiteral("--attempts needs a whole number of at least 0, not \"%1\"")
+                QCoreApplication::translate(
+                    "BatchMain", "--attempts needs a whole number of at least 0, not \"%1\"")
                     .arg(parser.value(attempts)));
     }
 
@@ -346,13 +376,16 @@ int main(int argc, char* argv[])
         bool ok = false;
         requestsAtOnce = parser.value(jobs).toInt(&ok);
         if (!ok || requestsAtOnce < 1 || requestsAtOnce > TTranslationRun::MaxRequestsAtOnce)
-            return UsageError(QStringLiteral("--jobs needs a whole number from 1 to %1, not \"%2\"")
-                                  .arg(TTranslationRun::MaxRequestsAtOnce)
-                                  .arg(parser.value(jobs)));
+            return UsageError(
+                QCoreApplication::translate("BatchMain",
+                                            "--jobs needs a whole number from 1 to %1, not \"%2\"")
+                    .arg(TTranslationRun::MaxRequestsAtOnce)
+                    .arg(parser.value(jobs)));
     }
 
     if (parser.isSet(skipTranslated) && parser.isSet(retranslate))
-        return UsageError(QStringLiteral("--skip-translated and --retranslate exclude each other"));
+        return UsageError(QCoreApplication::translate(
+            "BatchMain", "--skip-translated and --retranslate exclude each other"));
 
     TBatchMemoryOptions memory;
     try {
@@ -365,7 +398,8 @@ int main(int argc, char* argv[])
     if (parser.isSet(outputOption)) {
         if (files.size() != 1)
             return UsageError(
-                QStringLiteral("Expected SOURCE.po alone with -o, got %1 file name(s)")
+                QCoreApplication::translate("BatchMain",
+                                            "Expected SOURCE.po alone with -o, got %1 file name(s)")
                     .arg(files.size()));
         files.append(parser.value(outputOption));
     }
@@ -373,8 +407,8 @@ int main(int argc, char* argv[])
         // The memory's files are in the languages the command line names: a PO's or MO's
         // messages say none of their own.
         if (!memory.Memory.Files->isEmpty() && !parser.isSet(to))
-            return UsageError(
-                QStringLiteral("--memory without SOURCE needs --to, the language of its files"));
+            return UsageError(QCoreApplication::translate(
+                "BatchMain", "--memory without SOURCE needs --to, the language of its files"));
         TRunOptions options;
         options.Memory = memory.Memory;
         TBatchHost host(options, TranslationServiceHost());
@@ -396,7 +430,8 @@ int main(int argc, char* argv[])
         return ExitTranslated;
     }
     if (files.size() != 2)
-        return UsageError(QStringLiteral("Expected SOURCE.po and DEST.po, got %1 file name(s)")
+        return UsageError(QCoreApplication::translate(
+                              "BatchMain", "Expected SOURCE.po and DEST.po, got %1 file name(s)")
                               .arg(files.size()));
     std::optional<TStandardInput> standardInput;
     try {
@@ -430,7 +465,8 @@ int main(int argc, char* argv[])
     TQuillbridgeSession session(host, serviceHost);
     if (!parser.isSet(attempts))
         host.SetOnPageDown([&session] {
-            Complain(QStringLiteral("The translation page is down: the run stops"));
+            Complain(QCoreApplication::translate("BatchMain",
+                                                 "The translation page is down: the run stops"));
             // From the event loop: the run is in its failure's call now.
             QTimer::singleShot(0, QCoreApplication::instance(),
                                [&session] { session.Interrupt(); });
@@ -442,10 +478,11 @@ int main(int argc, char* argv[])
             // and no language is a safe guess for it.
             const std::optional<int> named = session.Documents().FSourceLanguage;
             if (!named)
-                return UsageError(
-                    QStringLiteral("\"%1\" names no language of the table in its header's "
-                                   "Language field: give the destination language with --to")
-                        .arg(sourceFile));
+                return UsageError(QCoreApplication::translate(
+                                      "BatchMain",
+                                      "\"%1\" names no language of the table in its header's "
+                                      "Language field: give the destination language with --to")
+                                      .arg(sourceFile));
             host.SetDestinationLanguage(*named);
         }
         // A run may take hours: a destination that cannot be created is reported before it
@@ -499,14 +536,16 @@ int main(int argc, char* argv[])
              run.WorkList(), files[0] == StandardStream ? QStringLiteral("<stdin>") : sourceFile))
         Complain(line);
     if (outcome.GivenUpCount() > 0)
-        Complain(QStringLiteral("%1 of %2 messages were given up after %3 failed attempts each; "
-                                "last failure: %4")
+        Complain(QCoreApplication::translate(
+                     "BatchMain", "%1 of %2 messages were given up after %3 failed attempts each; "
+                                  "last failure: %4")
                      .arg(outcome.GivenUpCount())
                      .arg(outcome.Items)
                      .arg(attemptLimit)
                      .arg(CountedReasons(outcome.GivenUp)));
     if (!outcome.FailedAttempts.isEmpty())
-        Complain(QStringLiteral("Failed attempts: %1").arg(CountedReasons(outcome.FailedAttempts)));
+        Complain(QCoreApplication::translate("BatchMain", "Failed attempts: %1")
+                     .arg(CountedReasons(outcome.FailedAttempts)));
     Complain(session.RunSummary());
     if (exportFailed)
         return ExitError;

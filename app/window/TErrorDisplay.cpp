@@ -37,11 +37,11 @@ bool RunCommand(QWidget* parent, const std::function<void()>& command)
     } catch (const EQuillbridgeError& error) {
         message = error.Message();
     } catch (const std::bad_alloc&) {
-        message = QStringLiteral("Out of memory");
+        message = QCoreApplication::translate("TErrorDisplay", "Out of memory");
     } catch (const std::exception& error) {
         message = QString::fromUtf8(error.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        message = QCoreApplication::translate("TErrorDisplay", "Unknown error");
     }
     try {
         ShowError(parent, message);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/TWindowTitle.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -8,8 +9,8 @@ namespace {
 
 QString SideName(const TTitleSide& side)
 {
-    QString name =
-        side.Path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(side.Path).fileName();
+    QString name = side.Path.isEmpty() ? QCoreApplication::translate("TWindowTitle", "Untitled")
+                                       : QFileInfo(side.Path).fileName();
     if (side.Unsaved)
         name += u'*';
     return name;

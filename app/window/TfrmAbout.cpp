@@ -17,10 +17,12 @@
 
 namespace {
 
-const QString MakerName = QStringLiteral("The Quillbridge developers");
+// Translated where they are shown: these are made before any translation is installed.
+const char* const MakerName = QT_TRANSLATE_NOOP("TfrmAbout", "The Quillbridge developers");
 const QString MakerEMail = QStringLiteral("quillbridge@example.org");
 const QString MakerWeb = QStringLiteral("https://quillbridge.example.org/");
-const QString LegalNotice = QStringLiteral(
+const char* const LegalNotice = QT_TRANSLATE_NOOP(
+    "TfrmAbout",
     "This program is provided \"as is\", without warranty of any kind. Machine translations "
     "can be wrong or misleading: review every message before you publish a catalogue. The "
     "texts you translate are sent to the translation page you use.");
@@ -85,7 +87,7 @@ QString TfrmAbout::VersionText()
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont(11));
@@ -113,11 +115,11 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     lblProduct->setFont(DialogFont(17, true));
     layout->addWidget(lblProduct);
 
-    SpTBXGroupBox3 = new QGroupBox(QStringLiteral("Contact"), this);
+    SpTBXGroupBox3 = new QGroupBox(tr("Contact"), this);
     SpTBXGroupBox3->setObjectName(QStringLiteral("SpTBXGroupBox3"));
     SpTBXGroupBox3->setFixedSize(261, 111);
     auto* contact = new QVBoxLayout(SpTBXGroupBox3);
-    lblCompanyPhone = new QLabel(MakerName, SpTBXGroupBox3);
+    lblCompanyPhone = new QLabel(tr(MakerName), SpTBXGroupBox3);
     lblCompanyPhone->setObjectName(QStringLiteral("lblCompanyPhone"));
     lblCompanyEMail = LinkLabel(MakerEMail, SpTBXGroupBox3);
     lblCompanyEMail->setObjectName(QStringLiteral("lblCompanyEMail"));
@@ -139,7 +141,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     pnl1->setFixedHeight(66);
     auto* notice = new QVBoxLayout(pnl1);
     notice->setContentsMargins(8, 4, 8, 4);
-    lbl1 = new QLabel(LegalNotice, pnl1);
+    lbl1 = new QLabel(tr(LegalNotice), pnl1);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->setWordWrap(true);
     notice->addWidget(lbl1);
@@ -151,7 +153,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     auto* strip = new QHBoxLayout(TBXAlignmentPanel1);
     strip->setContentsMargins(7, 7, 7, 7);
     strip->addStretch();
-    BBCancel = new QPushButton(QStringLiteral("Close"), TBXAlignmentPanel1);
+    BBCancel = new QPushButton(tr("Close"), TBXAlignmentPanel1);
     BBCancel->setObjectName(QStringLiteral("BBCancel"));
     BBCancel->setFixedSize(75, 25);
     BBCancel->setDefault(true);
@@ -164,7 +166,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
 
 void TfrmAbout::FormCreate()
 {
-    lblProduct->setText(QStringLiteral("Quillbridge %1 ").arg(VersionText()));
+    lblProduct->setText(tr("Quillbridge %1 ").arg(VersionText()));
 }
 
 void TfrmAbout::lblCompanyEMailClick()

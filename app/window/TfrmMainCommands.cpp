@@ -90,69 +90,60 @@ void TfrmMain::CreateActions()
     const int open = int(TIconIndex::Open), save = int(TIconIndex::Save);
     const int translate = int(TIconIndex::Translate), stop = int(TIconIndex::Stop);
     const int exit = int(TIconIndex::Exit), search = int(TIconIndex::Search);
-    FileOpen1 = MakeAction(this, QStringLiteral("FileOpen1"), QStringLiteral("&Open..."),
-                           QStringLiteral("Open|Opens an existing file"),
-                           QKeySequence(Qt::CTRL | Qt::Key_O), open, true);
-    actSaveSource = MakeAction(this, QStringLiteral("actSaveSource"), QStringLiteral("&Save"),
-                               QStringLiteral("Save"), {}, save, false);
-    actSaveDestination =
-        MakeAction(this, QStringLiteral("actSaveDestination"), QStringLiteral("&Save"),
-                   QStringLiteral("Save"), {}, save, false);
-    actSaveSourceAs =
-        MakeAction(this, QStringLiteral("actSaveSourceAs"), QStringLiteral("Save &As..."),
-                   QStringLiteral("Save As|Saves the source under another name"), {}, -1, true);
-    actSaveDestinationAs = MakeAction(
-        this, QStringLiteral("actSaveDestinationAs"), QStringLiteral("Save &As..."),
-        QStringLiteral("Save As|Saves the destination under another name"), {}, -1, true);
-    FileExit1 = MakeAction(this, QStringLiteral("FileExit1"), QStringLiteral("E&xit"),
-                           QStringLiteral("Exit|Quits the application"), {}, exit, true);
-    actSourceSearch = MakeAction(this, QStringLiteral("actSourceSearch"), QString(),
-                                 QStringLiteral("Search"), {}, search, true);
+    FileOpen1 = MakeAction(this, QStringLiteral("FileOpen1"), tr("&Open..."),
+                           tr("Open|Opens an existing file"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                           open, true);
+    actSaveSource =
+        MakeAction(this, QStringLiteral("actSaveSource"), tr("&Save"), tr("Save"), {}, save, false);
+    actSaveDestination = MakeAction(this, QStringLiteral("actSaveDestination"), tr("&Save"),
+                                    tr("Save"), {}, save, false);
+    actSaveSourceAs = MakeAction(this, QStringLiteral("actSaveSourceAs"), tr("Save &As..."),
+                                 tr("Save As|Saves the source under another name"), {}, -1, true);
+    actSaveDestinationAs =
+        MakeAction(this, QStringLiteral("actSaveDestinationAs"), tr("Save &As..."),
+                   tr("Save As|Saves the destination under another name"), {}, -1, true);
+    FileExit1 = MakeAction(this, QStringLiteral("FileExit1"), tr("E&xit"),
+                           tr("Exit|Quits the application"), {}, exit, true);
+    actSourceSearch = MakeAction(this, QStringLiteral("actSourceSearch"), QString(), tr("Search"),
+                                 {}, search, true);
     actDestinationSearch = MakeAction(this, QStringLiteral("actDestinationSearch"), QString(),
-                                      QStringLiteral("Search"), {}, search, true);
-    actTranslate =
-        MakeAction(this, QStringLiteral("actTranslate"), QStringLiteral("&Translate"),
-                   QStringLiteral("Start translation"), QKeySequence(Qt::Key_F9), translate, false);
-    actStop = MakeAction(this, QStringLiteral("actStop"), QStringLiteral("&Stop"),
-                         QStringLiteral("Break translation"), QKeySequence(Qt::CTRL | Qt::Key_F9),
-                         stop, false);
-    actIntelligentAction1 =
-        MakeAction(this, QStringLiteral("actIntelligentAction1"),
-                   QStringLiteral("Use &intelligent translation"), QString(), {}, -1, true);
+                                      tr("Search"), {}, search, true);
+    actTranslate = MakeAction(this, QStringLiteral("actTranslate"), tr("&Translate"),
+                              tr("Start translation"), QKeySequence(Qt::Key_F9), translate, false);
+    actStop = MakeAction(this, QStringLiteral("actStop"), tr("&Stop"), tr("Break translation"),
+                         QKeySequence(Qt::CTRL | Qt::Key_F9), stop, false);
+    actIntelligentAction1 = MakeAction(this, QStringLiteral("actIntelligentAction1"),
+                                       tr("Use &intelligent translation"), QString(), {}, -1, true);
     actIntelligentAction1->setCheckable(true);
     actIntelligentAction1->setChecked(true);
-    actKeepCode =
-        MakeAction(this, QStringLiteral("actKeepCode"),
-                   QStringLiteral("&Keep code and markup unchanged"), QString(), {}, -1, true);
+    actKeepCode = MakeAction(this, QStringLiteral("actKeepCode"),
+                             tr("&Keep code and markup unchanged"), QString(), {}, -1, true);
     actKeepCode->setCheckable(true);
     actKeepCode->setChecked(true);
     actUntranslatedOnly =
         MakeAction(this, QStringLiteral("actUntranslatedOnly"),
-                   QStringLiteral("&Skip already translated strings"), QString(), {}, -1, true);
+                   tr("&Skip already translated strings"), QString(), {}, -1, true);
     actUntranslatedOnly->setCheckable(true);
     actUntranslatedOnly->setChecked(false);
-    actMarkFuzzy =
-        MakeAction(this, QStringLiteral("actMarkFuzzy"),
-                   QStringLiteral("Mark translations as &fuzzy"), QString(), {}, -1, true);
+    actMarkFuzzy = MakeAction(this, QStringLiteral("actMarkFuzzy"),
+                              tr("Mark translations as &fuzzy"), QString(), {}, -1, true);
     actMarkFuzzy->setCheckable(true);
     actMarkFuzzy->setChecked(false);
-    actMemoryOnly =
-        MakeAction(this, QStringLiteral("actMemoryOnly"), QStringLiteral("Fill from &memory only"),
-                   QStringLiteral("Fills the destination from the translation memory alone: "
+    actMemoryOnly = MakeAction(this, QStringLiteral("actMemoryOnly"), tr("Fill from &memory only"),
+                               tr("Fills the destination from the translation memory alone: "
                                   "nothing is sent"),
-                   {}, -1, true);
+                               {}, -1, true);
     actMemoryOnly->setCheckable(true);
     actMemoryOnly->setChecked(false);
-    actMemory = MakeAction(
-        this, QStringLiteral("actMemory"), QStringLiteral("Translation m&emory..."),
-        QStringLiteral("Translation memory|The memory's files and settings"), {}, -1, true);
-    actAbout = MakeAction(this, QStringLiteral("actAbout"), QStringLiteral("&About..."), QString(),
-                          {}, -1, true);
+    actMemory = MakeAction(this, QStringLiteral("actMemory"), tr("Translation m&emory..."),
+                           tr("Translation memory|The memory's files and settings"), {}, -1, true);
+    actAbout =
+        MakeAction(this, QStringLiteral("actAbout"), tr("&About..."), QString(), {}, -1, true);
     // F1 is the desktops' help key, and the editor component binds nothing to it (Ctrl+/, also
     // common for a list of shortcuts, moves the caret by word parts there).
-    actKeyboardShortcuts = MakeAction(
-        this, QStringLiteral("actKeyboardShortcuts"), QStringLiteral("&Keyboard shortcuts"),
-        QStringLiteral("Every command with its keys"), QKeySequence(Qt::Key_F1), -1, true);
+    actKeyboardShortcuts =
+        MakeAction(this, QStringLiteral("actKeyboardShortcuts"), tr("&Keyboard shortcuts"),
+                   tr("Every command with its keys"), QKeySequence(Qt::Key_F1), -1, true);
     CreateWrapAction();
     for (QAction* action : {FileOpen1, actTranslate, actStop, actKeyboardShortcuts})
         addAction(action); // shortcuts work wherever the focus is in the window
@@ -265,29 +256,29 @@ void TfrmMain::CreateMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("TntToolBar4"));
-    miFile = bar->addMenu(QStringLiteral("&File"));
-    miSource = miFile->addMenu(QStringLiteral("&Source"));
+    miFile = bar->addMenu(tr("&File"));
+    miSource = miFile->addMenu(tr("&Source"));
     miSource->addAction(FileOpen1);
     miSource->addAction(actSaveSource);
     miSource->addAction(actSaveSourceAs);
-    miDestination = miFile->addMenu(QStringLiteral("&Destination"));
+    miDestination = miFile->addMenu(tr("&Destination"));
     miDestination->addAction(actSaveDestination);
     miDestination->addAction(actSaveDestinationAs);
     miFile->addSeparator();
     miFile->addAction(FileExit1);
-    miView = bar->addMenu(QStringLiteral("&View"));
+    miView = bar->addMenu(tr("&View"));
     miView->addAction(actWrapLines);
-    miTranslation = bar->addMenu(QStringLiteral("&Translation"));
+    miTranslation = bar->addMenu(tr("&Translation"));
     miTranslation->addAction(actTranslate);
     miTranslation->addAction(actStop);
     CreateReview();
-    miConfiguration = bar->addMenu(QStringLiteral("&Configuration"));
+    miConfiguration = bar->addMenu(tr("&Configuration"));
     miConfiguration->addAction(actIntelligentAction1);
     miConfiguration->addAction(actKeepCode);
     miConfiguration->addAction(actUntranslatedOnly);
     miConfiguration->addAction(actMarkFuzzy);
     miConfiguration->addAction(actMemoryOnly);
-    miRequestsAtOnce = miConfiguration->addMenu(QStringLiteral("&Requests at once"));
+    miRequestsAtOnce = miConfiguration->addMenu(tr("&Requests at once"));
     agRequestsAtOnce = new QActionGroup(this);
     agRequestsAtOnce->setExclusive(true);
     for (const int requests : {1, 2, 4, 8}) {
@@ -300,7 +291,7 @@ void TfrmMain::CreateMenus()
     }
     miConfiguration->addSeparator();
     miConfiguration->addAction(actMemory);
-    miHelp = bar->addMenu(QStringLiteral("&Help"));
+    miHelp = bar->addMenu(tr("&Help"));
     miHelp->addAction(actKeyboardShortcuts);
     miHelp->addAction(actAbout);
 }

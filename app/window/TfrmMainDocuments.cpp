@@ -21,7 +21,7 @@ void TfrmMain::FileOpen1Execute()
     dialog.setFileMode(QFileDialog::AnyFile);
     // A template (.pot) is started from as a catalogue is; the destination is always saved as
     // a .po file.
-    dialog.setNameFilter(QStringLiteral("PO Files (*.po *.pot)"));
+    dialog.setNameFilter(tr("PO Files (*.po *.pot)"));
     dialog.setDefaultSuffix(QStringLiteral("po"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -55,35 +55,38 @@ void TfrmMain::CreateFocusKeys()
         const char* Tip;
     };
     for (const TFocusKey& key : {
-             TFocusKey{actSourceEditorFocus, "actSourceEditorFocus", "Go to the source editor",
-                       QKeySequence(Qt::ALT | Qt::Key_1), seSource, nullptr},
+             TFocusKey{actSourceEditorFocus, "actSourceEditorFocus",
+                       QT_TR_NOOP("Go to the source editor"), QKeySequence(Qt::ALT | Qt::Key_1),
+                       seSource, nullptr},
              TFocusKey{actDestinationEditorFocus, "actDestinationEditorFocus",
-                       "Go to the destination editor", QKeySequence(Qt::ALT | Qt::Key_2),
-                       seDestination, nullptr},
+                       QT_TR_NOOP("Go to the destination editor"),
+                       QKeySequence(Qt::ALT | Qt::Key_2), seDestination, nullptr},
              TFocusKey{actSourceSearchFocus, "actSourceSearchFocus",
-                       "Go to the source's search box", QKeySequence(Qt::ALT | Qt::Key_3),
-                       edtSourceSearch, "Search the source"},
+                       QT_TR_NOOP("Go to the source's search box"),
+                       QKeySequence(Qt::ALT | Qt::Key_3), edtSourceSearch,
+                       QT_TR_NOOP("Search the source")},
              TFocusKey{actDestinationSearchFocus, "actDestinationSearchFocus",
-                       "Go to the destination's search box", QKeySequence(Qt::ALT | Qt::Key_4),
-                       edtDestinationSearch, "Search the destination"},
+                       QT_TR_NOOP("Go to the destination's search box"),
+                       QKeySequence(Qt::ALT | Qt::Key_4), edtDestinationSearch,
+                       QT_TR_NOOP("Search the destination")},
              TFocusKey{actSourceLanguageFocus, "actSourceLanguageFocus",
-                       "Go to the source language", QKeySequence(Qt::ALT | Qt::Key_S),
-                       cbSourceLanguage, "Source language"},
+                       QT_TR_NOOP("Go to the source language"), QKeySequence(Qt::ALT | Qt::Key_S),
+                       cbSourceLanguage, QT_TR_NOOP("Source language")},
              TFocusKey{actDestinationLanguageFocus, "actDestinationLanguageFocus",
-                       "Go to the destination language", QKeySequence(Qt::ALT | Qt::Key_D),
-                       cbDestinationLanguage, "Destination language"},
+                       QT_TR_NOOP("Go to the destination language"),
+                       QKeySequence(Qt::ALT | Qt::Key_D), cbDestinationLanguage,
+                       QT_TR_NOOP("Destination language")},
          }) {
-        key.Action = MakeFocusKey(this, QString::fromLatin1(key.Name),
-                                  QString::fromLatin1(key.Text), {key.Key});
+        key.Action = MakeFocusKey(this, QString::fromLatin1(key.Name), tr(key.Text), {key.Key});
         QWidget* control = key.Control;
         connect(key.Action, &QAction::triggered, control,
                 [control] { control->setFocus(Qt::ShortcutFocusReason); });
         if (key.Tip)
             control->setToolTip(QStringLiteral("%1 (%2)").arg(
-                QString::fromLatin1(key.Tip), key.Key.toString(QKeySequence::NativeText)));
+                tr(key.Tip), key.Key.toString(QKeySequence::NativeText)));
     }
     actOtherSide = MakeFocusKey(this, QStringLiteral("actOtherSide"),
-                                QStringLiteral("Go to the same place on the other side"),
+                                tr("Go to the same place on the other side"),
                                 {QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6)});
     connect(actOtherSide, &QAction::triggered, this, &TfrmMain::GoToOtherSide);
 }
@@ -107,18 +110,16 @@ void TfrmMain::GoToOtherSide()
 void TfrmMain::NameKeyCommands()
 {
     // The commands that no menu shows are listed in Help > Keyboard shortcuts by these words.
-    actZoomIn->setText(QStringLiteral("Zoom in (both editors)"));
-    actZoomOut->setText(QStringLiteral("Zoom out (both editors)"));
-    actZoomReset->setText(QStringLiteral("Normal size (both editors)"));
-    actSourceSearchEnter->setText(QStringLiteral("Search the source (in its search box)"));
-    actDestinationSearchEnter->setText(
-        QStringLiteral("Search the destination (in its search box)"));
-    actSourceGoToSearch->setText(QStringLiteral("From the source editor to its search box"));
-    actDestinationGoToSearch->setText(
-        QStringLiteral("From the destination editor to its search box"));
+    actZoomIn->setText(tr("Zoom in (both editors)"));
+    actZoomOut->setText(tr("Zoom out (both editors)"));
+    actZoomReset->setText(tr("Normal size (both editors)"));
+    actSourceSearchEnter->setText(tr("Search the source (in its search box)"));
+    actDestinationSearchEnter->setText(tr("Search the destination (in its search box)"));
+    actSourceGoToSearch->setText(tr("From the source editor to its search box"));
+    actDestinationGoToSearch->setText(tr("From the destination editor to its search box"));
     // The search buttons have no caption; their tool tip "Search" does not say which side.
-    TfrmShortcuts::SetListText(*actSourceSearch, QStringLiteral("Search the source"));
-    TfrmShortcuts::SetListText(*actDestinationSearch, QStringLiteral("Search the destination"));
+    TfrmShortcuts::SetListText(*actSourceSearch, tr("Search the source"));
+    TfrmShortcuts::SetListText(*actDestinationSearch, tr("Search the destination"));
 }
 
 void TfrmMain::actKeyboardShortcutsExecute()

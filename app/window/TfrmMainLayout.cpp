@@ -33,7 +33,7 @@ QToolBar* PanelToolBar(const QString& name, QWidget* parent)
 
 void TfrmMain::CreateComponents()
 {
-    TntToolBar3 = addToolBar(QStringLiteral("Commands"));
+    TntToolBar3 = addToolBar(tr("Commands"));
     TntToolBar3->setObjectName(QStringLiteral("TntToolBar3"));
     TntToolBar3->setMovable(false);
     TntToolBar3->setFloatable(false);
@@ -54,9 +54,9 @@ void TfrmMain::CreateComponents()
     TntSplitter1->setChildrenCollapsible(false);
     client->addWidget(TntSplitter1);
 
-    pnlLeft = CreateSidePanel(QStringLiteral("Source file"), lblSourceTitle, TntToolBar1,
-                              cbSourceLanguage, seSource, pnl1, edtSourceSearch, TntBitBtn1,
-                              actSourceSearch, QStringLiteral("Source"));
+    pnlLeft = CreateSidePanel(tr("Source file"), lblSourceTitle, TntToolBar1, cbSourceLanguage,
+                              seSource, pnl1, edtSourceSearch, TntBitBtn1, actSourceSearch,
+                              QStringLiteral("Source"));
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
     TntToolBar1->setObjectName(QStringLiteral("TntToolBar1"));
     TntToolBar1->insertAction(TntToolBar1->actions().value(0), FileOpen1);
@@ -64,7 +64,7 @@ void TfrmMain::CreateComponents()
     pnl1->setObjectName(QStringLiteral("pnl1"));
     TntBitBtn1->setObjectName(QStringLiteral("TntBitBtn1"));
 
-    pnlRight = CreateSidePanel(QStringLiteral("Destination file"), lblDestinationTitle, TntToolBar2,
+    pnlRight = CreateSidePanel(tr("Destination file"), lblDestinationTitle, TntToolBar2,
                                cbDestinationLanguage, seDestination, pnl2, edtDestinationSearch,
                                TntBitBtn2, actDestinationSearch, QStringLiteral("Destination"));
     pnlRight->setObjectName(QStringLiteral("pnlRight"));
@@ -89,7 +89,7 @@ void TfrmMain::CreateComponents()
     TntSaveDialog1->setObjectName(QStringLiteral("TntSaveDialog1"));
     TntSaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     TntSaveDialog1->setFileMode(QFileDialog::AnyFile);
-    TntSaveDialog1->setNameFilter(QStringLiteral("PO Files (*.po)"));
+    TntSaveDialog1->setNameFilter(tr("PO Files (*.po)"));
     TntSaveDialog1->setDefaultSuffix(QStringLiteral("po"));
     // An existing file chosen here is replaced without a further question.
     TntSaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
@@ -158,7 +158,7 @@ void TfrmMain::CreateStatusBar()
     sbStatus->setObjectName(QStringLiteral("sbStatus"));
     sbStatus->setSizeGripEnabled(true);
     sbStatus->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
-    sbStatusPanel0 = new QLabel(QStringLiteral("Progress:"), sbStatus);
+    sbStatusPanel0 = new QLabel(tr("Progress:"), sbStatus);
     sbStatusPanel0->setObjectName(QStringLiteral("sbStatusPanel0"));
     sbStatusPanel0->setFixedWidth(60);
     pbTranslate = new QProgressBar(sbStatus);

@@ -58,37 +58,36 @@ void TfrmMain::CreateReview()
     // Lokalize's keys: Ctrl+PgDown / Ctrl+PgUp for the fuzzy entries, Alt+PgDown / Alt+PgUp for
     // the untranslated ones; Shift added for either kind and the refused ones together. Ctrl+U
     // accepts, as in Lokalize and Poedit.
-    actNextUntranslated = MakeReviewAction(
-        this, QStringLiteral("actNextUntranslated"), QStringLiteral("Next &untranslated"),
-        QStringLiteral("Goes to the next entry without a translation"),
-        QKeySequence(Qt::ALT | Qt::Key_PageDown));
+    actNextUntranslated =
+        MakeReviewAction(this, QStringLiteral("actNextUntranslated"), tr("Next &untranslated"),
+                         tr("Goes to the next entry without a translation"),
+                         QKeySequence(Qt::ALT | Qt::Key_PageDown));
     actPreviousUntranslated = MakeReviewAction(
-        this, QStringLiteral("actPreviousUntranslated"), QStringLiteral("Previous u&ntranslated"),
-        QStringLiteral("Goes to the previous entry without a translation"),
+        this, QStringLiteral("actPreviousUntranslated"), tr("Previous u&ntranslated"),
+        tr("Goes to the previous entry without a translation"),
         QKeySequence(Qt::ALT | Qt::Key_PageUp));
-    actNextFuzzy = MakeReviewAction(
-        this, QStringLiteral("actNextFuzzy"), QStringLiteral("Next &fuzzy"),
-        QStringLiteral("Goes to the next fuzzy entry"), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-    actPreviousFuzzy = MakeReviewAction(this, QStringLiteral("actPreviousFuzzy"),
-                                        QStringLiteral("Previous fu&zzy"),
-                                        QStringLiteral("Goes to the previous fuzzy entry"),
-                                        QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-    actNextNeedsWork = MakeReviewAction(
-        this, QStringLiteral("actNextNeedsWork"), QStringLiteral("Next needs &work"),
-        QStringLiteral("Goes to the next entry that is untranslated, fuzzy or refused"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown));
-    actPreviousNeedsWork = MakeReviewAction(
-        this, QStringLiteral("actPreviousNeedsWork"), QStringLiteral("Previous needs wor&k"),
-        QStringLiteral("Goes to the previous entry that is untranslated, fuzzy or refused"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp));
+    actNextFuzzy = MakeReviewAction(this, QStringLiteral("actNextFuzzy"), tr("Next &fuzzy"),
+                                    tr("Goes to the next fuzzy entry"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    actPreviousFuzzy = MakeReviewAction(
+        this, QStringLiteral("actPreviousFuzzy"), tr("Previous fu&zzy"),
+        tr("Goes to the previous fuzzy entry"), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    actNextNeedsWork =
+        MakeReviewAction(this, QStringLiteral("actNextNeedsWork"), tr("Next needs &work"),
+                         tr("Goes to the next entry that is untranslated, fuzzy or refused"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown));
+    actPreviousNeedsWork =
+        MakeReviewAction(this, QStringLiteral("actPreviousNeedsWork"), tr("Previous needs wor&k"),
+                         tr("Goes to the previous entry that is untranslated, fuzzy or refused"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp));
     actAcceptTranslation = MakeReviewAction(
-        this, QStringLiteral("actAcceptTranslation"), QStringLiteral("&Accept translation"),
-        QStringLiteral("Takes the fuzzy flag off the entries at the caret or in the selection"),
+        this, QStringLiteral("actAcceptTranslation"), tr("&Accept translation"),
+        tr("Takes the fuzzy flag off the entries at the caret or in the selection"),
         QKeySequence(Qt::CTRL | Qt::Key_U));
     actRevertTranslation = MakeReviewAction(
-        this, QStringLiteral("actRevertTranslation"), QStringLiteral("&Revert"),
-        QStringLiteral("Puts back the source's translation of the destination's entries at the "
-                       "caret or in the selection"),
+        this, QStringLiteral("actRevertTranslation"), tr("&Revert"),
+        tr("Puts back the source's translation of the destination's entries at the "
+           "caret or in the selection"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     const QList<QAction*> review{
         actNextUntranslated, actPreviousUntranslated, actNextFuzzy,         actPreviousFuzzy,
@@ -109,7 +108,7 @@ void TfrmMain::CreateReview()
 
     // Between the menus of the files and of the run.
     QMenuBar* bar = menuBar();
-    miGo = new QMenu(QStringLiteral("&Go"), bar);
+    miGo = new QMenu(tr("&Go"), bar);
     miGo->setObjectName(QStringLiteral("miGo"));
     miGo->addAction(actNextUntranslated);
     miGo->addAction(actPreviousUntranslated);
@@ -119,7 +118,7 @@ void TfrmMain::CreateReview()
     miGo->addSeparator();
     miGo->addAction(actNextNeedsWork);
     miGo->addAction(actPreviousNeedsWork);
-    miEntry = new QMenu(QStringLiteral("&Entry"), bar);
+    miEntry = new QMenu(tr("&Entry"), bar);
     miEntry->setObjectName(QStringLiteral("miEntry"));
     miEntry->addAction(actAcceptTranslation);
     miEntry->addAction(actRevertTranslation);
@@ -195,13 +194,16 @@ void TfrmMain::GoToEntry(TEntryWanted wanted, bool forward)
     // At the end the caret stays where it is, as a search that finds nothing leaves it.
     if (found < 0) {
         Beep();
-        const QString kind =
-            wanted == TEntryWanted::Untranslated ? QStringLiteral("untranslated entry")
-            : wanted == TEntryWanted::Fuzzy      ? QStringLiteral("fuzzy entry")
-                                                 : QStringLiteral("entry that needs work");
-        ShowCommandMessage(
-            QStringLiteral("No %1 %2 the caret")
-                .arg(kind, forward ? QStringLiteral("after") : QStringLiteral("before")));
+        // Whole sentences, so that a translation can word each as its language needs.
+        if (wanted == TEntryWanted::Untranslated)
+            ShowCommandMessage(forward ? tr("No untranslated entry after the caret")
+                                       : tr("No untranslated entry before the caret"));
+        else if (wanted == TEntryWanted::Fuzzy)
+            ShowCommandMessage(forward ? tr("No fuzzy entry after the caret")
+                                       : tr("No fuzzy entry before the caret"));
+        else
+            ShowCommandMessage(forward ? tr("No entry that needs work after the caret")
+                                       : tr("No entry that needs work before the caret"));
         return;
     }
     ShowEntryLine(editor, entries.Entries()[std::size_t(found)].Msgstr);
@@ -238,7 +240,7 @@ void TfrmMain::actAcceptTranslationExecute()
     const std::vector<TLineEdit> edits = AcceptEdits(editor.Utf8LinesView(), first, last);
     if (edits.empty()) {
         Beep();
-        ShowCommandMessage(QStringLiteral("No fuzzy entry at the caret or in the selection"));
+        ShowCommandMessage(tr("No fuzzy entry at the caret or in the selection"));
         return;
     }
     ApplyLineEdits(editor, edits);
@@ -259,8 +261,7 @@ void TfrmMain::actRevertTranslationExecute()
         RevertEdits(seSource->Utf8LinesView(), seDestination->Utf8LinesView(), map, first, last);
     if (edits.empty()) {
         Beep();
-        ShowCommandMessage(
-            QStringLiteral("Nothing to revert: the entries there are as the source has them"));
+        ShowCommandMessage(tr("Nothing to revert: the entries there are as the source has them"));
         return;
     }
     ApplyLineEdits(*seDestination, edits);
@@ -278,8 +279,8 @@ void TfrmMain::UpdateStatistics()
     }
     const QString counts = StatisticsText(
         CountCatalogueEntries((source ? FSourceEntries : FDestinationEntries)->Entries()));
-    sbStatistics->setText(source ? QStringLiteral("Source: %1").arg(counts) : counts);
-    sbStatistics->setToolTip(source ? QStringLiteral("The source's entries, the header left out")
-                                    : QStringLiteral("The destination's entries, the header "
-                                                     "left out"));
+    sbStatistics->setText(source ? tr("Source: %1").arg(counts) : counts);
+    sbStatistics->setToolTip(source ? tr("The source's entries, the header left out")
+                                    : tr("The destination's entries, the header "
+                                         "left out"));
 }

@@ -46,10 +46,9 @@ bool TfrmMain::ConfirmReplaceTranslations(bool& keep)
                     ReplaceTranslationsQuestion(count),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("ReplaceQuestion"));
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&Keep them"));
-    box.setInformativeText(
-        QStringLiteral("Keep them translates only the messages without a translation."));
+    box.button(QMessageBox::Yes)->setText(tr("&Replace"));
+    box.button(QMessageBox::No)->setText(tr("&Keep them"));
+    box.setInformativeText(tr("Keep them translates only the messages without a translation."));
     // The answer that loses nothing is the one Enter gives.
     box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {

@@ -53,16 +53,16 @@ void TfrmMain::ShowLocalService()
     QString tip;
     switch (FLocalService->State()) {
     case TLocalService::TState::Starting:
-        text = QStringLiteral("Starting the local service…");
+        text = tr("Starting the local service…");
         break;
     case TLocalService::TState::Listening:
         text = LocalServiceText(FSession->EnginePairs(), FLocalService->Host(),
                                 cbSourceLanguage->currentIndex());
-        tip = QStringLiteral("%1 (quillbridge-service on %2, ended when the window closes)")
+        tip = tr("%1 (quillbridge-service on %2, ended when the window closes)")
                   .arg(text, FLocalService->Host());
         break;
     case TLocalService::TState::Failed:
-        text = QStringLiteral("Local service failed: %1").arg(FLocalService->Problem());
+        text = tr("Local service failed: %1").arg(FLocalService->Problem());
         break;
     case TLocalService::TState::Probing:
     case TLocalService::TState::DefaultAnswers:

@@ -17,16 +17,16 @@ bool TfrmMain::ConfirmDiscard()
     // Each document with changes is asked about on its own, source first; Cancel keeps
     // everything as it was, also a document already saved by an earlier answer.
     const TDocumentSession& documents = FSession->Documents();
-    return AskToSave(&TUnsavedStates::Source, documents.FSourceFileName,
-                     QStringLiteral("the source"), actSaveSource) &&
+    return AskToSave(&TUnsavedStates::Source, documents.FSourceFileName, tr("the source"),
+                     actSaveSource) &&
            AskToSave(&TUnsavedStates::Destination, documents.FDestinationFileName,
-                     QStringLiteral("the destination"), actSaveDestination);
+                     tr("the destination"), actSaveDestination);
 }
 
 bool TfrmMain::ConfirmReplaceDestination()
 {
     return AskToSave(&TUnsavedStates::DestinationHandEdited,
-                     FSession->Documents().FDestinationFileName, QStringLiteral("the destination"),
+                     FSession->Documents().FDestinationFileName, tr("the destination"),
                      actSaveDestination);
 }
 
@@ -38,10 +38,10 @@ bool TfrmMain::AskToSave(bool TUnsavedStates::*unsaved, const QString& fileName,
     const QString name =
         fileName.isEmpty() ? fallback : u'"' + QFileInfo(fileName).fileName() + u'"';
     QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                    QStringLiteral("Save the changes to %1?").arg(name),
+                    tr("Save the changes to %1?").arg(name),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("UnsavedQuestion"));
-    box.setInformativeText(QStringLiteral("Your changes are lost if you don't save them."));
+    box.setInformativeText(tr("Your changes are lost if you don't save them."));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Save:

@@ -76,11 +76,11 @@ void TfrmMain::ShowSearchOutcome(QLineEdit& box, TSearchOutcome outcome)
     box.setPalette(palette);
     // Beside the run's summary, which stays.
     if (outcome == TSearchOutcome::Wrapped)
-        ShowCommandMessage(QStringLiteral("Search passed the end and went on from the top"));
+        ShowCommandMessage(tr("Search passed the end and went on from the top"));
     else if (notFound && box.text().isEmpty())
-        ShowCommandMessage(QStringLiteral("Nothing to search for: the search box is empty"));
+        ShowCommandMessage(tr("Nothing to search for: the search box is empty"));
     else if (notFound)
-        ShowCommandMessage(QStringLiteral("Not found: \"%1\"").arg(box.text()));
+        ShowCommandMessage(tr("Not found: \"%1\"").arg(box.text()));
 }
 
 void TfrmMain::ShowProgress(const TRunProgress& progress)
@@ -106,6 +106,6 @@ void TfrmMain::ShowProgress(const TRunProgress& progress)
     // A range of 0 to 0 would turn the bar into a busy indicator.
     pbTranslate->setRange(0, std::max(total, 1));
     pbTranslate->setValue(done);
-    pbTranslate->setFormat(QStringLiteral("%1 of %2").arg(done).arg(total));
+    pbTranslate->setFormat(tr("%1 of %2").arg(done).arg(total));
     pbTranslate->setTextVisible(true);
 }

@@ -9,9 +9,9 @@ void TfrmMain::CreateWrapAction()
 {
     // Unchecked at start: the editors show each line on one row, scrolled sideways. Alt+Z, as
     // other editors have it; the editors bind nothing to it.
-    actWrapLines = new QAction(QStringLiteral("&Wrap long lines"), this);
+    actWrapLines = new QAction(tr("&Wrap long lines"), this);
     actWrapLines->setObjectName(QStringLiteral("actWrapLines"));
-    actWrapLines->setToolTip(QStringLiteral("Shows long lines on as many rows as they need"));
+    actWrapLines->setToolTip(tr("Shows long lines on as many rows as they need"));
     actWrapLines->setCheckable(true);
     actWrapLines->setChecked(false);
     actWrapLines->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Z));

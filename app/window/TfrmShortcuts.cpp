@@ -65,12 +65,12 @@ TfrmShortcuts::TfrmShortcuts(const QMainWindow& window, QWidget* parent) : QDial
 void TfrmShortcuts::FormCreate(const QMainWindow& window)
 {
     setObjectName(QStringLiteral("frmShortcuts"));
-    setWindowTitle(QStringLiteral("Keyboard shortcuts"));
+    setWindowTitle(tr("Keyboard shortcuts"));
     auto* layout = new QVBoxLayout(this);
     tvShortcuts = new QTreeWidget(this);
     tvShortcuts->setObjectName(QStringLiteral("tvShortcuts"));
     tvShortcuts->setColumnCount(2);
-    tvShortcuts->setHeaderLabels({QStringLiteral("Command"), QStringLiteral("Keys")});
+    tvShortcuts->setHeaderLabels({tr("Command"), tr("Keys")});
     tvShortcuts->setRootIsDecorated(true);
     tvShortcuts->setAlternatingRowColors(true);
     layout->addWidget(tvShortcuts);
@@ -114,7 +114,7 @@ void TfrmShortcuts::FormCreate(const QMainWindow& window)
 
 QString TfrmShortcuts::KeysAloneTitle()
 {
-    return QStringLiteral("Keys alone");
+    return tr("Keys alone");
 }
 
 QString TfrmShortcuts::ListText(const QAction& action)

@@ -217,6 +217,10 @@ private slots:
     void memoryDatabasePasswordRefused();
     void memoryDatabaseFileInPlaceOfTheDefault();
 
+    // The interface in the user's language (BatchInterfaceTests.cpp).
+    void interfaceFollowsTheLocale_data();
+    void interfaceFollowsTheLocale();
+
 private:
     QTemporaryDir FDirectory;
     std::optional<TFreshMemory> FMemory;

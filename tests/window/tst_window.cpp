@@ -25,6 +25,7 @@ int RunReviewTest(int argc, char** argv);
 int RunWrapTest(int argc, char** argv);
 int RunKeysTest(int argc, char** argv);
 int RunLocalServiceTest(int argc, char** argv);
+int RunInterfaceTest(int argc, char** argv);
 int TakeScreenshot(const QString& path);
 
 QString RequestText(const QByteArray& rawRequest)
@@ -166,5 +167,6 @@ int main(int argc, char** argv)
     status |= RunWrapTest(argc, argv);
     status |= RunKeysTest(argc, argv);
     status |= RunLocalServiceTest(argc, argv);
+    status |= RunInterfaceTest(argc, argv);
     return status;
 }

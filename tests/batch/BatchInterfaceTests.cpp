@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BatchTest.h"
+
+#include <QProcess>
+#include <QTest>
+
+void TBatchTest::interfaceFollowsTheLocale_data()
+{
+    // The locale variables as the user sets them (the rest unset), the translations' folder,
+    // and the usage error's line as the batch prints it.
+    QTest::addColumn<QStringList>("locale");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("line");
+
+    const QString fixture = QStringLiteral(QB_INTERFACE_DIR);
+    const QString german = u"--skip-translated und --retranslate schließen einander aus."_s;
+    const QString english = u"--skip-translated and --retranslate exclude each other."_s;
+    QTest::newRow("LC_ALL") << QStringList{u"LC_ALL=de_DE.UTF-8"_s} << fixture << german;
+    QTest::newRow("LANG alone") << QStringList{u"LANG=de_DE.UTF-8"_s} << fixture << german;
+    QTest::newRow("LC_MESSAGES over LANG")
+        << QStringList{u"LANG=fr_FR.UTF-8"_s, u"LC_MESSAGES=de_DE.UTF-8"_s} << fixture << german;
+    // LANGUAGE's list comes first, as gettext reads it, past a language with no translation.
+    QTest::newRow("LANGUAGE list")
+        << QStringList{u"LANG=fr_FR.UTF-8"_s, u"LANGUAGE=it:de"_s} << fixture << german;
+    // A region without a file of its own takes its language's.
+    QTest::newRow("region falls back") << QStringList{u"LC_ALL=de_AT.UTF-8"_s} << fixture << german;
+    // The C locale turns translations off, whatever LANGUAGE says, as gettext has it.
+    QTest::newRow("C locale") << QStringList{u"LC_ALL=C"_s, u"LANGUAGE=de"_s} << fixture << english;
+    // English is the language of the texts themselves: it ends the list.
+    QTest::newRow("English first")
+        << QStringList{u"LANG=en_US.UTF-8"_s, u"LANGUAGE=en:de"_s} << fixture << english;
+    QTest::newRow("no translation of the language")
+        << QStringList{u"LC_ALL=fr_FR.UTF-8"_s} << fixture << english;
+    QTest::newRow("no translation installed")
+        << QStringList{u"LC_ALL=de_DE.UTF-8"_s} << FDirectory.filePath(u"no-translations"_s)
+        << english;
+}
+
+void TBatchTest::interfaceFollowsTheLocale()
+{
+    QFETCH(QStringList, locale);
+    QFETCH(QString, folder);
+    QFETCH(QString, line);
+
+    QProcess batch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {u"LANGUAGE"_s, u"LC_ALL"_s, u"LC_MESSAGES"_s, u"LANG"_s})
+        environment.remove(name);
+    for (const QString& setting : locale)
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    environment.insert(u"QUILLBRIDGE_TRANSLATIONS"_s, folder);
+    batch.setProcessEnvironment(environment);
+    batch.start(Program, {u"--skip-translated"_s, u"--retranslate"_s, u"in.po"_s, u"out.po"_s});
+    QVERIFY(batch.waitForFinished(30000));
+
+    QCOMPARE(batch.exitCode(), 1);
+    const QStringList lines =
+        QString::fromUtf8(batch.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.first(), u"quillbridge-batch: "_s + line);
+}
