@@ -33,7 +33,8 @@ QList<TFoundFile> MemoryFilesAt(const QString& path, QString& problem)
     if (named.isDir()) {
         const QDir folder(path);
         if (!named.isReadable() || !named.isExecutable()) {
-            problem = QCoreApplication::translate("TMemoryStore", "%1: the folder cannot be read").arg(path);
+            problem = QCoreApplication::translate("TMemoryStore", "%1: the folder cannot be read")
+                          .arg(path);
             return files;
         }
         for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name))
@@ -42,7 +43,8 @@ QList<TFoundFile> MemoryFilesAt(const QString& path, QString& problem)
     } else if (named.exists()) {
         files.append(Found(named));
     } else {
-        problem = QCoreApplication::translate("TMemoryStore", "%1: no such file or folder").arg(path);
+        problem =
+            QCoreApplication::translate("TMemoryStore", "%1: no such file or folder").arg(path);
     }
     return files;
 }
