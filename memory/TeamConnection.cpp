@@ -151,7 +151,12 @@ void TTeamConnection::Connect()
     if (!FHandle)
         throw ETeamError(QStringLiteral("team memory unreachable: out of memory"), true);
     if (PQstatus(FHandle) != CONNECTION_OK) {
-        const QString message = Unreachable(PQerrorMessage(FHandle));
+        QString message = Unreachable(PQerrorMessage(FHandle));
+        // libpq never repeats the password it sent; should a server's message hold it, it is
+        // not shown either.
+        const QString password = QString::fromUtf8(PQpass(FHandle));
+        if (!password.isEmpty())
+            message.replace(password, QStringLiteral("…"));
         Drop();
         throw ETeamError(message, true);
     }

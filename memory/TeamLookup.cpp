@@ -28,9 +28,13 @@ constexpr int CandidatesPerMsgid = 48;
 // pg_trgm's threshold is set in steps of this, each step one query for the msgids whose bound
 // falls in it, so that one msgid with a low bound does not widen the search of all the others.
 constexpr double ThresholdStep = 0.05;
-// Below this a trigram search finds most of the memory and serves no better than none: the
-// msgids whose bound is lower are searched at this (see LeastTrigramSimilarity).
-constexpr double LowestThreshold = 0.05;
+// Below this bound a trigram search visits much of the index and computes the similarity of
+// every msgid it found, which costs more than reading every msgid of a feasible length (an
+// index on the length finds them) and leaving the edit distance alone to decide, as the local
+// store does: a memory of 50,000 records took 30 s for 855 msgids at 80% through pg_trgm down
+// to a bound of 0.1, and 2 s this way. At 80% most msgids of more than a few words fall below:
+// pg_trgm serves short msgids and high thresholds.
+constexpr double LowestThreshold = 0.3;
 
 // What every statement of a view asks of the records and their sources ($1 … $4).
 constexpr const char* Selected =
@@ -100,8 +104,9 @@ private:
     std::unique_ptr<TLoadedLookup> FView;
 };
 
-// The msgids within threshold of msgids that pg_trgm finds: for each one, those of a feasible
-// length that share enough trigrams with it, the most similar first.
+// The msgids that may be within threshold of msgids: for each one, those of a feasible length
+// that share enough trigrams with it for pg_trgm, the most similar first; or, where trigrams
+// cannot tell, every one of a feasible length.
 QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
 {
     const TTeamResult counts = FConnection->Execute(
@@ -115,21 +120,42 @@ QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
         QStringList Longest;
     };
     std::map<int, TBand> bands;
+    // The lengths of the msgids searched by length alone.
+    std::vector<std::pair<int, int>> spans;
     for (int at = 0; at < msgids.size(); ++at) {
         const int trigrams = int(counts.Integer(at, 0));
-        // A msgid without letters or digits ("%s: %s") has no trigram that pg_trgm indexes: its
-        // near matches cannot be found here.
-        if (trigrams == 0)
-            continue;
         const int length = int(msgids[at].size());
+        const int shortest = length - MostEdits(length, threshold);
         const int longest = int(qint64(length) * 100 / threshold);
         const double least = LeastTrigramSimilarity(trigrams, longest, threshold);
-        const int step = std::max(int(std::floor(least / ThresholdStep)),
-                                  int(std::lround(LowestThreshold / ThresholdStep)));
-        TBand& band = bands[step];
+        // A msgid without letters or digits ("%s: %s") has no trigram that pg_trgm indexes.
+        if (trigrams == 0 || least < LowestThreshold) {
+            spans.emplace_back(shortest, longest);
+            continue;
+        }
+        TBand& band = bands[int(std::floor(least / ThresholdStep))];
         band.Msgids.append(msgids[at]);
-        band.Shortest.append(QString::number(length - MostEdits(length, threshold)));
+        band.Shortest.append(QString::number(shortest));
         band.Longest.append(QString::number(longest));
+    }
+    QStringList found;
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t at = 0; at < spans.size();) {
+        // Overlapping lengths are one query.
+        auto [shortest, longest] = spans[at];
+        for (++at; at < spans.size() && spans[at].first <= longest + 1; ++at)
+            longest = std::max(longest, spans[at].second);
+        const QByteArray sql =
+            QByteArray("SELECT DISTINCT r.msgid FROM quillbridge_records r JOIN "
+                       "quillbridge_sources s ON s.id = r.source WHERE r.units BETWEEN $5 AND $6 "
+                       "AND ") +
+            Selected;
+        std::vector<TTeamParameter> parameters = FSelection;
+        parameters.push_back(QByteArray::number(shortest));
+        parameters.push_back(QByteArray::number(longest));
+        const TTeamResult rows = FConnection->Execute(sql.constData(), parameters);
+        for (int row = 0; row < rows.Rows(); ++row)
+            found.append(rows.Text(row, 0));
     }
     const QByteArray sql =
         QByteArray("SELECT DISTINCT c.msgid FROM unnest($5::text[], $6::int[], $7::int[]) AS "
@@ -137,14 +163,9 @@ QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
                    "quillbridge_records r JOIN quillbridge_sources s ON s.id = r.source WHERE "
                    "r.msgid % q.msgid AND r.msgid <> q.msgid AND ") +
         Selected +
-        // Lengths in UTF-16 units, as the edit distance counts them: a character beyond the
-        // BMP is one to char_length and two units, and takes four bytes; so char_length plus
-        // a third of the bytes beyond one per character is at least the units.
-        " AND char_length(r.msgid) <= q.longest AND char_length(r.msgid) + (octet_length(r.msgid)"
-        " - char_length(r.msgid)) / 3 >= q.shortest GROUP BY r.msgid ORDER BY "
+        " AND r.units BETWEEN q.shortest AND q.longest GROUP BY r.msgid ORDER BY "
         "similarity(r.msgid, q.msgid) DESC LIMIT " +
         QByteArray::number(CandidatesPerMsgid) + ") c";
-    QStringList found;
     for (const auto& [step, band] : bands) {
         // A little under the bound, so that a similarity on it is not lost to float rounding.
         const double limit = std::max(0.0, step * ThresholdStep - 0.001);

@@ -126,6 +126,9 @@ struct TRecordColumns
 
 } // namespace
 
+// The records written at once after which the statistics are gathered again.
+constexpr qsizetype AnalyzedAfter = 1000;
+
 struct TTeamMemory::TData
 {
     std::shared_ptr<TTeamConnection> Connection;
@@ -190,6 +193,7 @@ struct TTeamMemory::TData
                const QStringList& gone) const
     {
         TTeamTransaction transaction(*Connection);
+        qsizetype written = 0;
         for (const QString& key : gone)
             Connection->Execute("DELETE FROM quillbridge_sources WHERE kind = $1 AND named = $2 "
                                 "AND path = $3 AND language = $4",
@@ -208,6 +212,7 @@ struct TTeamMemory::TData
             columns.Add(write);
             if (columns.Msgids.isEmpty())
                 continue;
+            written += columns.Msgids.size();
             Connection->Execute(
                 "INSERT INTO quillbridge_records (source, source_language, target_language, "
                 "has_context, context, msgid, msgid_plural, forms, form_count) SELECT $1, * FROM "
@@ -221,6 +226,11 @@ struct TTeamMemory::TData
                  TeamArray(columns.FormCounts)});
         }
         transaction.Commit();
+        // The planner chooses the lookups' indexes by the table's statistics: after a large
+        // import they are brought up to date at once, not when autovacuum comes round. A
+        // login that does not own the table is only warned, and the warning is not shown.
+        if (written >= AnalyzedAfter)
+            Connection->Execute("ANALYZE quillbridge_records");
     }
 };
 
@@ -406,7 +416,5 @@ int TTeamMemory::RecordCount() const
 
 std::unique_ptr<TMemoryLookup> TTeamMemory::Lookup(const TMemorySelection& selection) const
 {
-    // Near candidates come from pg_trgm, which sees only letters and digits: a msgid with
-    // none ("%s: %s") finds no near match in the team memory (its exact ones it finds).
     return TeamLookup(FData->Connection, selection);
 }

@@ -64,12 +64,18 @@ const std::vector<const char*>& TeamMigrations()
         "CREATE UNIQUE INDEX quillbridge_records_message ON quillbridge_records (source, "
         "  source_language, target_language, has_context, md5(context), md5(msgid), "
         "  md5(msgid_plural));",
-        // 2: the indexes of the lookups: the msgid's hash for exact matches, and its trigrams
-        // (pg_trgm, trusted since PostgreSQL 13: the database's owner may make it) for near ones.
+        // 2: the indexes of the lookups: the msgid's hash for exact matches; for near ones its
+        // trigrams (pg_trgm, trusted since PostgreSQL 13: the database's owner may make it) and
+        // its length in UTF-16 units, as the edit distance counts it (a character beyond the
+        // BMP is two).
         "CREATE EXTENSION IF NOT EXISTS pg_trgm;"
         "CREATE INDEX quillbridge_records_msgid ON quillbridge_records (md5(msgid));"
         "CREATE INDEX quillbridge_records_trigrams ON quillbridge_records "
-        "  USING gin (msgid gin_trgm_ops);",
+        "  USING gin (msgid gin_trgm_ops);"
+        "ALTER TABLE quillbridge_records ADD COLUMN units integer GENERATED ALWAYS AS "
+        "  (char_length(msgid) + char_length(regexp_replace(msgid, "
+        "  '[^\\U00010000-\\U0010FFFF]', '', 'g'))) STORED;"
+        "CREATE INDEX quillbridge_records_units ON quillbridge_records (units);",
     };
     return Migrations;
 }

@@ -44,7 +44,10 @@ private slots:
     void storeAsTheLocalOne();
     void selection_data();
     void selection();
+    void sameMatchesAsTheLocalStore_data();
     void sameMatchesAsTheLocalStore();
+    void nearWithFewTrigramsShared_data();
+    void nearWithFewTrigramsShared();
 
     // The schema and the address (SchemaTests.cpp).
     void schemaOfVersion1Migrated();

@@ -343,11 +343,20 @@ void TestTeam::selection()
     QCOMPARE(forms, found);
 }
 
+void TestTeam::sameMatchesAsTheLocalStore_data()
+{
+    QTest::addColumn<int>("threshold");
+    // At 80% most msgids are searched among those of a feasible length, at 95% through pg_trgm.
+    QTest::newRow("80%") << 80;
+    QTest::newRow("95%") << 95;
+}
+
 // For the same records, the team memory finds what the local store finds, exact and near,
 // for every message of other catalogues: those of another program, and near variants of the
-// memory's own (a letter dropped, a word added, another case).
+// memory's own (a letter dropped, a word added, another case) and the memory's own.
 void TestTeam::sameMatchesAsTheLocalStore()
 {
+    QFETCH(int, threshold);
     QTemporaryDir dir;
     const QString memoryFile = QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po");
     TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
@@ -369,7 +378,9 @@ void TestTeam::sameMatchesAsTheLocalStore()
     for (const TSourceRecord& record : ReadPoFile(memoryFile).Records) {
         TMemoryEntry entry = record.Entry;
         QString& msgid = entry.Msgid;
-        switch (variant++ % 3) {
+        switch (variant++ % 4) {
+        case 3:
+            break;
         case 0:
             msgid.remove(msgid.size() / 2, 1);
             break;
@@ -389,11 +400,12 @@ void TestTeam::sameMatchesAsTheLocalStore()
     const auto localLookup = local.Lookup(Spanish());
     const auto teamLookup = team.Lookup(Spanish());
     QCOMPARE(teamLookup->Count(), localLookup->Count());
-    localLookup->Prepare(msgids, 80);
+    localLookup->Prepare(msgids, threshold);
     QElapsedTimer clock;
     clock.start();
-    teamLookup->Prepare(msgids, 80);
-    qInfo("the team memory prepared %d msgids in %lld ms", int(msgids.size()), clock.elapsed());
+    teamLookup->Prepare(msgids, threshold);
+    qInfo("the team memory prepared %d msgids at %d%% in %lld ms", int(msgids.size()), threshold,
+          clock.elapsed());
     QVERIFY2(teamLookup->Problems().isEmpty(), qPrintable(teamLookup->Problems().join(u'\n')));
     int exact = 0;
     int near = 0;
@@ -404,13 +416,62 @@ void TestTeam::sameMatchesAsTheLocalStore()
         QCOMPARE(Described(teamLookup->Exact(probe.Context, probe.Msgid, probe.MsgidPlural, forms)),
                  Described(localExact));
         exact += localExact.has_value();
-        const auto localNear = localLookup->Near(probe.Msgid, probe.MsgidPlural, forms, 80);
-        QCOMPARE(Described(teamLookup->Near(probe.Msgid, probe.MsgidPlural, forms, 80)),
+        const auto localNear = localLookup->Near(probe.Msgid, probe.MsgidPlural, forms, threshold);
+        QCOMPARE(Described(teamLookup->Near(probe.Msgid, probe.MsgidPlural, forms, threshold)),
                  Described(localNear));
         near += localNear.has_value() && localNear->Similarity < 100;
     }
     qInfo("%d exact and %d near matches alike", exact, near);
-    QVERIFY(near >= 100);
+    QVERIFY(exact >= 50 && near >= 20);
+}
+
+void TestTeam::nearWithFewTrigramsShared_data()
+{
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("similarity");
+    // Each letter changed far enough from the others takes three trigrams away and brings three
+    // new ones: pg_trgm's similarity falls to its least for the edits.
+    const QString letters = u"abcdefghijklmnopqrst"_s;
+    QTest::newRow("90%, two letters changed: trigram similarity 15/27")
+        << 90 << letters << u"abcxefghxjklmnopqrst"_s << 90;
+    QTest::newRow("95%, one letter changed in a long word")
+        << 95 << letters + letters.toUpper() << u"abcdefghijxlmnopqrstABCDEFGHIJKLMNOPQRST"_s << 97;
+    QTest::newRow("80%, four letters changed: trigram similarity 9/33")
+        << 80 << letters << u"abxdefxhijxlmnxpqrst"_s << 80;
+    QTest::newRow("80%, no letters or digits") << 80 << u"%s: %s"_s << u"%s: %d"_s << 83;
+    QTest::newRow("80%, a word split in two")
+        << 80 << u"Reading the configuration"_s << u"Reading the config uration"_s << 96;
+}
+
+// A near match that shares few trigrams with the msgid, within the threshold by its edits, is
+// found as the local store finds it: the trigram threshold is low enough for the edits allowed.
+void TestTeam::nearWithFewTrigramsShared()
+{
+    QFETCH(int, threshold);
+    QFETCH(QString, held);
+    QFETCH(QString, asked);
+    QFETCH(int, similarity);
+    QTemporaryDir dir;
+    TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
+    TTeamMemory team(FreshDatabase());
+    // Others that pg_trgm finds more similar by trigrams, none within the threshold.
+    std::vector<TMemoryEntry> entries{{std::nullopt, held, {}, {u"held"_s}}};
+    for (int at = 0; at < 60; ++at)
+        entries.push_back({std::nullopt, asked + u" other %1"_s.arg(at), {}, {u"other"_s}});
+    for (TTranslationMemory* memory :
+         {static_cast<TTranslationMemory*>(&local), static_cast<TTranslationMemory*>(&team)})
+        memory->LearnSavedEntries(u"/a.po"_s, entries, u"en"_s, u"es"_s);
+    const auto localLookup = local.Lookup(Spanish());
+    const auto teamLookup = team.Lookup(Spanish());
+    localLookup->Prepare({asked}, threshold);
+    teamLookup->Prepare({asked}, threshold);
+    const auto expected = localLookup->Near(asked, QString(), 1, threshold);
+    QVERIFY(expected);
+    QCOMPARE(expected->Entry.Msgid, held);
+    QCOMPARE(expected->Similarity, similarity);
+    QCOMPARE(Described(teamLookup->Near(asked, QString(), 1, threshold)), Described(expected));
 }
 
 namespace {
