@@ -74,8 +74,22 @@ int main(int argc, char* argv[])
     // this first reading fail, and the one after the application has taken them decides.
     {
         TWindowOptions early;
-        if (early.Parser.parse(ArgumentList(argc, argv)) && early.Printed())
+        if (early.Parser.parse(ArgumentList(argc, argv)) &&
+            (early.Parser.isSet(early.Help) || early.Parser.isSet(early.Version))) {
+            // A core application, which needs no display, for the user's language; the options
+            // are made again once it is loaded. Its only argument is the name the parser gives
+            // the program without an application, which Printed() puts right.
+            char executableName[] = "<executable_name>";
+            char* coreArguments[] = {executableName, nullptr};
+            int coreCount = 1;
+            QCoreApplication core(coreCount, coreArguments);
+            InstallInterfaceTranslation();
+            TWindowOptions translated;
+            translated.Parser.parse(ArgumentList(argc, argv));
+            translated.Printed();
+            InstallInterfaceTranslation(QLocale::c());
             return 0;
+        }
     }
     QApplication application(argc, argv);
     // Before the window and the options are made, so that every text is in the user's language.

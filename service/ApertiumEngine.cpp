@@ -9,6 +9,7 @@
 #include "service/ServiceLog.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -51,14 +52,16 @@ std::unique_ptr<TApertiumEngine> TApertiumEngine::Discover(int timeoutMs, int pi
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("apertium"));
     if (program.isEmpty()) {
-        problem = QStringLiteral("the apertium program is not installed");
+        problem =
+            QCoreApplication::translate("TApertiumEngine", "the apertium program is not installed");
         return nullptr;
     }
     const QString modeWriter =
         QStandardPaths::findExecutable(QStringLiteral("apertium-wblank-mode"));
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("bash"));
     if (modeWriter.isEmpty() || shell.isEmpty()) {
-        problem = QStringLiteral("apertium-wblank-mode or bash is missing (apertium 3.8 has both)");
+        problem = QCoreApplication::translate(
+            "TApertiumEngine", "apertium-wblank-mode or bash is missing (apertium 3.8 has both)");
         return nullptr;
     }
     // Not the per-request time-out: on a fresh or loaded machine the first start of the
@@ -67,9 +70,11 @@ std::unique_ptr<TApertiumEngine> TApertiumEngine::Discover(int timeoutMs, int pi
         RunChild(program, {QStringLiteral("-l")}, {}, ApertiumDiscoveryTimeoutMs);
     if (!listing.Started || listing.TimedOut || listing.ExitCode != 0) {
         problem = listing.TimedOut
-                      ? QStringLiteral("\"apertium -l\" gave no answer within %1 s")
+                      ? QCoreApplication::translate("TApertiumEngine",
+                                                    "\"apertium -l\" gave no answer within %1 s")
                             .arg(ApertiumDiscoveryTimeoutMs / 1000)
-                      : QStringLiteral("\"apertium -l\" failed: %1").arg(FirstLine(listing.Errors));
+                      : QCoreApplication::translate("TApertiumEngine", "\"apertium -l\" failed: %1")
+                            .arg(FirstLine(listing.Errors));
         return nullptr;
     }
     QSet<QString> installed;
@@ -94,7 +99,8 @@ std::unique_ptr<TApertiumEngine> TApertiumEngine::Discover(int timeoutMs, int pi
                 }
         }
     if (modes.isEmpty()) {
-        problem = QStringLiteral("apertium has no language pair of the table installed");
+        problem = QCoreApplication::translate(
+            "TApertiumEngine", "apertium has no language pair of the table installed");
         return nullptr;
     }
 
@@ -110,7 +116,8 @@ std::unique_ptr<TApertiumEngine> TApertiumEngine::Discover(int timeoutMs, int pi
             RunChild(modeWriter, {QStringLiteral("-z"), file}, {}, ApertiumDiscoveryTimeoutMs);
         if (!script.Started || script.TimedOut || script.ExitCode != 0 ||
             script.Output.trimmed().isEmpty()) {
-            problem = QStringLiteral("apertium-wblank-mode cannot read %1: %2")
+            problem = QCoreApplication::translate("TApertiumEngine",
+                                                  "apertium-wblank-mode cannot read %1: %2")
                           .arg(file, FirstLine(script.Errors));
             return nullptr;
         }

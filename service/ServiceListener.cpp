@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <netdb.h>
+#include <QCoreApplication>
 #include <sys/socket.h>
 
 namespace {
@@ -76,7 +77,8 @@ int BindListener(httplib::Server& server, const QString& host, int port)
     if (reason.isEmpty() && error != 0)
         reason = QString::fromLocal8Bit(std::strerror(error));
     if (reason.isEmpty())
-        reason = QStringLiteral("the system gave no reason");
+        reason = QCoreApplication::translate("ServiceListener", "the system gave no reason");
     throw EQuillbridgeError(
-        QStringLiteral("cannot listen on %1: %2").arg(ShownAddress(host, port), Lowered(reason)));
+        QCoreApplication::translate("ServiceListener", "cannot listen on %1: %2")
+            .arg(ShownAddress(host, port), Lowered(reason)));
 }

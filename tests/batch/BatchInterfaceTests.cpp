@@ -36,6 +36,23 @@ void TBatchTest::interfaceFollowsTheLocale_data()
         << english;
 }
 
+namespace {
+
+// The environment with the locale variables as locale sets them (the rest unset) and the
+// translations looked for in folder.
+QProcessEnvironment LocaleEnvironment(const QStringList& locale, const QString& folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {u"LANGUAGE"_s, u"LC_ALL"_s, u"LC_MESSAGES"_s, u"LANG"_s})
+        environment.remove(name);
+    for (const QString& setting : locale)
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    environment.insert(u"QUILLBRIDGE_TRANSLATIONS"_s, folder);
+    return environment;
+}
+
+} // namespace
+
 void TBatchTest::interfaceFollowsTheLocale()
 {
     QFETCH(QStringList, locale);
@@ -43,13 +60,7 @@ void TBatchTest::interfaceFollowsTheLocale()
     QFETCH(QString, line);
 
     QProcess batch;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : {u"LANGUAGE"_s, u"LC_ALL"_s, u"LC_MESSAGES"_s, u"LANG"_s})
-        environment.remove(name);
-    for (const QString& setting : locale)
-        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
-    environment.insert(u"QUILLBRIDGE_TRANSLATIONS"_s, folder);
-    batch.setProcessEnvironment(environment);
+    batch.setProcessEnvironment(LocaleEnvironment(locale, folder));
     batch.start(Program, {u"--skip-translated"_s, u"--retranslate"_s, u"in.po"_s, u"out.po"_s});
     QVERIFY(batch.waitForFinished(30000));
 
@@ -58,4 +69,35 @@ void TBatchTest::interfaceFollowsTheLocale()
         QString::fromUtf8(batch.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first(), u"quillbridge-batch: "_s + line);
+}
+
+void TBatchTest::windowHelpFollowsTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("German") << u"LC_ALL=de_DE.UTF-8"_s
+                            << u"  -h, --help     Zeigt diese Hilfe und endet."_s;
+    QTest::newRow("C") << u"LC_ALL=C"_s << u"  -h, --help     Displays this help and exits."_s;
+}
+
+// The window prints its help before it has a display: in the user's language all the same.
+void TBatchTest::windowHelpFollowsTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, line);
+
+    QProcess window;
+    QProcessEnvironment environment = LocaleEnvironment({locale}, QStringLiteral(QB_INTERFACE_DIR));
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    window.setProcessEnvironment(environment);
+    window.start(QStringLiteral(QB_BIN_DIR "/quillbridge"), {u"--help"_s});
+    QVERIFY(window.waitForFinished(30000));
+
+    QCOMPARE(window.exitCode(), 0);
+    const QString help = QString::fromUtf8(window.readAllStandardOutput());
+    QVERIFY2(help.startsWith(u"Usage: quillbridge [options] [FILE]\n"_s), qPrintable(help));
+    QVERIFY2(help.split(u'\n').contains(line), qPrintable(help));
 }

@@ -221,6 +221,8 @@ private slots:
     // The interface in the user's language (BatchInterfaceTests.cpp).
     void interfaceFollowsTheLocale_data();
     void interfaceFollowsTheLocale();
+    void windowHelpFollowsTheLocale_data();
+    void windowHelpFollowsTheLocale();
 
 private:
     QTemporaryDir FDirectory;

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/InterfaceTranslation.h"
 #include "common/FreshMemory.h"
+#include "window/TfrmAbout.h"
+#include "window/TfrmShortcuts.h"
 #include "WindowTestSupport.h"
 
+#include <algorithm>
 #include <optional>
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QXmlStreamReader>
 #include <set>
 
@@ -59,22 +66,26 @@ TTemplate ReadTemplate(const QString& path)
 }
 
 // Every text that a widget of window shows: titles, captions, tool tips, labels, placeholders,
-// named by the object that shows it. The file dialog's texts are Qt's own, which Qt's
-// translation covers.
+// named by the object that shows it. The file dialog's texts and the standard buttons are Qt's
+// own, which Qt's translation covers.
 QList<std::pair<QString, QString>> ShownTexts(QWidget& window)
 {
     QList<std::pair<QString, QString>> texts;
     const auto add = [&texts](const QObject* owner, const QString& text) {
         for (const QObject* parent = owner; parent; parent = parent->parent())
-            if (qobject_cast<const QFileDialog*>(parent))
+            if (qobject_cast<const QFileDialog*>(parent) ||
+                qobject_cast<const QDialogButtonBox*>(parent))
                 return;
-        if (!text.isEmpty())
+        // An address is no message.
+        if (owner->objectName() == u"lblCompanyEMail" || owner->objectName() == u"lblAddress")
+            return;
+        // A number (the choices of Requests at once) is no message either.
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); }))
             texts.append({owner->objectName(), text});
     };
     for (const QAction* action : window.findChildren<QAction*>()) {
-        // A key-only command names itself in the shortcut list by its text; separators and the
-        // number choices of Requests at once have none to translate.
-        if (action->isSeparator() || action->objectName().startsWith(u"actRequestsAtOnce"))
+        // A key-only command names itself in the shortcut list by its text.
+        if (action->isSeparator())
             continue;
         add(action, action->text());
         add(action, action->toolTip());
@@ -92,6 +103,16 @@ QList<std::pair<QString, QString>> ShownTexts(QWidget& window)
         add(box, box->placeholderText());
     for (const QWidget* widget : window.findChildren<QWidget*>())
         add(widget, widget->toolTip());
+    for (const QGroupBox* box : window.findChildren<QGroupBox*>())
+        add(box, box->title());
+    add(&window, window.windowTitle());
+    // The shortcut list: its headings and its commands (the keys are no message).
+    for (const QTreeWidget* tree : window.findChildren<QTreeWidget*>()) {
+        for (int column = 0; column < tree->columnCount(); ++column)
+            add(tree, tree->headerItem()->text(column));
+        for (QTreeWidgetItemIterator item(const_cast<QTreeWidget*>(tree)); *item; ++item)
+            add(tree, (*item)->text(0));
+    }
     return texts;
 }
 
@@ -194,10 +215,20 @@ private slots:
         QVERIFY(text.contains(u"msgctxt \"%1|\"\nmsgid \"%2\""_s.arg(context, source)));
     }
 
-    // Every text the window shows comes from a translation: with a catalogue that brackets
-    // each message of the template, none is left unbracketed.
-    void everyWindowTextIsTranslatable()
+    void everyShownTextIsTranslatable_data()
     {
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("main window") << u"window"_s;
+        QTest::newRow("About") << u"about"_s;
+        QTest::newRow("Keyboard shortcuts") << u"shortcuts"_s;
+    }
+
+    // Every text the window and its dialogs show comes from a translation: with a catalogue
+    // that brackets each message of the template, none is left unbracketed.
+    void everyShownTextIsTranslatable()
+    {
+        QFETCH(QString, shown);
+
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         QFile templateFile(QStringLiteral(QB_TEMPLATE_DIR "/quillbridge.ts"));
@@ -221,8 +252,13 @@ private slots:
         QCOMPARE(InstallInterfaceTranslation(QLocale(QLocale::Esperanto)).size(), 1);
 
         const auto window = ShowMainWindow();
+        std::unique_ptr<QWidget> dialog;
+        if (shown == u"about")
+            dialog = std::make_unique<TfrmAbout>();
+        else if (shown == u"shortcuts")
+            dialog = std::make_unique<TfrmShortcuts>(*window);
         QStringList untranslated;
-        for (const auto& [owner, text] : ShownTexts(*window))
+        for (const auto& [owner, text] : ShownTexts(dialog ? *dialog : *window))
             // A hint "Open|Opens an existing file" is split into the tool tip and the longer
             // text after its translation; the program's name is no message.
             if (!text.contains(u'\u27e6') && !text.contains(u'\u27e7') && text != u"Quillbridge"_s)

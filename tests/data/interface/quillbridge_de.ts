@@ -19,6 +19,13 @@
     </message>
 </context>
 <context>
+    <name>WindowMain</name>
+    <message>
+        <source>Displays this help and exits.</source>
+        <translation>Zeigt diese Hilfe und endet.</translation>
+    </message>
+</context>
+<context>
     <name>BatchMain</name>
     <message>
         <source>--skip-translated and --retranslate exclude each other</source>
