@@ -345,6 +345,9 @@ void TQuillbridgeSession::PrepareMemory(const TRunOptions& options)
         installed.Saved = false;
         TMemorySelection shared = selection;
         shared.System = false;
+        // Whatever was imported into the team memory serves every run of the team, a batch's
+        // too: that is what it is shared for (the files a run names are imported into it first).
+        shared.Files = std::nullopt;
         std::unique_ptr<TMemoryLookup> team = memory.Lookup(shared);
         // Said in the summary too, as the run goes on without it.
         if (const QString problem = TeamMemoryProblem(); !problem.isEmpty())

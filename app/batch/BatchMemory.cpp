@@ -59,9 +59,10 @@ QList<QCommandLineOption> MemoryCommandLineOptions()
         {MemoryDatabase,
          QCoreApplication::translate("BatchMemory",
                                      "Use the team's translation memory, a PostgreSQL database "
-                                     "(postgresql://USER@HOST:PORT/DB): the files of --memory "
-                                     "and what --learn teaches go there, this machine's "
-                                     "installed translations stay in its own memory. The "
+                                     "(postgresql://USER@HOST:PORT/DB): all it holds serves "
+                                     "the run, the files of --memory and what --learn teaches "
+                                     "go there, this machine's installed translations stay in "
+                                     "its own memory. The "
                                      "password comes from PGPASSFILE, ~/.pgpass or PGPASSWORD, "
                                      "never from the URL. Any other value is the memory file "
                                      "to use in place of the default."),

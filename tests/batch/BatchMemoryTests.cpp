@@ -571,4 +571,19 @@ void TBatchTest::teamMemorySharedBetweenMachines()
     QCOMPARE(batch.Process.exitCode(), 2);
     QCOMPARE(server.RequestCount(), 2);
     QCOMPARE(RunTimeOf(ReadFile(second)), Translated("Hallo %s", "Offen", "", "de"));
+
+    // A file one machine imports serves the next machine's runs, which name no file.
+    const QString glossary = FDirectory.filePath(u"shared-glossary.po"_s);
+    WriteFile(glossary, "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n\"Content-Type: text/plain; "
+                        "charset=UTF-8\\n\"\n\nmsgid \"caf\xC3\xA9\"\nmsgstr \"Kaffee\"\n");
+    TBatch importing(server, {u"--memory-only"_s, u"--memory-database"_s, url, u"--memory"_s,
+                              glossary, u"--to"_s, u"de"_s, untranslated, second});
+    QVERIFY(importing.Finish());
+    const TFreshMemory thirdMachine;
+    TBatch third(server, {u"--memory-only"_s, u"--memory-database"_s, url, u"--to"_s, u"de"_s,
+                          untranslated, second});
+    QVERIFY(third.Finish());
+    QCOMPARE(third.Process.exitCode(), 0);
+    QCOMPARE(server.RequestCount(), 2);
+    QCOMPARE(RunTimeOf(ReadFile(second)), Translated("Hallo %s", "Offen", "Kaffee", "de"));
 }
