@@ -2,6 +2,7 @@
 #include "memory/MemoryStore.h"
 
 #include "memory/MemoryDatabase.h"
+#include "memory/MemoryFiles.h"
 #include "memory/MemoryLookup.h"
 #include "memory/MoReader.h"
 #include "memory/PoReader.h"
@@ -209,28 +210,6 @@ public:
     int Count() const override { return 0; }
 };
 
-TSourceRecords ReadFile(const QString& path, const QString& sourceLanguage)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"mo" || suffix == u"gmo")
-        return ReadMoFile(path);
-    if (suffix == u"tmx")
-        return ReadTmxFile(path, sourceLanguage);
-    return ReadPoFile(path);
-}
-
-bool IsMemoryFile(const QFileInfo& file)
-{
-    static const QStringList Suffixes{QStringLiteral("po"), QStringLiteral("mo"),
-                                      QStringLiteral("gmo"), QStringLiteral("tmx")};
-    return file.isFile() && Suffixes.contains(file.suffix().toLower());
-}
-
-TFoundFile Found(const QFileInfo& file)
-{
-    return {file.absoluteFilePath(), file.size(), file.lastModified().toMSecsSinceEpoch()};
-}
-
 } // namespace
 
 TMemoryStore::TMemoryStore(const QString& path) : FData(std::make_unique<TData>())
@@ -306,36 +285,21 @@ TMemoryImport TMemoryStore::ImportFile(const QString& path, const QString& sourc
         result.Problems.append(FData->Database->Unavailable());
         return result;
     }
-    const QFileInfo named(path);
-    QList<QFileInfo> files;
-    if (named.isDir()) {
-        const QDir folder(path);
-        if (!named.isReadable() || !named.isExecutable()) {
-            result.Problems.append(
-                QCoreApplication::translate("TMemoryStore", "%1: the folder cannot be read")
-                    .arg(path));
-            return result;
-        }
-        for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name))
-            if (IsMemoryFile(file))
-                files.append(file);
-    } else if (named.exists()) {
-        files.append(named);
-    } else {
-        result.Problems.append(
-            QCoreApplication::translate("TMemoryStore", "%1: no such file or folder").arg(path));
+    QString problem;
+    const QList<TFoundFile> files = MemoryFilesAt(path, problem);
+    if (!problem.isEmpty()) {
+        result.Problems.append(problem);
         return result;
     }
     try {
         const QString source = sourceLanguage.isEmpty() ? QStringLiteral("en") : sourceLanguage;
         QHash<QString, TKnown> known = FData->Known(File, {targetLanguage}, path);
         std::vector<TSourceWrite> writes;
-        for (const QFileInfo& info : files) {
-            const TFoundFile file = Found(info);
+        for (const TFoundFile& file : files) {
             if (TakeUnchanged(known, file.Path + u'\n' + targetLanguage, file))
                 continue;
             try {
-                TSourceRecords read = ReadFile(file.Path, source);
+                TSourceRecords read = ReadMemoryFile(file.Path, source);
                 const QString target = targetLanguage.isEmpty() ? read.Language : targetLanguage;
                 if (target.isEmpty() && !read.Records.empty() &&
                     read.Records.front().TargetLanguage.isEmpty())

@@ -15,8 +15,9 @@
 // migrated step by step. Every write is one transaction of upserts on a unique key per source
 // and message, so that several processes learning at once lose and duplicate nothing, and a
 // server that goes away mid-write leaves nothing half-written. Near matches are found by pg_trgm
-// (a GIN trigram index) and ranked by the same edit-distance similarity as the local store, so
-// that both give the same matches for the same records.
+// (a GIN trigram index), or among the msgids of a feasible length where trigrams cannot tell,
+// and ranked by the same edit-distance similarity as the local store, so that both give the
+// same matches for the same records.
 //
 // The password comes only from libpq's own sources (PGPASSWORD, PGPASSFILE, ~/.pgpass): a URL
 // that holds one is refused, and no message ever shows it.
@@ -59,8 +60,8 @@ public:
     int ExportTmx(const QString& file) const override;
     int RecordCount() const override;
     // A view that fetches its records in TMemoryLookup::Prepare: the same messages and, through
-    // pg_trgm, the near candidates of every msgid, in a few queries for the whole run. A server
-    // gone by then leaves the view empty, with the reason in Problems().
+    // pg_trgm or by their length, the near candidates of every msgid, in a few queries for the
+    // whole run. A server gone by then leaves the view empty, with the reason in Problems().
     std::unique_ptr<TMemoryLookup> Lookup(const TMemorySelection& selection) const override;
 
 private:

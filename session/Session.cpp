@@ -279,8 +279,10 @@ TTranslationMemory& TQuillbridgeSession::Memory()
         FTeamMemory.reset();
         return LocalMemory();
     }
-    if (!FTeamMemory || FTeamMemory->Name() != url) {
+    // Kept as given: the memory's name may be written otherwise than the URL.
+    if (!FTeamMemory || FTeamUrl != url) {
         FTeamMemory.reset();
+        FTeamUrl = url;
         // The front ends refuse such a URL before it gets here; a password would otherwise be
         // kept in the memory's name and said in its messages.
         if (TeamMemoryUrlHoldsPassword(url))

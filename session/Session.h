@@ -119,6 +119,7 @@ private:
     TEnginePairs FEnginePairs;
     std::unique_ptr<TMemoryStore> FMemory;
     std::unique_ptr<TTeamMemory> FTeamMemory;
+    QString FTeamUrl;
     // What kept the last run from the team memory when it was prepared; the lookup's own
     // problems are added at its end.
     QStringList FRunMemoryProblems;

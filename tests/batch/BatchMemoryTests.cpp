@@ -3,6 +3,8 @@
 // --export-memory and the problems of a memory file.
 
 #include "BatchTest.h"
+#include "common/PostgresServer.h"
+#include "memory/TeamMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -517,4 +519,56 @@ void TBatchTest::memoryDatabaseFileInPlaceOfTheDefault()
     QCOMPARE(batch.Process.exitCode(), 2);
     QCOMPARE(RunTimeOf(ReadFile(second)), Translated("", "Offen", ""));
     QVERIFY(!QFile::exists(FMemory->Path() + u"/quillbridge/memory.sqlite"_s));
+}
+
+// The team memory is one for every machine: what one batch --learns from its DEST fills a batch
+// of another machine (another data folder, no installed catalogues). The installed catalogues
+// stay in each machine's own memory: a run that learns nothing leaves the team memory empty.
+void TBatchTest::teamMemorySharedBetweenMachines()
+{
+    if (QStandardPaths::findExecutable(u"msgfmt"_s).isEmpty())
+        QSKIP("msgfmt is not installed");
+    TPostgresServer postgres;
+    QVERIFY2(postgres.Error().isEmpty(), qPrintable(postgres.Error()));
+    const QString url = postgres.Url();
+    const QString root = FDirectory.filePath(u"shared-installed"_s);
+    QVERIFY(InstallGreetings(root));
+    const QByteArray saved = qgetenv("QUILLBRIDGE_SYSTEM_CATALOGUES");
+    const auto restore = qScopeGuard([&] { qputenv("QUILLBRIDGE_SYSTEM_CATALOGUES", saved); });
+    qputenv("QUILLBRIDGE_SYSTEM_CATALOGUES", QFile::encodeName(root));
+    const QString source = FDirectory.filePath(u"shared-source.po"_s);
+    const QString first = FDirectory.filePath(u"shared-first.po"_s);
+    WriteFile(source, Catalogue);
+    TScriptedHttpServer server(
+        [](const QByteArray& request, int) { return CapitalsPage(request); });
+    const QByteArray translated = Translated("Hallo %s", "Offen", "CAF\xC3\x89", "de");
+
+    for (const bool learn : {false, true}) {
+        QStringList arguments{u"--memory-database"_s, url, u"--to"_s, u"de"_s, source, first};
+        if (learn)
+            arguments.prepend(u"--learn"_s);
+        TBatch batch(server, arguments);
+        QVERIFY(batch.Finish());
+        const QString errors = QString::fromLocal8Bit(batch.Process.readAllStandardError());
+        QVERIFY2(batch.Process.exitCode() == 0, qPrintable(errors));
+        QVERIFY2(!errors.contains(u"team memory"_s), qPrintable(errors));
+        QCOMPARE(RunTimeOf(ReadFile(first)), translated);
+        // What the page made is not learned; the installed catalogue's translation, now DEST's,
+        // and the one SOURCE had are.
+        QCOMPARE(TTeamMemory(url).RecordCount(), learn ? 2 : 0);
+    }
+    QCOMPARE(server.RequestCount(), 2);
+
+    const TFreshMemory otherMachine;
+    qputenv("QUILLBRIDGE_SYSTEM_CATALOGUES", QFile::encodeName(FDirectory.filePath(u"none"_s)));
+    const QString untranslated = FDirectory.filePath(u"shared-untranslated.po"_s);
+    const QString second = FDirectory.filePath(u"shared-second.po"_s);
+    WriteFile(untranslated, QByteArray(Catalogue).replace("msgstr \"Offen\"", "msgstr \"\""));
+    TBatch batch(server, {u"--memory-only"_s, u"--memory-database"_s, url, u"--to"_s, u"de"_s,
+                          untranslated, second});
+    QVERIFY(batch.Finish());
+
+    QCOMPARE(batch.Process.exitCode(), 2);
+    QCOMPARE(server.RequestCount(), 2);
+    QCOMPARE(RunTimeOf(ReadFile(second)), Translated("Hallo %s", "Offen", "", "de"));
 }

@@ -216,6 +216,7 @@ private slots:
     void memoryDatabasePasswordRefused_data();
     void memoryDatabasePasswordRefused();
     void memoryDatabaseFileInPlaceOfTheDefault();
+    void teamMemorySharedBetweenMachines();
 
     // The interface in the user's language (BatchInterfaceTests.cpp).
     void interfaceFollowsTheLocale_data();

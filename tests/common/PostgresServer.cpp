@@ -85,13 +85,14 @@ TPostgresServer::TPostgresServer() : FFolder(QDir::tempPath() + u"/quillbridge-p
         FError = u"initdb failed: "_s + output;
         return;
     }
-    // The socket in the temporary folder and no TCP at all; durability is not wanted here.
+    // The socket in the temporary folder and no TCP at all. Nothing is flushed to the disk, as
+    // the machine does not crash under a test; but every commit is written before it returns,
+    // so that a server stopped as if it crashed (-m immediate) keeps what was committed.
     QFile conf(data + u"/postgresql.conf"_s);
     if (!conf.open(QIODevice::Append | QIODevice::Text) ||
         conf.write(u"\nlisten_addresses = ''\n"
                    "unix_socket_directories = %1\n"
                    "fsync = off\n"
-                   "synchronous_commit = off\n"
                    "full_page_writes = off\n"
                    "max_connections = 60\n"_s.arg(Quoted(FFolder.path()))
                        .toUtf8()) < 0) {

@@ -72,6 +72,7 @@ private slots:
     void teamMemoryUrlPasswords();
     void unreachableTeamMemoryLeavesTheLocalOne_data();
     void unreachableTeamMemoryLeavesTheLocalOne();
+    void teamMemoryGoneBeforeTheRun();
 
     // The translation memory before the engine (MemoryRunTests.cpp).
     void memoryFillsBeforeTheEngine();

@@ -2,6 +2,7 @@
 // A run with the team's memory beside this machine's own: which memory gets what, and a team
 // memory that cannot be reached.
 
+#include "common/PostgresServer.h"
 #include "memory/MemoryStore.h"
 #include "RunTest.h"
 #include "RunTestSupport.h"
@@ -157,4 +158,52 @@ void TRunTest::unreachableTeamMemoryLeavesTheLocalOne()
     session.DestinationEdited(false);
     session.SaveDestinationAs(fixture.Folder.filePath(u"files.af.po"_s));
     QCOMPARE(SavedLocally(session), team ? 0 : 3);
+}
+
+// The team memory fills what this machine's does not hold; a server gone between connecting and
+// the run is said in the summary and the run goes on with the local memory and the engine, and
+// once it is back the next run finds the team's translations again.
+void TRunTest::teamMemoryGoneBeforeTheRun()
+{
+    if (QStandardPaths::findExecutable(u"msgfmt"_s).isEmpty())
+        QSKIP("msgfmt is not installed");
+    TPostgresServer postgres;
+    QVERIFY2(postgres.Error().isEmpty(), qPrintable(postgres.Error()));
+    TTeamFixture fixture;
+    QVERIFY(fixture.Prepare(false));
+    fixture.Host.MemoryOption.TeamDatabase = postgres.Url();
+    TQuillbridgeSession session(fixture.Host, fixture.Server.HostAndPort(), ShortLimits());
+    session.Memory().LearnSavedEntries(
+        u"colleague.af.po"_s, {TMemoryEntry{std::nullopt, u"Save file"_s, {}, {u"Stoor lêer"_s}}},
+        u"en"_s, u"af"_s);
+    QCOMPARE(fixture.Host.MemoryProblems, QStringList());
+    const auto expected = [](const QString& save) {
+        return QStringList{u"msgid \"Open file\""_s,
+                           u"msgstr \"Lêer oopmaak\""_s,
+                           QString(),
+                           u"msgid \"Save file\""_s,
+                           save,
+                           QString(),
+                           u"msgid \"Quit\""_s,
+                           u"msgstr \"QUIT\""_s};
+    };
+
+    QVERIFY(postgres.Stop());
+    QVERIFY(TranslateToEnd(session, fixture.Host));
+    const QString gone = fixture.Host.RunEnds.value(0);
+    QVERIFY2(gone.startsWith(u"3 translated: 1 from memory (1 exact, 0 near), 2 by machine "
+                             "translation; team memory unreachable: "_s),
+             qPrintable(gone));
+    QCOMPARE(
+        fixture.Host.Destination.mid(fixture.Host.Destination.indexOf(u"msgid \"Open file\""_s)),
+        expected(u"msgstr \"SAVE FILE\""_s));
+
+    QVERIFY(postgres.Start());
+    QVERIFY(TranslateToEnd(session, fixture.Host));
+    QCOMPARE(fixture.Host.RunEnds.value(1),
+             u"3 translated: 2 from memory (2 exact, 0 near), 1 by machine translation"_s);
+    QCOMPARE(
+        fixture.Host.Destination.mid(fixture.Host.Destination.indexOf(u"msgid \"Open file\""_s)),
+        expected(u"msgstr \"Stoor lêer\""_s));
+    QCOMPARE(fixture.Server.RequestCount(), 3);
 }

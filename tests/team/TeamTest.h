@@ -2,17 +2,33 @@
 #pragma once
 
 // The team memory's tests, against a real PostgreSQL that the test starts (TPostgresServer):
-// the store (tst_team.cpp), several processes at once (ProcessTests.cpp), a server that goes
-// away or refuses the login (ServerTests.cpp), and the lookups of both memories together
-// (CombinedTests.cpp).
+// the store beside the local one (tst_team.cpp), its schema and address (SchemaTests.cpp),
+// several processes at once (ProcessTests.cpp), a server that goes away or refuses the login
+// (ServerTests.cpp), and the lookups of both memories together (CombinedTests.cpp).
 
 #include "common/PostgresServer.h"
+#include "memory/TeamMemory.h"
 
 #include <memory>
 #include <QObject>
+#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+// The argument with which the test program runs as another process that learns into a team
+// memory; see main().
+inline const QString LearnerArgument = u"--learn-into-team"_s;
+
+// The messages a learner process learns: count of them, "Message N" translated "Mensaje N".
+std::vector<TMemoryEntry> LearnedMessages(int count);
+
+inline TMemorySelection Spanish()
+{
+    TMemorySelection selection;
+    selection.TargetLanguage = u"es"_s;
+    return selection;
+}
 
 class TestTeam : public QObject
 {
@@ -20,11 +36,50 @@ class TestTeam : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanupTestCase();
 
-    // The fixture itself.
+    // The fixture itself, and the store beside the local one (tst_team.cpp).
     void serverRuns();
+    void storeAsTheLocalOne();
+    void selection_data();
+    void selection();
+    void sameMatchesAsTheLocalStore_data();
+    void sameMatchesAsTheLocalStore();
+    void nearWithFewTrigramsShared_data();
+    void nearWithFewTrigramsShared();
+
+    // The schema and the address (SchemaTests.cpp).
+    void schemaOfVersion1Migrated();
+    void schemaOfANewerVersionLeftAlone();
+    void trigramExtensionRefused();
+    void addressWithAPasswordRefused_data();
+    void addressWithAPasswordRefused();
+
+    // Other processes (ProcessTests.cpp).
+    void learnInOneProcessMatchInAnother();
+    void processesLearnAtOnce_data();
+    void processesLearnAtOnce();
+
+    // The server gone or refusing (ServerTests.cpp).
+    void wrongPassword_data();
+    void wrongPassword();
+    void serverGoneAtTheStart();
+    void serverStoppedBeforePrepare();
+    void serverStoppedDuringAWrite();
+
+    // Both memories at once (CombinedTests.cpp).
+    void combined_data();
+    void combined();
 
 private:
+    // A new, empty database of the test's server; its URL.
+    QString FreshDatabase();
+    // Runs this program as a learner (see main()) with environment; its exit code, and its
+    // stdout and stderr in output.
+    QProcess* StartLearner(const QString& url, const QString& name, int count,
+                           const QProcessEnvironment& environment = {});
+
     std::unique_ptr<TPostgresServer> FServer;
+    int FDatabases = 0;
 };

@@ -5,6 +5,8 @@
 #include "base/Languages.h"
 #include "common/FreshMemory.h"
 #include "common/LineLists.h"
+#include "common/PostgresServer.h"
+#include "memory/TeamMemory.h"
 #include "window/TfrmMemory.h"
 #include "window/TPoEditor.h"
 #include "WindowTest.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -57,6 +60,25 @@ QStringList Msgstrs(TfrmMain& window)
     QStringList msgstrs = LinesOf(window.seDestination->Lines());
     msgstrs.removeIf([](const QString& line) { return !line.startsWith(u"msgstr"_s); });
     return msgstrs;
+}
+
+// A team memory URL that reaches no server: a socket folder where none listens.
+QString UnreachableTeamMemory(const QTemporaryDir& folder)
+{
+    const QString sockets = folder.filePath(u"no-server"_s);
+    QDir().mkpath(sockets);
+    return u"postgresql://tester@/translations?host=%1"_s.arg(sockets);
+}
+
+// Every text the dialog shows: its labels, fields and buttons.
+QStringList ShownTexts(const QWidget& dialog)
+{
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        texts << label->text();
+    for (const QLineEdit* field : dialog.findChildren<QLineEdit*>())
+        texts << field->text() << field->displayText();
+    return texts;
 }
 
 QStringList ListedFiles(const TfrmMemory& dialog)
@@ -315,6 +337,169 @@ private slots:
         QCOMPARE(boxes.Seen.Count, 1);
         QCOMPARE(boxes.Seen.Icon, QMessageBox::Warning);
         QVERIFY2(boxes.Seen.Text.contains(database + u".corrupt"_s), qPrintable(boxes.Seen.Text));
+    }
+
+    // The team memory's field starts empty with the URL's form, and its URL is kept in the
+    // window's settings from one showing to the next; with it, the files and figures are the
+    // team memory's, and Add files nothing into this machine's memory.
+    void teamMemoryUrlKeptInTheSettings()
+    {
+        const QString url = UnreachableTeamMemory(FDir);
+        const QString file = Fixture(u"team.po"_s, ThreeMessages);
+        const auto window = ShowMainWindow();
+        QVERIFY(window->Options().Memory.TeamDatabase.isEmpty());
+        TMessageBoxWatcher boxes;
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            QLineEdit& field = *dialog.edtTeamDatabase;
+            QVERIFY(field.text().isEmpty());
+            QCOMPARE(field.placeholderText(), u"postgresql://user@host:5432/translations"_s);
+            QStringList labels;
+            for (const QLabel* label : dialog.findChildren<QLabel*>())
+                if (label->buddy() == &field)
+                    labels << label->text();
+            QCOMPARE(labels, QStringList{u"&Team memory (PostgreSQL URL):"_s});
+            QCOMPARE(dialog.lblRecords->text(), u"The memory holds 0 translation(s)."_s);
+            field.setFocus();
+            QTest::keyClicks(&field, url);
+            QTest::keyClick(&field, Qt::Key_Return);
+            QCOMPARE(dialog.lblRecords->text(), u"The team memory holds 0 translation(s)."_s);
+            dialog.AddPath(file);
+            QVERIFY(ListedFiles(dialog).isEmpty());
+        }));
+        QCOMPARE(window->Options().Memory.TeamDatabase, url);
+        // Connecting said the server cannot be reached, and so did the file that could not go
+        // there.
+        QVERIFY2(boxes.Seen.Count >= 1 &&
+                     boxes.Seen.Texts.value(0).contains(u"team memory unreachable: "_s),
+                 qPrintable(boxes.Seen.Texts.join(u'\n')));
+        QVERIFY(TMemoryStore(TMemoryStore::DefaultPath()).Files().isEmpty());
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            QCOMPARE(dialog.edtTeamDatabase->text(), url);
+            // Emptied: this machine's memory again.
+            dialog.edtTeamDatabase->clear();
+            QVERIFY(dialog.ApplyTeamDatabase());
+            QCOMPARE(dialog.lblRecords->text(), u"The memory holds 0 translation(s)."_s);
+            dialog.AddPath(file);
+            QCOMPARE(ListedFiles(dialog), QStringList{file});
+        }));
+        QVERIFY(window->Options().Memory.TeamDatabase.isEmpty());
+    }
+
+    void teamMemoryUrlRefused_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<bool>("byClose");
+
+        const QString password = u"The team memory's URL must not hold a password; libpq reads it "
+                                 "from PGPASSFILE, ~/.pgpass or PGPASSWORD."_s;
+        QTest::newRow("password after the user")
+            << u"postgresql://alice:s3cret@db.example/tm"_s << password << false;
+        QTest::newRow("password parameter, on Close")
+            << u"postgresql://alice@db.example/tm?password=s3cret"_s << password << true;
+        QTest::newRow("not a PostgreSQL URL") << u"db.example/s3cret"_s
+                                              << u"The team memory is a PostgreSQL URL, such as "
+                                                 "postgresql://user@host:5432/translations."_s
+                                              << false;
+    }
+
+    // A URL that holds a password, or that is none, is refused with the sentence: it is not
+    // kept, the field shows the URL kept before, and nothing shows the password. Close keeps
+    // the dialog open for the sentence to be read.
+    void teamMemoryUrlRefused()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, sentence);
+        QFETCH(bool, byClose);
+
+        const auto window = ShowMainWindow();
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            dialog.edtTeamDatabase->setText(url);
+            if (byClose) {
+                dialog.btnClose->click();
+                QVERIFY(dialog.isVisible());
+            } else {
+                dialog.edtTeamDatabase->setFocus();
+                QTest::keyClick(dialog.edtTeamDatabase, Qt::Key_Return);
+            }
+            QCOMPARE(dialog.lblStatus->text(), sentence);
+            QCOMPARE(dialog.edtTeamDatabase->text(), QString());
+            const QStringList shown = ShownTexts(dialog);
+            QVERIFY2(!shown.join(u'\n').contains(u"s3cret"_s), qPrintable(shown.join(u'\n')));
+        }));
+        QVERIFY(window->Options().Memory.TeamDatabase.isEmpty());
+        QVERIFY(!window->sbStatusMessage->text().contains(u"s3cret"_s));
+    }
+
+    // With a team memory that cannot be reached, a run goes on with the engine and the status
+    // bar says so at its end.
+    void unreachableTeamMemoryInTheStatusBar()
+    {
+        TScriptedHttpServer server(GermanPage());
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const QString source = Fixture(u"source.po"_s, ThreeMessages);
+        const auto window = ShowMainWindow();
+        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::German));
+        window->MemorySettings().TeamDatabase = UnreachableTeamMemory(FDir);
+        TMessageBoxWatcher boxes;
+        window->FileOpen1Accept(source);
+        window->actTranslate->trigger();
+        QVERIFY(WaitForRunEnd(*window));
+        QCOMPARE(PageRequestCount(server), 3);
+        const QString status = window->sbStatusMessage->text();
+        QVERIFY2(status.startsWith(u"3 translated"_s) &&
+                     status.contains(u"; team memory unreachable: "_s),
+                 qPrintable(status));
+    }
+
+    // A save teaches the team memory the translator's work, and this machine's memory nothing.
+    void savesTeachTheTeamMemory()
+    {
+        TPostgresServer postgres;
+        QVERIFY2(postgres.Error().isEmpty(), qPrintable(postgres.Error()));
+        TScriptedHttpServer server(GermanPage());
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const QString source = Fixture(u"team-source.po"_s, ThreeMessages);
+        const auto window = ShowMainWindow();
+        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::German));
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            dialog.edtTeamDatabase->setText(postgres.Url());
+            QVERIFY(dialog.ApplyTeamDatabase());
+        }));
+        window->FileOpen1Accept(source);
+        window->actTranslate->trigger();
+        QVERIFY(WaitForRunEnd(*window));
+        QCOMPARE(window->sbStatusMessage->text(), u"3 translated"_s);
+        QsciScintilla& editor = *window->seDestination;
+        const QString made = u"msgstr \"Die Datei öffnen.\""_s;
+        int line = 0;
+        while (line < editor.lines() && editor.text(line).trimmed() != made)
+            ++line;
+        QVERIFY(line < editor.lines());
+        editor.setSelection(line, 0, line, int(made.size()));
+        editor.replaceSelectedText(u"msgstr \"Datei öffnen\""_s);
+        {
+            TFileDialogAnswer answer(FDir.filePath(u"team-source.de.po"_s));
+            window->actSaveDestinationAs->trigger();
+            QCOMPARE(answer.Shown, 1);
+        }
+
+        TMemorySelection german;
+        german.TargetLanguage = u"de"_s;
+        german.System = false;
+        german.Files = QStringList();
+        TTeamMemory team(postgres.Url());
+        QCOMPARE(team.RecordCount(), 1);
+        const std::unique_ptr<TMemoryLookup> lookup = team.Lookup(german);
+        lookup->Prepare({u"Open the file."_s}, 100);
+        const std::optional<TMemoryMatch> match =
+            lookup->Exact(std::nullopt, u"Open the file."_s, {}, 1);
+        QVERIFY(match);
+        QCOMPARE(match->Entry.Forms, QStringList{u"Datei öffnen"_s});
+        QCOMPARE(TMemoryStore(TMemoryStore::DefaultPath()).Lookup(german)->Count(), 0);
+        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
+            QCOMPARE(dialog.lblRecords->text(), u"The team memory holds 1 translation(s)."_s);
+        }));
     }
 
     void savedTranslationsFillTheNextRun_data()

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "memory/MemoryFiles.h"
+
+#include "memory/MoReader.h"
+#include "memory/PoReader.h"
+#include "memory/TmxReader.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+bool IsMemoryFile(const QFileInfo& file)
+{
+    static const QStringList Suffixes{QStringLiteral("po"), QStringLiteral("mo"),
+                                      QStringLiteral("gmo"), QStringLiteral("tmx")};
+    return file.isFile() && Suffixes.contains(file.suffix().toLower());
+}
+
+TFoundFile Found(const QFileInfo& file)
+{
+    return {file.absoluteFilePath(), file.size(), file.lastModified().toMSecsSinceEpoch()};
+}
+
+} // namespace
+
+QList<TFoundFile> MemoryFilesAt(const QString& path, QString& problem)
+{
+    const QFileInfo named(path);
+    QList<TFoundFile> files;
+    if (named.isDir()) {
+        const QDir folder(path);
+        if (!named.isReadable() || !named.isExecutable()) {
+            problem = QCoreApplication::translate("TMemoryStore", "%1: the folder cannot be read")
+                          .arg(path);
+            return files;
+        }
+        for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name))
+            if (IsMemoryFile(file))
+                files.append(Found(file));
+    } else if (named.exists()) {
+        files.append(Found(named));
+    } else {
+        problem =
+            QCoreApplication::translate("TMemoryStore", "%1: no such file or folder").arg(path);
+    }
+    return files;
+}
+
+TSourceRecords ReadMemoryFile(const QString& path, const QString& sourceLanguage)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"mo" || suffix == u"gmo")
+        return ReadMoFile(path);
+    if (suffix == u"tmx")
+        return ReadTmxFile(path, sourceLanguage);
+    return ReadPoFile(path);
+}

@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "memory/TeamLookup.h"
+
+#include "memory/MemoryLookup.h"
+#include "memory/Similarity.h"
+#include "memory/SystemCatalogues.h"
+#include "memory/TeamConnection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <QSet>
+
+namespace {
+
+enum TKind : int
+{
+    File = 1,
+    Saved = 2,
+};
+
+// The near candidates kept per msgid, the most trigram-similar first: the edit distance then
+// ranks them as the local store does. Enough that the most similar by edit distance is among
+// them: trigram similarity and edit distance rank close messages alike, and a message is rarely
+// close to more than a handful of others.
+constexpr int CandidatesPerMsgid = 48;
+
+// pg_trgm's threshold is set in steps of this, each step one query for the msgids whose bound
+// falls in it, so that one msgid with a low bound does not widen the search of all the others.
+constexpr double ThresholdStep = 0.05;
+// Below this bound a trigram search visits much of the index and computes the similarity of
+// every msgid it found, which costs more than reading every msgid of a feasible length (an
+// index on the length finds them) and leaving the edit distance alone to decide, as the local
+// store does: a memory of 50,000 records took 30 s for 855 msgids at 80% through pg_trgm down
+// to a bound of 0.1, and 2 s this way. At 80% most msgids of more than a few words fall below:
+// pg_trgm serves short msgids and high thresholds.
+constexpr double LowestThreshold = 0.3;
+
+// What every statement of a view asks of the records and their sources ($1 … $4).
+constexpr const char* Selected =
+    "r.target_language = ANY($1::text[]) AND split_part(r.source_language, '_', 1) = $2 AND "
+    "s.kind = ANY($3::int[]) AND (s.kind <> 1 OR $4::text[] IS NULL OR s.named = ANY($4::text[]))";
+
+std::unique_ptr<TLoadedLookup> EmptyView()
+{
+    return TLoadedLookup::FromBlock(TLookupBuilder().Build({}));
+}
+
+class TTeamLookup final : public TMemoryLookup
+{
+public:
+    TTeamLookup(std::shared_ptr<TTeamConnection> connection, const TMemorySelection& selection)
+        : FConnection(std::move(connection))
+    {
+        if (selection.TargetLanguage.isEmpty())
+            return;
+        FLanguages = LanguageFolders(selection.TargetLanguage);
+        QList<int> kinds{File};
+        if (selection.Saved)
+            kinds.append(Saved);
+        QStringList kindNames;
+        for (const int kind : kinds)
+            kindNames.append(QString::number(kind));
+        FSelection = {TeamArray(FLanguages), selection.SourceLanguage.section(u'_', 0, 0).toUtf8(),
+                      QByteArray('{' + kindNames.join(u',').toUtf8() + '}'),
+                      selection.Files ? TTeamParameter(TeamArray(*selection.Files)) : std::nullopt};
+        try {
+            FConnection->Use([&] {
+                const QByteArray sql = QByteArray("SELECT count(*) FROM quillbridge_records r "
+                                                  "JOIN quillbridge_sources s ON s.id = r.source "
+                                                  "WHERE ") +
+                                       Selected;
+                FCount = int(FConnection->Execute(sql.constData(), FSelection).Integer(0, 0));
+            });
+        } catch (const ETeamError& error) {
+            FProblems.append(error.Message());
+        }
+    }
+
+    void Prepare(const QStringList& msgids, int nearThreshold) override;
+
+    std::optional<TMemoryMatch> Exact(const std::optional<QString>& context, const QString& msgid,
+                                      const QString& msgidPlural, int forms) const override
+    {
+        return FView ? FView->Exact(context, msgid, msgidPlural, forms) : std::nullopt;
+    }
+    std::optional<TMemoryMatch> Near(const QString& msgid, const QString& msgidPlural, int forms,
+                                     int threshold) const override
+    {
+        return FView ? FView->Near(msgid, msgidPlural, forms, threshold) : std::nullopt;
+    }
+    int Count() const override { return FView ? FView->Count() : FCount; }
+    QStringList Problems() const override { return FProblems; }
+
+private:
+    QStringList Candidates(const QStringList& msgids, int threshold);
+    void Load(const QStringList& msgids, TLookupBuilder& builder);
+
+    std::shared_ptr<TTeamConnection> FConnection;
+    QStringList FLanguages;
+    std::vector<TTeamParameter> FSelection;
+    int FCount = 0;
+    QStringList FProblems;
+    std::unique_ptr<TLoadedLookup> FView;
+};
+
+// The msgids that may be within threshold of msgids: for each one, those of a feasible length
+// that share enough trigrams with it for pg_trgm, the most similar first; or, where trigrams
+// cannot tell, every one of a feasible length.
+QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
+{
+    const TTeamResult counts = FConnection->Execute(
+        "SELECT coalesce(array_length(show_trgm(m), 1), 0) FROM unnest($1::text[]) WITH "
+        "ORDINALITY AS q(m, n) ORDER BY n",
+        {TeamArray(msgids)});
+    struct TBand
+    {
+        QStringList Msgids;
+        QStringList Shortest;
+        QStringList Longest;
+    };
+    std::map<int, TBand> bands;
+    // The lengths of the msgids searched by length alone.
+    std::vector<std::pair<int, int>> spans;
+    for (int at = 0; at < msgids.size(); ++at) {
+        const int trigrams = int(counts.Integer(at, 0));
+        const int length = int(msgids[at].size());
+        const int shortest = length - MostEdits(length, threshold);
+        const int longest = int(qint64(length) * 100 / threshold);
+        const double least = LeastTrigramSimilarity(trigrams, longest, threshold);
+        // A msgid without letters or digits ("%s: %s") has no trigram that pg_trgm indexes.
+        if (trigrams == 0 || least < LowestThreshold) {
+            spans.emplace_back(shortest, longest);
+            continue;
+        }
+        TBand& band = bands[int(std::floor(least / ThresholdStep))];
+        band.Msgids.append(msgids[at]);
+        band.Shortest.append(QString::number(shortest));
+        band.Longest.append(QString::number(longest));
+    }
+    QStringList found;
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t at = 0; at < spans.size();) {
+        // Overlapping lengths are one query.
+        auto [shortest, longest] = spans[at];
+        for (++at; at < spans.size() && spans[at].first <= longest + 1; ++at)
+            longest = std::max(longest, spans[at].second);
+        const QByteArray sql =
+            QByteArray("SELECT DISTINCT r.msgid FROM quillbridge_records r JOIN "
+                       "quillbridge_sources s ON s.id = r.source WHERE r.units BETWEEN $5 AND $6 "
+                       "AND ") +
+            Selected;
+        std::vector<TTeamParameter> parameters = FSelection;
+        parameters.push_back(QByteArray::number(shortest));
+        parameters.push_back(QByteArray::number(longest));
+        const TTeamResult rows = FConnection->Execute(sql.constData(), parameters);
+        for (int row = 0; row < rows.Rows(); ++row)
+            found.append(rows.Text(row, 0));
+    }
+    const QByteArray sql =
+        QByteArray("SELECT DISTINCT c.msgid FROM unnest($5::text[], $6::int[], $7::int[]) AS "
+                   "q(msgid, shortest, longest) CROSS JOIN LATERAL (SELECT r.msgid FROM "
+                   "quillbridge_records r JOIN quillbridge_sources s ON s.id = r.source WHERE "
+                   "r.msgid % q.msgid AND r.msgid <> q.msgid AND ") +
+        Selected +
+        " AND r.units BETWEEN q.shortest AND q.longest GROUP BY r.msgid ORDER BY "
+        "similarity(r.msgid, q.msgid) DESC LIMIT " +
+        QByteArray::number(CandidatesPerMsgid) + ") c";
+    for (const auto& [step, band] : bands) {
+        // A little under the bound, so that a similarity on it is not lost to float rounding.
+        const double limit = std::max(0.0, step * ThresholdStep - 0.001);
+        FConnection->Execute("SELECT set_config('pg_trgm.similarity_threshold', $1, true)",
+                             {QByteArray::number(limit, 'f', 3)});
+        std::vector<TTeamParameter> parameters = FSelection;
+        parameters.push_back(TeamArray(band.Msgids));
+        parameters.push_back('{' + band.Shortest.join(u',').toUtf8() + '}');
+        parameters.push_back('{' + band.Longest.join(u',').toUtf8() + '}');
+        const TTeamResult rows = FConnection->Execute(sql.constData(), parameters);
+        for (int row = 0; row < rows.Rows(); ++row)
+            found.append(rows.Text(row, 0));
+    }
+    return found;
+}
+
+// Every record of msgids that the selection takes, in the order they were written, as the
+// local store reads them (the first read wins among equals).
+void TTeamLookup::Load(const QStringList& msgids, TLookupBuilder& builder)
+{
+    const QByteArray sql =
+        QByteArray("SELECT s.kind, s.path, r.target_language, r.has_context, r.context, r.msgid, "
+                   "r.msgid_plural, r.forms, r.form_count FROM quillbridge_records r JOIN "
+                   "quillbridge_sources s ON s.id = r.source WHERE md5(r.msgid) = "
+                   "ANY(ARRAY(SELECT md5(m) FROM unnest($5::text[]) m)) AND r.msgid = "
+                   "ANY($5::text[]) AND ") +
+        Selected + " ORDER BY r.id";
+    std::vector<TTeamParameter> parameters = FSelection;
+    parameters.push_back(TeamArray(msgids));
+    const TTeamResult rows = FConnection->Execute(sql.constData(), parameters);
+    const QString language = FLanguages.front();
+    for (int row = 0; row < rows.Rows(); ++row) {
+        std::optional<QString> context;
+        if (rows.Boolean(row, 3))
+            context = rows.Text(row, 4);
+        builder.Add(context, rows.Text(row, 5), rows.Text(row, 6), rows.Bytes(row, 7),
+                    int(rows.Integer(row, 8)), rows.Integer(row, 0) == Saved,
+                    rows.Text(row, 2) == language ? 0 : 1, rows.Text(row, 1));
+    }
+}
+
+void TTeamLookup::Prepare(const QStringList& msgids, int nearThreshold)
+{
+    FView = EmptyView();
+    if (FLanguages.isEmpty() || FCount == 0)
+        return;
+    QStringList wanted;
+    QSet<QString> seen;
+    for (const QString& msgid : msgids)
+        if (!msgid.isEmpty() && !seen.contains(msgid)) {
+            seen.insert(msgid);
+            wanted.append(msgid);
+        }
+    if (wanted.isEmpty())
+        return;
+    TLookupBuilder builder;
+    try {
+        FConnection->Use([&] {
+            builder = TLookupBuilder();
+            // One snapshot for every statement of the view.
+            TTeamTransaction transaction(*FConnection,
+                                         "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            QStringList all = wanted;
+            if (nearThreshold < 100)
+                for (const QString& candidate : Candidates(wanted, std::max(1, nearThreshold)))
+                    if (!seen.contains(candidate)) {
+                        seen.insert(candidate);
+                        all.append(candidate);
+                    }
+            Load(all, builder);
+            transaction.Commit();
+        });
+    } catch (const ETeamError& error) {
+        FProblems.append(error.Message());
+        return;
+    }
+    if (auto view = TLoadedLookup::FromBlock(builder.Build({})))
+        FView = std::move(view);
+}
+
+} // namespace
+
+double LeastTrigramSimilarity(int trigrams, int longest, int threshold)
+{
+    // pg_trgm's similarity is shared / (trigrams of one + trigrams of the other - shared), over
+    // distinct trigrams. An edit changes the trigrams of at most three positions (a character
+    // joins or splits a word at most once, and pg_trgm pads each word), so after k edits at
+    // least trigrams - 3k of the msgid's remain and at most 3k new ones come: the similarity is
+    // at least (trigrams - 3k) / (trigrams + 3k), k the most edits at the longest length.
+    const int edits = 3 * MostEdits(longest, threshold);
+    if (trigrams <= edits)
+        return 0;
+    return double(trigrams - edits) / double(trigrams + edits);
+}
+
+std::unique_ptr<TMemoryLookup> TeamLookup(std::shared_ptr<TTeamConnection> connection,
+                                          const TMemorySelection& selection)
+{
+    return std::make_unique<TTeamLookup>(std::move(connection), selection);
+}

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "memory/TranslationMemory.h"
+
+#include <memory>
+
+class TTeamConnection;
+
+// The team memory's view of selection: it counts what the selection may use when made, and
+// fetches the records that can match the run's msgids in Prepare (see TTeamMemory::Lookup).
+std::unique_ptr<TMemoryLookup> TeamLookup(std::shared_ptr<TTeamConnection> connection,
+                                          const TMemorySelection& selection);
+
+// The least pg_trgm similarity of a msgid with distinct trigrams (as pg_trgm counts them) to
+// any msgid within threshold percent of it by edit distance, where the longer of the two may
+// have longest UTF-16 units; 0 when there is none to rely on.
+double LeastTrigramSimilarity(int trigrams, int longest, int threshold);
