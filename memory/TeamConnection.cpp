@@ -5,6 +5,7 @@
 #include "memory/TeamSchema.h"
 
 #include <libpq-fe.h>
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -21,7 +22,7 @@ QString Reason(const char* message)
     reason.remove(Where);
     reason.remove(Severity);
     if (reason.isEmpty())
-        return QStringLiteral("no reason given");
+        return QCoreApplication::translate("TTeamMemory", "no reason given");
     reason[0] = reason[0].toLower();
     return reason;
 }
@@ -104,15 +105,17 @@ TTeamConnection::TTeamConnection(const QString& url) : FUrl(url), FName(url)
     PQconninfoOption* options = PQconninfoParse(url.toUtf8().constData(), &error);
     if (!options) {
         // libpq's message names the part it could not read, never the password's value.
-        FRefusal = QStringLiteral("%1: not a PostgreSQL address: %2")
-                       .arg(url, error ? Reason(error) : QStringLiteral("unreadable"));
+        FRefusal = QCoreApplication::translate("TTeamMemory", "%1: not a PostgreSQL address: %2")
+                       .arg(url, error ? Reason(error)
+                                       : QCoreApplication::translate("TTeamMemory", "unreadable"));
         PQfreemem(error);
         return;
     }
     for (const PQconninfoOption* option = options; option->keyword; ++option) {
         if (qstrcmp(option->keyword, "password") == 0 && option->val && *option->val) {
             FName = WithoutPassword(url, options);
-            FRefusal = QStringLiteral(
+            FRefusal = QCoreApplication::translate(
+                           "TTeamMemory",
                            "%1: the team memory's address holds a password, which is not used: "
                            "give it in ~/.pgpass, in the file PGPASSFILE names, or in PGPASSWORD")
                            .arg(FName);
@@ -135,7 +138,8 @@ void TTeamConnection::Drop()
 
 QString TTeamConnection::Unreachable(const char* libpqMessage)
 {
-    return QStringLiteral("team memory unreachable: ") + Reason(libpqMessage);
+    return QCoreApplication::translate("TTeamMemory", "team memory unreachable: %1")
+        .arg(Reason(libpqMessage));
 }
 
 void TTeamConnection::Connect()
@@ -149,7 +153,9 @@ void TTeamConnection::Connect()
     const char* values[] = {"quillbridge", timeout.constData(), url.constData(), nullptr};
     FHandle = PQconnectdbParams(keywords, values, 1);
     if (!FHandle)
-        throw ETeamError(QStringLiteral("team memory unreachable: out of memory"), true);
+        throw ETeamError(
+            QCoreApplication::translate("TTeamMemory", "team memory unreachable: out of memory"),
+            true);
     if (PQstatus(FHandle) != CONNECTION_OK) {
         QString message = Unreachable(PQerrorMessage(FHandle));
         // libpq never repeats the password it sent; should a server's message hold it, it is
@@ -201,7 +207,9 @@ void TTeamConnection::Use(const std::function<void()>& work)
 TTeamResult TTeamConnection::Execute(const char* sql, const std::vector<TTeamParameter>& parameters)
 {
     if (!FHandle)
-        throw ETeamError(QStringLiteral("team memory unreachable: not connected"), true);
+        throw ETeamError(
+            QCoreApplication::translate("TTeamMemory", "team memory unreachable: not connected"),
+            true);
     std::vector<const char*> values;
     std::vector<int> lengths;
     values.reserve(parameters.size());
@@ -217,7 +225,9 @@ TTeamResult TTeamConnection::Execute(const char* sql, const std::vector<TTeamPar
 void TTeamConnection::Script(const char* sql)
 {
     if (!FHandle)
-        throw ETeamError(QStringLiteral("team memory unreachable: not connected"), true);
+        throw ETeamError(
+            QCoreApplication::translate("TTeamMemory", "team memory unreachable: not connected"),
+            true);
     Checked(PQexec(FHandle, sql));
 }
 

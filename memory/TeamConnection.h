@@ -3,6 +3,7 @@
 
 #include "base/Errors.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -96,7 +97,7 @@ private:
     QString FName;
     QString FRefusal;
     pg_conn* FHandle = nullptr;
-    bool FReachable = false;
+    std::atomic<bool> FReachable = false;
     std::recursive_mutex FMutex;
 };
 

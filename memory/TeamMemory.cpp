@@ -7,6 +7,7 @@
 #include "memory/TeamLookup.h"
 #include "memory/TmxWriter.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 
@@ -289,7 +290,8 @@ TMemoryImport TTeamMemory::ImportFile(const QString& path, const QString& source
                     if (target.isEmpty() && !read.Records.empty() &&
                         read.Records.front().TargetLanguage.isEmpty())
                         throw EQuillbridgeError(
-                            QStringLiteral("%1: the language of its translations is not known")
+                            QCoreApplication::translate(
+                                "TTeamMemory", "%1: the language of its translations is not known")
                                 .arg(file.Path));
                     ++result.Files;
                     result.Records += int(read.Records.size());

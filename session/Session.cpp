@@ -295,6 +295,13 @@ TTranslationMemory& TQuillbridgeSession::Memory()
     return *FTeamMemory;
 }
 
+QString TQuillbridgeSession::TeamMemoryProblem() const
+{
+    if (!FTeamMemory || FTeamMemory->IsReachable() || FTeamMemory->Notices().isEmpty())
+        return {};
+    return FTeamMemory->Notices().constLast();
+}
+
 namespace {
 QString GettextCode(int language)
 {
@@ -340,8 +347,8 @@ void TQuillbridgeSession::PrepareMemory(const TRunOptions& options)
         shared.System = false;
         std::unique_ptr<TMemoryLookup> team = memory.Lookup(shared);
         // Said in the summary too, as the run goes on without it.
-        if (!FTeamMemory->IsReachable() && !FTeamMemory->Notices().isEmpty())
-            FRunMemoryProblems.append(FTeamMemory->Notices().constLast());
+        if (const QString problem = TeamMemoryProblem(); !problem.isEmpty())
+            FRunMemoryProblems.append(problem);
         FRun.SetMemory(CombinedLookup(local.Lookup(installed), std::move(team)));
     }
     // An unreachable team memory fails each import the same way, as connecting said already.

@@ -82,6 +82,9 @@ public:
     // or TMemoryStore::DefaultPath()) when first needed: the installed catalogues are indexed
     // into it, with a team memory too.
     TMemoryStore& LocalMemory();
+    // Why the team memory in use could not be reached the last time it was asked ("team memory
+    // unreachable: connection refused"); empty without one, or when it was reached.
+    QString TeamMemoryProblem() const;
     TTranslationRun& Run() { return FRun; }
     const TTranslationRun& Run() const { return FRun; }
 

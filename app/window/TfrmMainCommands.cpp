@@ -326,6 +326,9 @@ void TfrmMain::actMemoryExecute()
         QString::fromLatin1(LanguageGettextCode(cbSourceLanguage->currentIndex())),
         QString::fromLatin1(LanguageGettextCode(cbDestinationLanguage->currentIndex())), this);
     dialog.exec();
+    // The runs go on without it until it answers again: the status bar says so meanwhile.
+    if (const QString problem = FSession->TeamMemoryProblem(); !problem.isEmpty())
+        ShowStatusMessage(problem);
 }
 
 void TfrmMain::actAboutExecute()

@@ -367,6 +367,8 @@ private slots:
             QVERIFY(ListedFiles(dialog).isEmpty());
         }));
         QCOMPARE(window->Options().Memory.TeamDatabase, url);
+        QVERIFY2(window->sbStatusMessage->text().startsWith(u"team memory unreachable: "_s),
+                 qPrintable(window->sbStatusMessage->text()));
         // Connecting said the server cannot be reached, and so did the file that could not go
         // there.
         QVERIFY2(boxes.Seen.Count >= 1 &&
