@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchTest.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
@@ -31,6 +32,12 @@ void TBatchTest::interfaceFollowsTheLocale_data()
         << QStringList{u"LANG=en_US.UTF-8"_s, u"LANGUAGE=en:de"_s} << fixture << english;
     QTest::newRow("no translation of the language")
         << QStringList{u"LC_ALL=fr_FR.UTF-8"_s} << fixture << english;
+    // A file that is no compiled catalogue is passed over, as a missing one is.
+    const QString broken = FDirectory.filePath(u"broken-translations"_s);
+    QVERIFY(QDir().mkpath(broken));
+    WriteFile(broken + u"/quillbridge_de.qm"_s, "not a catalogue\n");
+    QTest::newRow("unreadable translation")
+        << QStringList{u"LC_ALL=de_DE.UTF-8"_s} << broken << english;
     QTest::newRow("no translation installed")
         << QStringList{u"LC_ALL=de_DE.UTF-8"_s} << FDirectory.filePath(u"no-translations"_s)
         << english;
