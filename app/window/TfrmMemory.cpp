@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -151,6 +152,7 @@ void TfrmMemory::FormCreate()
     // at once too.
     connect(edtTeamDatabase, &QLineEdit::editingFinished, this,
             [this] { RunCommand(this, [this] { ApplyTeamDatabase(); }); });
+    edtTeamDatabase->installEventFilter(this);
     connect(chkSystem, &QCheckBox::toggled, this, [this](bool on) { FSettings.System = on; });
     connect(seNearThreshold, &QSpinBox::valueChanged, this,
             [this](int percent) { FSettings.NearThreshold = percent; });
@@ -207,6 +209,18 @@ bool TfrmMemory::ApplyTeamDatabase()
                            ? tr("The files, Clear and Export act on this machine's memory.")
                            : tr("The files, Clear and Export act on the team memory."));
     return true;
+}
+
+bool TfrmMemory::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtTeamDatabase && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RunCommand(this, [this] { ApplyTeamDatabase(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmMemory::done(int result)

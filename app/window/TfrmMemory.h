@@ -65,6 +65,11 @@ public:
     // that the sentence is seen.
     void done(int result) override;
 
+protected:
+    // Enter in the URL field takes the URL and leaves the dialog open, for its figures (or the
+    // refusal) to be read, rather than pressing Close.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FormCreate();
     void Connect(QPushButton* button, void (TfrmMemory::*handler)());

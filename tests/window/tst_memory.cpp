@@ -423,6 +423,8 @@ private slots:
             } else {
                 dialog.edtTeamDatabase->setFocus();
                 QTest::keyClick(dialog.edtTeamDatabase, Qt::Key_Return);
+                // Enter does not press Close as well, which would hide the sentence at once.
+                QVERIFY(dialog.isVisible());
             }
             QCOMPARE(dialog.lblStatus->text(), sentence);
             QCOMPARE(dialog.edtTeamDatabase->text(), QString());
