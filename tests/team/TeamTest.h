@@ -48,6 +48,8 @@ private slots:
     void sameMatchesAsTheLocalStore();
     void nearWithFewTrigramsShared_data();
     void nearWithFewTrigramsShared();
+    void nearByLengthLoadsOnlyWhatMatches_data();
+    void nearByLengthLoadsOnlyWhatMatches();
 
     // The schema and the address (SchemaTests.cpp).
     void schemaOfVersion1Migrated();

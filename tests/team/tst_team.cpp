@@ -2,8 +2,10 @@
 #include "common/FreshMemory.h"
 #include "memory/MemoryStore.h"
 #include "memory/PoReader.h"
+#include "memory/Similarity.h"
 #include "TeamTest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
@@ -472,6 +474,78 @@ void TestTeam::nearWithFewTrigramsShared()
     QCOMPARE(expected->Entry.Msgid, held);
     QCOMPARE(expected->Similarity, similarity);
     QCOMPARE(Described(teamLookup->Near(asked, QString(), 1, threshold)), Described(expected));
+}
+
+namespace {
+
+QString Joined(const QList<uint>& characters)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                             characters.size());
+}
+
+} // namespace
+
+void TestTeam::nearByLengthLoadsOnlyWhatMatches_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("asked");
+    const QString sentence = u"Cannot open the configuration file for reading"_s;
+    const QString longer = u"The patch could not be applied because the file it changes was "
+                           "renamed or removed since the patch was made"_s;
+    QTest::newRow("a word changed")
+        << sentence << u"Cannot open the configuration folder for reading"_s;
+    QTest::newRow("past 64 units, words changed")
+        << longer
+        << u"The patch cannot be applied since the file it changes was renamed or "
+           "moved after the patch was made"_s;
+    // Ten units more in fifty are the most edits 80% allows.
+    QTest::newRow("at the threshold, lengths apart")
+        << u"Reading the configuration of the systems"_s
+        << u"Reading the configuration of the systems: 12345678"_s;
+    QTest::newRow("beyond the BMP, each character two units")
+        << u"Press 😀 to save the file 𝔸 and 😀 to close it"_s
+        << u"Press 😀 to save the files 𝔹 and 😀 to close them"_s;
+    QTest::newRow("a unit repeated past 255 times")
+        << QString(300, u'a') << QString(260, u'a') + QString(20, u'b');
+}
+
+// Where trigrams cannot bound the similarity (a long msgid at 80%), the msgids of a feasible
+// length are measured by edit distance before their records are fetched: the near match is the
+// local store's, and the others of its length, all beyond the threshold, are not loaded.
+void TestTeam::nearByLengthLoadsOnlyWhatMatches()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, asked);
+    const int threshold = 80;
+    QTemporaryDir dir;
+    TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
+    TTeamMemory team(FreshDatabase());
+    // Of asked's length, with its characters in another order or others of their own: those
+    // beyond the threshold.
+    QList<uint> characters = asked.toUcs4();
+    QStringList others{QString(asked.size(), u'~')};
+    for (const qsizetype turn : {characters.size() / 3, characters.size() / 2})
+        others.append(Joined(characters.mid(turn) + characters.first(turn)));
+    std::reverse(characters.begin(), characters.end());
+    others.append(Joined(characters));
+    std::vector<TMemoryEntry> entries{{std::nullopt, held, {}, {u"held"_s}}};
+    for (const QString& other : others)
+        if (Similarity(other, asked) < threshold)
+            entries.push_back({std::nullopt, other, {}, {u"other"_s}});
+    for (TTranslationMemory* memory :
+         {static_cast<TTranslationMemory*>(&local), static_cast<TTranslationMemory*>(&team)})
+        memory->LearnSavedEntries(u"/a.po"_s, entries, u"en"_s, u"es"_s);
+    const auto localLookup = local.Lookup(Spanish());
+    const auto teamLookup = team.Lookup(Spanish());
+    localLookup->Prepare({asked}, threshold);
+    teamLookup->Prepare({asked}, threshold);
+    QVERIFY2(teamLookup->Problems().isEmpty(), qPrintable(teamLookup->Problems().join(u'\n')));
+    const auto expected = localLookup->Near(asked, QString(), 1, threshold);
+    QVERIFY(expected);
+    QCOMPARE(expected->Entry.Msgid, held);
+    QCOMPARE(Described(teamLookup->Near(asked, QString(), 1, threshold)), Described(expected));
+    QCOMPARE(teamLookup->Count(), 1);
 }
 
 namespace {
