@@ -235,6 +235,7 @@ QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
     // Every msgid of their lengths, of which only those within the threshold by edit distance
     // are loaded: a long msgid's span holds most of the memory.
     QStringList spanned;
+    QSet<QString> spannedSeen;
     std::sort(spans.begin(), spans.end());
     for (std::size_t at = 0; at < spans.size();) {
         // Overlapping lengths are one query.
@@ -242,7 +243,7 @@ QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
         for (++at; at < spans.size() && spans[at].first <= longest + 1; ++at)
             longest = std::max(longest, spans[at].second);
         const QByteArray sql =
-            QByteArray("SELECT DISTINCT r.msgid FROM quillbridge_records r JOIN "
+            QByteArray("SELECT r.msgid FROM quillbridge_records r JOIN "
                        "quillbridge_sources s ON s.id = r.source WHERE r.units BETWEEN $5 AND $6 "
                        "AND ") +
             Selected;
@@ -250,8 +251,14 @@ QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
         parameters.push_back(QByteArray::number(shortest));
         parameters.push_back(QByteArray::number(longest));
         const TTeamResult rows = FConnection->Execute(sql.constData(), parameters);
-        for (int row = 0; row < rows.Rows(); ++row)
-            spanned.append(rows.Text(row, 0));
+        // Told apart here: the server sorts them for DISTINCT, on disk for a large memory.
+        for (int row = 0; row < rows.Rows(); ++row) {
+            QString msgid = rows.Text(row, 0);
+            if (!spannedSeen.contains(msgid)) {
+                spannedSeen.insert(msgid);
+                spanned.append(std::move(msgid));
+            }
+        }
     }
     std::stable_sort(spanned.begin(), spanned.end(),
                      [](const QString& a, const QString& b) { return a.size() < b.size(); });
