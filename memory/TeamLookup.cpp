@@ -184,7 +184,7 @@ public:
     QStringList Problems() const override { return FProblems; }
 
 private:
-    QStringList Candidates(const QStringList& msgids, int threshold);
+    QStringList Candidates(const QStringList& wanted, int threshold);
     void Load(const QStringList& msgids, TLookupBuilder& builder);
 
     std::shared_ptr<TTeamConnection> FConnection;
@@ -198,8 +198,16 @@ private:
 // The msgids that may be within threshold of msgids: for each one, those of a feasible length
 // that share enough trigrams with it for pg_trgm, the most similar first; or, where trigrams
 // cannot tell, every one of a feasible length that is within threshold by edit distance.
-QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
+QStringList TTeamLookup::Candidates(const QStringList& wanted, int threshold)
 {
+    // A msgid too short for one edit within the threshold, even against the longest feasible
+    // one, has no near match but itself, which is loaded anyway.
+    QStringList msgids;
+    for (const QString& msgid : wanted)
+        if (MostEdits(int(qint64(msgid.size()) * 100 / threshold), threshold) > 0)
+            msgids.append(msgid);
+    if (msgids.isEmpty())
+        return {};
     const TTeamResult counts = FConnection->Execute(
         "SELECT coalesce(array_length(show_trgm(m), 1), 0) FROM unnest($1::text[]) WITH "
         "ORDINALITY AS q(m, n) ORDER BY n",

@@ -50,6 +50,8 @@ private slots:
     void nearWithFewTrigramsShared();
     void nearByLengthLoadsOnlyWhatMatches_data();
     void nearByLengthLoadsOnlyWhatMatches();
+    void tooShortForAnEditLoadsNoOther_data();
+    void tooShortForAnEditLoadsNoOther();
 
     // The schema and the address (SchemaTests.cpp).
     void schemaOfVersion1Migrated();

@@ -548,6 +548,44 @@ void TestTeam::nearByLengthLoadsOnlyWhatMatches()
     QCOMPARE(teamLookup->Count(), 1);
 }
 
+void TestTeam::tooShortForAnEditLoadsNoOther_data()
+{
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<QString>("asked");
+    // Of 18 units at 95% (a feasible 18 * 100 / 95 = 18 at most), of 34 at 99%: no edit is
+    // within the threshold. pg_trgm folds case, so the lower-case other shares every trigram.
+    QTest::newRow("95%, 18 units") << 95 << u"Open the given file"_s.left(18);
+    QTest::newRow("99%, 34 units") << 99 << u"Cannot open the configuration file"_s;
+}
+
+// A msgid that no edit keeps within the threshold has no near match: only its own records are
+// fetched, however similar the others are by trigrams, and the lookups are the local store's.
+void TestTeam::tooShortForAnEditLoadsNoOther()
+{
+    QFETCH(int, threshold);
+    QFETCH(QString, asked);
+    QTemporaryDir dir;
+    TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
+    TTeamMemory team(FreshDatabase());
+    const std::vector<TMemoryEntry> entries{{std::nullopt, asked, {}, {u"same"_s}},
+                                            {std::nullopt, asked.toLower(), {}, {u"lower"_s}},
+                                            {std::nullopt, asked + u"s"_s, {}, {u"longer"_s}}};
+    for (TTranslationMemory* memory :
+         {static_cast<TTranslationMemory*>(&local), static_cast<TTranslationMemory*>(&team)})
+        memory->LearnSavedEntries(u"/a.po"_s, entries, u"en"_s, u"es"_s);
+    const auto localLookup = local.Lookup(Spanish());
+    const auto teamLookup = team.Lookup(Spanish());
+    localLookup->Prepare({asked}, threshold);
+    teamLookup->Prepare({asked}, threshold);
+    QVERIFY2(teamLookup->Problems().isEmpty(), qPrintable(teamLookup->Problems().join(u'\n')));
+    QCOMPARE(teamLookup->Count(), 1);
+    const auto exact = localLookup->Exact(std::nullopt, asked, QString(), 1);
+    QVERIFY(exact);
+    QCOMPARE(Described(teamLookup->Exact(std::nullopt, asked, QString(), 1)), Described(exact));
+    const auto near = localLookup->Near(asked, QString(), 1, threshold);
+    QCOMPARE(Described(teamLookup->Near(asked, QString(), 1, threshold)), Described(near));
+}
+
 namespace {
 
 // The learner process: learns count messages as saved to /shared/messages.es.po (the same file
