@@ -275,8 +275,9 @@ QStringList TTeamLookup::Candidates(const QStringList& wanted, int threshold)
         if (within[size_t(at)])
             found.append(spanned[at]);
     const QByteArray sql =
-        QByteArray("SELECT DISTINCT c.msgid FROM unnest($5::text[], $6::int[], $7::int[]) AS "
-                   "q(msgid, shortest, longest) CROSS JOIN LATERAL (SELECT r.msgid FROM "
+        QByteArray("SELECT q.n, c.msgid FROM unnest($5::text[], $6::int[], $7::int[]) WITH "
+                   "ORDINALITY AS q(msgid, shortest, longest, n) CROSS JOIN LATERAL (SELECT "
+                   "r.msgid FROM "
                    "quillbridge_records r JOIN quillbridge_sources s ON s.id = r.source WHERE "
                    "r.msgid % q.msgid AND r.msgid <> q.msgid AND ") +
         Selected +
@@ -293,8 +294,14 @@ QStringList TTeamLookup::Candidates(const QStringList& wanted, int threshold)
         parameters.push_back('{' + band.Shortest.join(u',').toUtf8() + '}');
         parameters.push_back('{' + band.Longest.join(u',').toUtf8() + '}');
         const TTeamResult rows = FConnection->Execute(sql.constData(), parameters);
-        for (int row = 0; row < rows.Rows(); ++row)
-            found.append(rows.Text(row, 0));
+        // Most of those pg_trgm finds similar are too many edits away to be a near match.
+        for (int row = 0; row < rows.Rows(); ++row) {
+            const QString& msgid = band.Msgids[qsizetype(rows.Integer(row, 0) - 1)];
+            const QString candidate = rows.Text(row, 1);
+            const int edits = MostEdits(int(std::max(msgid.size(), candidate.size())), threshold);
+            if (BoundedEditDistance(msgid, candidate, edits) <= edits)
+                found.append(candidate);
+        }
     }
     return found;
 }

@@ -462,6 +462,10 @@ void TestTeam::nearWithFewTrigramsShared()
     std::vector<TMemoryEntry> entries{{std::nullopt, held, {}, {u"held"_s}}};
     for (int at = 0; at < 60; ++at)
         entries.push_back({std::nullopt, asked + u" other %1"_s.arg(at), {}, {u"other"_s}});
+    // And one of the same length and nearly the same trigrams, its halves swapped.
+    const QString swapped = asked.mid(asked.size() / 2) + asked.left(asked.size() / 2);
+    if (Similarity(swapped, asked) < threshold)
+        entries.push_back({std::nullopt, swapped, {}, {u"swapped"_s}});
     for (TTranslationMemory* memory :
          {static_cast<TTranslationMemory*>(&local), static_cast<TTranslationMemory*>(&team)})
         memory->LearnSavedEntries(u"/a.po"_s, entries, u"en"_s, u"es"_s);
@@ -474,6 +478,8 @@ void TestTeam::nearWithFewTrigramsShared()
     QCOMPARE(expected->Entry.Msgid, held);
     QCOMPARE(expected->Similarity, similarity);
     QCOMPARE(Described(teamLookup->Near(asked, QString(), 1, threshold)), Described(expected));
+    // The others are not loaded.
+    QCOMPARE(teamLookup->Count(), 1);
 }
 
 namespace {
