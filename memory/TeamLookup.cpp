@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <QSet>
 #include <thread>
 
@@ -38,6 +39,11 @@ constexpr double ThresholdStep = 0.05;
 // to a bound of 0.1, and 2 s this way. At 80% most msgids of more than a few words fall below:
 // pg_trgm serves short msgids and high thresholds.
 constexpr double LowestThreshold = 0.3;
+// Each pg_trgm search scans the index for its own msgid, some milliseconds on a memory of
+// 50,000 records, whereas the length route reads each msgid of the spans once for all the
+// msgids and measures them here: 5,781 msgids at 95% took 20 s through pg_trgm and 0.7 s by
+// length. pg_trgm serves a run of a few msgids, whose spans would be read for little.
+constexpr int MostByTrigrams = 16;
 
 // What every statement of a view asks of the records and their sources ($1 … $4).
 constexpr const char* Selected =
@@ -208,10 +214,13 @@ QStringList TTeamLookup::Candidates(const QStringList& wanted, int threshold)
             msgids.append(msgid);
     if (msgids.isEmpty())
         return {};
-    const TTeamResult counts = FConnection->Execute(
-        "SELECT coalesce(array_length(show_trgm(m), 1), 0) FROM unnest($1::text[]) WITH "
-        "ORDINALITY AS q(m, n) ORDER BY n",
-        {TeamArray(msgids)});
+    const bool byTrigrams = msgids.size() <= MostByTrigrams;
+    std::optional<TTeamResult> counts;
+    if (byTrigrams)
+        counts.emplace(FConnection->Execute(
+            "SELECT coalesce(array_length(show_trgm(m), 1), 0) FROM unnest($1::text[]) WITH "
+            "ORDINALITY AS q(m, n) ORDER BY n",
+            {TeamArray(msgids)}));
     struct TBand
     {
         QStringList Msgids;
@@ -223,7 +232,7 @@ QStringList TTeamLookup::Candidates(const QStringList& wanted, int threshold)
     QStringList byLength;
     std::vector<std::pair<int, int>> spans;
     for (int at = 0; at < msgids.size(); ++at) {
-        const int trigrams = int(counts.Integer(at, 0));
+        const int trigrams = byTrigrams ? int(counts->Integer(at, 0)) : 0;
         const int length = int(msgids[at].size());
         const int shortest = length - MostEdits(length, threshold);
         const int longest = int(qint64(length) * 100 / threshold);

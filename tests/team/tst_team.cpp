@@ -348,9 +348,14 @@ void TestTeam::selection()
 void TestTeam::sameMatchesAsTheLocalStore_data()
 {
     QTest::addColumn<int>("threshold");
-    // At 80% most msgids are searched among those of a feasible length, at 95% through pg_trgm.
-    QTest::newRow("80%") << 80;
-    QTest::newRow("95%") << 95;
+    // How many of the msgids to look up, the last ones (0 for all): a run of many is searched
+    // among the msgids of a feasible length, one of a few through pg_trgm where its trigrams
+    // bound the similarity (at 95% most do).
+    QTest::addColumn<int>("most");
+    QTest::newRow("80%") << 80 << 0;
+    QTest::newRow("95%") << 95 << 0;
+    QTest::newRow("95%, a few msgids") << 95 << 16;
+    QTest::newRow("80%, a few msgids") << 80 << 16;
 }
 
 // For the same records, the team memory finds what the local store finds, exact and near,
@@ -359,6 +364,7 @@ void TestTeam::sameMatchesAsTheLocalStore_data()
 void TestTeam::sameMatchesAsTheLocalStore()
 {
     QFETCH(int, threshold);
+    QFETCH(int, most);
     QTemporaryDir dir;
     const QString memoryFile = QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po");
     TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
@@ -395,6 +401,8 @@ void TestTeam::sameMatchesAsTheLocalStore()
         }
         probes.push_back(entry);
     }
+    if (most > 0)
+        probes.erase(probes.begin(), probes.end() - most);
     QStringList msgids;
     for (const TMemoryEntry& probe : probes)
         msgids.append(probe.Msgid);
@@ -424,7 +432,7 @@ void TestTeam::sameMatchesAsTheLocalStore()
         near += localNear.has_value() && localNear->Similarity < 100;
     }
     qInfo("%d exact and %d near matches alike", exact, near);
-    QVERIFY(exact >= 50 && near >= 20);
+    QVERIFY(most > 0 ? exact > 0 && near > 0 : exact >= 50 && near >= 20);
 }
 
 void TestTeam::nearWithFewTrigramsShared_data()
