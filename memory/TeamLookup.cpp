@@ -7,9 +7,13 @@
 #include "memory/TeamConnection.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <QSet>
+#include <thread>
 
 namespace {
 
@@ -35,11 +39,104 @@ constexpr double ThresholdStep = 0.05;
 // to a bound of 0.1, and 2 s this way. At 80% most msgids of more than a few words fall below:
 // pg_trgm serves short msgids and high thresholds.
 constexpr double LowestThreshold = 0.3;
+// Each pg_trgm search scans the index for its own msgid, some milliseconds on a memory of
+// 50,000 records, whereas the length route reads each msgid of the spans once for all the
+// msgids and measures them here: 5,781 msgids at 95% took 20 s through pg_trgm and 0.7 s by
+// length. pg_trgm serves a run of a few msgids, whose spans would be read for little.
+constexpr int MostByTrigrams = 16;
 
 // What every statement of a view asks of the records and their sources ($1 … $4).
 constexpr const char* Selected =
     "r.target_language = ANY($1::text[]) AND split_part(r.source_language, '_', 1) = $2 AND "
     "s.kind = ANY($3::int[]) AND (s.kind <> 1 OR $4::text[] IS NULL OR s.named = ANY($4::text[]))";
+
+// A msgid's UTF-16 units counted in 64 buckets (saturating): an edit changes the count of at
+// most one unit on each side, so two msgids whose counts differ by more than k on one side are
+// more than k edits apart; merged buckets and saturated counts only lower that bound.
+struct TUnitCounts
+{
+    std::array<uint8_t, 64> Counts{};
+    int Total = 0;
+
+    explicit TUnitCounts(QStringView text)
+    {
+        for (const QChar unit : text) {
+            uint8_t& count = Counts[(unit.unicode() + (unit.unicode() >> 6)) & 63];
+            if (count < 255)
+                ++count;
+        }
+        for (const uint8_t count : Counts)
+            Total += count;
+    }
+    // The fewest edits that can turn one into the other: the larger of the counts one holds
+    // beyond the other and those it lacks, from their sum and their difference.
+    int LeastEdits(const TUnitCounts& other) const
+    {
+        int apart = 0;
+        for (size_t at = 0; at < Counts.size(); ++at)
+            apart += std::abs(int(Counts[at]) - int(other.Counts[at]));
+        return (apart + std::abs(Total - other.Total)) / 2;
+    }
+};
+
+// Which of others (sorted by length) are within threshold of one of msgids by edit distance,
+// as the local store's Near measures it: only those can be its near match.
+std::vector<bool> WithinThreshold(const QStringList& msgids, const QStringList& others,
+                                  int threshold)
+{
+    std::vector<TUnitCounts> otherCounts;
+    otherCounts.reserve(size_t(others.size()));
+    std::vector<int> lengths;
+    lengths.reserve(size_t(others.size()));
+    for (const QString& other : others) {
+        otherCounts.emplace_back(other);
+        lengths.push_back(int(other.size()));
+    }
+    // Each thread marks its own, merged at the end: every pair is measured, so the outcome does
+    // not depend on how the msgids were shared out.
+    const int threads =
+        int(std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, msgids.size() / 16 + 1));
+    std::vector<std::vector<bool>> found(size_t(threads), std::vector<bool>(lengths.size()));
+    const auto measure = [&](int thread) {
+        std::vector<bool>& mine = found[size_t(thread)];
+        for (qsizetype at = thread; at < msgids.size(); at += threads) {
+            const QString& msgid = msgids[at];
+            const int length = int(msgid.size());
+            const TUnitCounts counts(msgid);
+            const TEditPattern pattern(msgid);
+            const auto from = std::lower_bound(lengths.begin(), lengths.end(),
+                                               length - MostEdits(length, threshold));
+            const auto to =
+                std::upper_bound(from, lengths.end(), int(qint64(length) * 100 / threshold));
+            for (auto other = from; other != to; ++other) {
+                const size_t index = size_t(other - lengths.begin());
+                if (mine[index])
+                    continue;
+                const int edits = MostEdits(std::max(length, *other), threshold);
+                if (std::abs(length - *other) > edits ||
+                    counts.LeastEdits(otherCounts[index]) > edits)
+                    continue;
+                const QString& text = others[qsizetype(index)];
+                const int distance = pattern.Usable() ? pattern.Distance(text, edits)
+                                                      : BoundedEditDistance(msgid, text, edits);
+                if (distance <= edits)
+                    mine[index] = true;
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int thread = 1; thread < threads; ++thread)
+        workers.emplace_back(measure, thread);
+    measure(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    std::vector<bool> within(lengths.size());
+    for (const std::vector<bool>& mine : found)
+        for (size_t at = 0; at < mine.size(); ++at)
+            if (mine[at])
+                within[at] = true;
+    return within;
+}
 
 std::unique_ptr<TLoadedLookup> EmptyView()
 {
@@ -93,7 +190,7 @@ public:
     QStringList Problems() const override { return FProblems; }
 
 private:
-    QStringList Candidates(const QStringList& msgids, int threshold);
+    QStringList Candidates(const QStringList& wanted, int threshold);
     void Load(const QStringList& msgids, TLookupBuilder& builder);
 
     std::shared_ptr<TTeamConnection> FConnection;
@@ -106,13 +203,24 @@ private:
 
 // The msgids that may be within threshold of msgids: for each one, those of a feasible length
 // that share enough trigrams with it for pg_trgm, the most similar first; or, where trigrams
-// cannot tell, every one of a feasible length.
-QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
+// cannot tell, every one of a feasible length that is within threshold by edit distance.
+QStringList TTeamLookup::Candidates(const QStringList& wanted, int threshold)
 {
-    const TTeamResult counts = FConnection->Execute(
-        "SELECT coalesce(array_length(show_trgm(m), 1), 0) FROM unnest($1::text[]) WITH "
-        "ORDINALITY AS q(m, n) ORDER BY n",
-        {TeamArray(msgids)});
+    // A msgid too short for one edit within the threshold, even against the longest feasible
+    // one, has no near match but itself, which is loaded anyway.
+    QStringList msgids;
+    for (const QString& msgid : wanted)
+        if (MostEdits(int(qint64(msgid.size()) * 100 / threshold), threshold) > 0)
+            msgids.append(msgid);
+    if (msgids.isEmpty())
+        return {};
+    const bool byTrigrams = msgids.size() <= MostByTrigrams;
+    std::optional<TTeamResult> counts;
+    if (byTrigrams)
+        counts.emplace(FConnection->Execute(
+            "SELECT coalesce(array_length(show_trgm(m), 1), 0) FROM unnest($1::text[]) WITH "
+            "ORDINALITY AS q(m, n) ORDER BY n",
+            {TeamArray(msgids)}));
     struct TBand
     {
         QStringList Msgids;
@@ -120,16 +228,18 @@ QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
         QStringList Longest;
     };
     std::map<int, TBand> bands;
-    // The lengths of the msgids searched by length alone.
+    // The msgids searched by length alone, and their lengths.
+    QStringList byLength;
     std::vector<std::pair<int, int>> spans;
     for (int at = 0; at < msgids.size(); ++at) {
-        const int trigrams = int(counts.Integer(at, 0));
+        const int trigrams = byTrigrams ? int(counts->Integer(at, 0)) : 0;
         const int length = int(msgids[at].size());
         const int shortest = length - MostEdits(length, threshold);
         const int longest = int(qint64(length) * 100 / threshold);
         const double least = LeastTrigramSimilarity(trigrams, longest, threshold);
         // A msgid without letters or digits ("%s: %s") has no trigram that pg_trgm indexes.
         if (trigrams == 0 || least < LowestThreshold) {
+            byLength.append(msgids[at]);
             spans.emplace_back(shortest, longest);
             continue;
         }
@@ -139,6 +249,10 @@ QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
         band.Longest.append(QString::number(longest));
     }
     QStringList found;
+    // Every msgid of their lengths, of which only those within the threshold by edit distance
+    // are loaded: a long msgid's span holds most of the memory.
+    QStringList spanned;
+    QSet<QString> spannedSeen;
     std::sort(spans.begin(), spans.end());
     for (std::size_t at = 0; at < spans.size();) {
         // Overlapping lengths are one query.
@@ -146,7 +260,7 @@ QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
         for (++at; at < spans.size() && spans[at].first <= longest + 1; ++at)
             longest = std::max(longest, spans[at].second);
         const QByteArray sql =
-            QByteArray("SELECT DISTINCT r.msgid FROM quillbridge_records r JOIN "
+            QByteArray("SELECT r.msgid FROM quillbridge_records r JOIN "
                        "quillbridge_sources s ON s.id = r.source WHERE r.units BETWEEN $5 AND $6 "
                        "AND ") +
             Selected;
@@ -154,12 +268,25 @@ QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
         parameters.push_back(QByteArray::number(shortest));
         parameters.push_back(QByteArray::number(longest));
         const TTeamResult rows = FConnection->Execute(sql.constData(), parameters);
-        for (int row = 0; row < rows.Rows(); ++row)
-            found.append(rows.Text(row, 0));
+        // Told apart here: the server sorts them for DISTINCT, on disk for a large memory.
+        for (int row = 0; row < rows.Rows(); ++row) {
+            QString msgid = rows.Text(row, 0);
+            if (!spannedSeen.contains(msgid)) {
+                spannedSeen.insert(msgid);
+                spanned.append(std::move(msgid));
+            }
+        }
     }
+    std::stable_sort(spanned.begin(), spanned.end(),
+                     [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    const std::vector<bool> within = WithinThreshold(byLength, spanned, threshold);
+    for (qsizetype at = 0; at < spanned.size(); ++at)
+        if (within[size_t(at)])
+            found.append(spanned[at]);
     const QByteArray sql =
-        QByteArray("SELECT DISTINCT c.msgid FROM unnest($5::text[], $6::int[], $7::int[]) AS "
-                   "q(msgid, shortest, longest) CROSS JOIN LATERAL (SELECT r.msgid FROM "
+        QByteArray("SELECT q.n, c.msgid FROM unnest($5::text[], $6::int[], $7::int[]) WITH "
+                   "ORDINALITY AS q(msgid, shortest, longest, n) CROSS JOIN LATERAL (SELECT "
+                   "r.msgid FROM "
                    "quillbridge_records r JOIN quillbridge_sources s ON s.id = r.source WHERE "
                    "r.msgid % q.msgid AND r.msgid <> q.msgid AND ") +
         Selected +
@@ -176,22 +303,29 @@ QStringList TTeamLookup::Candidates(const QStringList& msgids, int threshold)
         parameters.push_back('{' + band.Shortest.join(u',').toUtf8() + '}');
         parameters.push_back('{' + band.Longest.join(u',').toUtf8() + '}');
         const TTeamResult rows = FConnection->Execute(sql.constData(), parameters);
-        for (int row = 0; row < rows.Rows(); ++row)
-            found.append(rows.Text(row, 0));
+        // Most of those pg_trgm finds similar are too many edits away to be a near match.
+        for (int row = 0; row < rows.Rows(); ++row) {
+            const QString& msgid = band.Msgids[qsizetype(rows.Integer(row, 0) - 1)];
+            const QString candidate = rows.Text(row, 1);
+            const int edits = MostEdits(int(std::max(msgid.size(), candidate.size())), threshold);
+            if (BoundedEditDistance(msgid, candidate, edits) <= edits)
+                found.append(candidate);
+        }
     }
     return found;
 }
 
 // Every record of msgids that the selection takes, in the order they were written, as the
-// local store reads them (the first read wins among equals).
+// local store reads them (the first read wins among equals). Each msgid is looked up through
+// the index of its hash: left to itself, the planner, which takes md5 to cost nothing, hashes
+// every record's msgid once a few hundred are asked for.
 void TTeamLookup::Load(const QStringList& msgids, TLookupBuilder& builder)
 {
     const QByteArray sql =
         QByteArray("SELECT s.kind, s.path, r.target_language, r.has_context, r.context, r.msgid, "
-                   "r.msgid_plural, r.forms, r.form_count FROM quillbridge_records r JOIN "
-                   "quillbridge_sources s ON s.id = r.source WHERE md5(r.msgid) = "
-                   "ANY(ARRAY(SELECT md5(m) FROM unnest($5::text[]) m)) AND r.msgid = "
-                   "ANY($5::text[]) AND ") +
+                   "r.msgid_plural, r.forms, r.form_count FROM unnest($5::text[]) m CROSS JOIN "
+                   "LATERAL (SELECT * FROM quillbridge_records WHERE md5(msgid) = md5(m) AND "
+                   "msgid = m OFFSET 0) r JOIN quillbridge_sources s ON s.id = r.source WHERE ") +
         Selected + " ORDER BY r.id";
     std::vector<TTeamParameter> parameters = FSelection;
     parameters.push_back(TeamArray(msgids));

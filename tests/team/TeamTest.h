@@ -48,6 +48,10 @@ private slots:
     void sameMatchesAsTheLocalStore();
     void nearWithFewTrigramsShared_data();
     void nearWithFewTrigramsShared();
+    void nearByLengthLoadsOnlyWhatMatches_data();
+    void nearByLengthLoadsOnlyWhatMatches();
+    void tooShortForAnEditLoadsNoOther_data();
+    void tooShortForAnEditLoadsNoOther();
 
     // The schema and the address (SchemaTests.cpp).
     void schemaOfVersion1Migrated();

@@ -2,8 +2,10 @@
 #include "common/FreshMemory.h"
 #include "memory/MemoryStore.h"
 #include "memory/PoReader.h"
+#include "memory/Similarity.h"
 #include "TeamTest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
@@ -346,9 +348,14 @@ void TestTeam::selection()
 void TestTeam::sameMatchesAsTheLocalStore_data()
 {
     QTest::addColumn<int>("threshold");
-    // At 80% most msgids are searched among those of a feasible length, at 95% through pg_trgm.
-    QTest::newRow("80%") << 80;
-    QTest::newRow("95%") << 95;
+    // How many of the msgids to look up, the last ones (0 for all): a run of many is searched
+    // among the msgids of a feasible length, one of a few through pg_trgm where its trigrams
+    // bound the similarity (at 95% most do).
+    QTest::addColumn<int>("most");
+    QTest::newRow("80%") << 80 << 0;
+    QTest::newRow("95%") << 95 << 0;
+    QTest::newRow("95%, a few msgids") << 95 << 16;
+    QTest::newRow("80%, a few msgids") << 80 << 16;
 }
 
 // For the same records, the team memory finds what the local store finds, exact and near,
@@ -357,6 +364,7 @@ void TestTeam::sameMatchesAsTheLocalStore_data()
 void TestTeam::sameMatchesAsTheLocalStore()
 {
     QFETCH(int, threshold);
+    QFETCH(int, most);
     QTemporaryDir dir;
     const QString memoryFile = QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po");
     TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
@@ -393,6 +401,8 @@ void TestTeam::sameMatchesAsTheLocalStore()
         }
         probes.push_back(entry);
     }
+    if (most > 0)
+        probes.erase(probes.begin(), probes.end() - most);
     QStringList msgids;
     for (const TMemoryEntry& probe : probes)
         msgids.append(probe.Msgid);
@@ -422,7 +432,7 @@ void TestTeam::sameMatchesAsTheLocalStore()
         near += localNear.has_value() && localNear->Similarity < 100;
     }
     qInfo("%d exact and %d near matches alike", exact, near);
-    QVERIFY(exact >= 50 && near >= 20);
+    QVERIFY(most > 0 ? exact > 0 && near > 0 : exact >= 50 && near >= 20);
 }
 
 void TestTeam::nearWithFewTrigramsShared_data()
@@ -460,6 +470,10 @@ void TestTeam::nearWithFewTrigramsShared()
     std::vector<TMemoryEntry> entries{{std::nullopt, held, {}, {u"held"_s}}};
     for (int at = 0; at < 60; ++at)
         entries.push_back({std::nullopt, asked + u" other %1"_s.arg(at), {}, {u"other"_s}});
+    // And one of the same length and nearly the same trigrams, its halves swapped.
+    const QString swapped = asked.mid(asked.size() / 2) + asked.left(asked.size() / 2);
+    if (Similarity(swapped, asked) < threshold)
+        entries.push_back({std::nullopt, swapped, {}, {u"swapped"_s}});
     for (TTranslationMemory* memory :
          {static_cast<TTranslationMemory*>(&local), static_cast<TTranslationMemory*>(&team)})
         memory->LearnSavedEntries(u"/a.po"_s, entries, u"en"_s, u"es"_s);
@@ -472,6 +486,118 @@ void TestTeam::nearWithFewTrigramsShared()
     QCOMPARE(expected->Entry.Msgid, held);
     QCOMPARE(expected->Similarity, similarity);
     QCOMPARE(Described(teamLookup->Near(asked, QString(), 1, threshold)), Described(expected));
+    // The others are not loaded.
+    QCOMPARE(teamLookup->Count(), 1);
+}
+
+namespace {
+
+QString Joined(const QList<uint>& characters)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                             characters.size());
+}
+
+} // namespace
+
+void TestTeam::nearByLengthLoadsOnlyWhatMatches_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("asked");
+    const QString sentence = u"Cannot open the configuration file for reading"_s;
+    const QString longer = u"The patch could not be applied because the file it changes was "
+                           "renamed or removed since the patch was made"_s;
+    QTest::newRow("a word changed")
+        << sentence << u"Cannot open the configuration folder for reading"_s;
+    QTest::newRow("past 64 units, words changed")
+        << longer
+        << u"The patch cannot be applied since the file it changes was renamed or "
+           "moved after the patch was made"_s;
+    // Ten units more in fifty are the most edits 80% allows.
+    QTest::newRow("at the threshold, lengths apart")
+        << u"Reading the configuration of the systems"_s
+        << u"Reading the configuration of the systems: 12345678"_s;
+    QTest::newRow("beyond the BMP, each character two units")
+        << u"Press 😀 to save the file 𝔸 and 😀 to close it"_s
+        << u"Press 😀 to save the files 𝔹 and 😀 to close them"_s;
+    QTest::newRow("a unit repeated past 255 times")
+        << QString(300, u'a') << QString(260, u'a') + QString(20, u'b');
+}
+
+// Where trigrams cannot bound the similarity (a long msgid at 80%), the msgids of a feasible
+// length are measured by edit distance before their records are fetched: the near match is the
+// local store's, and the others of its length, all beyond the threshold, are not loaded.
+void TestTeam::nearByLengthLoadsOnlyWhatMatches()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, asked);
+    const int threshold = 80;
+    QTemporaryDir dir;
+    TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
+    TTeamMemory team(FreshDatabase());
+    // Of asked's length, with its characters in another order or others of their own: those
+    // beyond the threshold.
+    QList<uint> characters = asked.toUcs4();
+    QStringList others{QString(asked.size(), u'~')};
+    for (const qsizetype turn : {characters.size() / 3, characters.size() / 2})
+        others.append(Joined(characters.mid(turn) + characters.first(turn)));
+    std::reverse(characters.begin(), characters.end());
+    others.append(Joined(characters));
+    std::vector<TMemoryEntry> entries{{std::nullopt, held, {}, {u"held"_s}}};
+    for (const QString& other : others)
+        if (Similarity(other, asked) < threshold)
+            entries.push_back({std::nullopt, other, {}, {u"other"_s}});
+    for (TTranslationMemory* memory :
+         {static_cast<TTranslationMemory*>(&local), static_cast<TTranslationMemory*>(&team)})
+        memory->LearnSavedEntries(u"/a.po"_s, entries, u"en"_s, u"es"_s);
+    const auto localLookup = local.Lookup(Spanish());
+    const auto teamLookup = team.Lookup(Spanish());
+    localLookup->Prepare({asked}, threshold);
+    teamLookup->Prepare({asked}, threshold);
+    QVERIFY2(teamLookup->Problems().isEmpty(), qPrintable(teamLookup->Problems().join(u'\n')));
+    const auto expected = localLookup->Near(asked, QString(), 1, threshold);
+    QVERIFY(expected);
+    QCOMPARE(expected->Entry.Msgid, held);
+    QCOMPARE(Described(teamLookup->Near(asked, QString(), 1, threshold)), Described(expected));
+    QCOMPARE(teamLookup->Count(), 1);
+}
+
+void TestTeam::tooShortForAnEditLoadsNoOther_data()
+{
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<QString>("asked");
+    // Of 18 units at 95% (a feasible 18 * 100 / 95 = 18 at most), of 34 at 99%: no edit is
+    // within the threshold. pg_trgm folds case, so the lower-case other shares every trigram.
+    QTest::newRow("95%, 18 units") << 95 << u"Open the given file"_s.left(18);
+    QTest::newRow("99%, 34 units") << 99 << u"Cannot open the configuration file"_s;
+}
+
+// A msgid that no edit keeps within the threshold has no near match: only its own records are
+// fetched, however similar the others are by trigrams, and the lookups are the local store's.
+void TestTeam::tooShortForAnEditLoadsNoOther()
+{
+    QFETCH(int, threshold);
+    QFETCH(QString, asked);
+    QTemporaryDir dir;
+    TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
+    TTeamMemory team(FreshDatabase());
+    const std::vector<TMemoryEntry> entries{{std::nullopt, asked, {}, {u"same"_s}},
+                                            {std::nullopt, asked.toLower(), {}, {u"lower"_s}},
+                                            {std::nullopt, asked + u"s"_s, {}, {u"longer"_s}}};
+    for (TTranslationMemory* memory :
+         {static_cast<TTranslationMemory*>(&local), static_cast<TTranslationMemory*>(&team)})
+        memory->LearnSavedEntries(u"/a.po"_s, entries, u"en"_s, u"es"_s);
+    const auto localLookup = local.Lookup(Spanish());
+    const auto teamLookup = team.Lookup(Spanish());
+    localLookup->Prepare({asked}, threshold);
+    teamLookup->Prepare({asked}, threshold);
+    QVERIFY2(teamLookup->Problems().isEmpty(), qPrintable(teamLookup->Problems().join(u'\n')));
+    QCOMPARE(teamLookup->Count(), 1);
+    const auto exact = localLookup->Exact(std::nullopt, asked, QString(), 1);
+    QVERIFY(exact);
+    QCOMPARE(Described(teamLookup->Exact(std::nullopt, asked, QString(), 1)), Described(exact));
+    const auto near = localLookup->Near(asked, QString(), 1, threshold);
+    QCOMPARE(Described(teamLookup->Near(asked, QString(), 1, threshold)), Described(near));
 }
 
 namespace {
