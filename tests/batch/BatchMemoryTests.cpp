@@ -444,7 +444,11 @@ void TBatchTest::unreachableTeamMemoryGoesOn()
     QVERIFY2(errors.contains(u"\nquillbridge-batch: team memory unreachable: "_s) ||
                  errors.startsWith(u"quillbridge-batch: team memory unreachable: "_s),
              qPrintable(errors));
-    const QString summary = errors.trimmed().section(u'\n', -1);
+    // The summary is the batch's last line (a sanitizer may add its own report below it).
+    QString summary;
+    for (const QString& line : errors.split(u'\n'))
+        if (line.startsWith(u"quillbridge-batch: "_s))
+            summary = line;
     QVERIFY2(summary.startsWith(u"quillbridge-batch: 2 translated: 1 from memory"_s) &&
                  summary.contains(u"; team memory unreachable: "_s),
              qPrintable(errors));
