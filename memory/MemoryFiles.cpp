@@ -58,3 +58,36 @@ TSourceRecords ReadMemoryFile(const QString& path, const QString& sourceLanguage
         return ReadTmxFile(path, sourceLanguage);
     return ReadPoFile(path);
 }
+
+QByteArray FormsBlob(const QStringList& forms)
+{
+    QByteArray blob;
+    for (const QString& form : forms) {
+        blob += form.toUtf8();
+        blob += '\0';
+    }
+    return blob;
+}
+
+QStringList FormsOf(const QByteArray& blob)
+{
+    QStringList forms;
+    for (qsizetype at = 0; at < blob.size();) {
+        const qsizetype end = blob.indexOf('\0', at);
+        if (end < 0)
+            break;
+        forms.append(QString::fromUtf8(blob.constData() + at, end - at));
+        at = end + 1;
+    }
+    return forms;
+}
+
+bool TakeUnchanged(QHash<QString, TKnown>& known, const QString& key, const TFoundFile& file)
+{
+    const auto was = known.constFind(key);
+    if (was == known.constEnd())
+        return false;
+    const bool same = was->Size == file.Size && was->Time == file.Time;
+    known.erase(was);
+    return same;
+}

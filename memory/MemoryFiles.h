@@ -4,8 +4,11 @@
 #include "memory/SourceRecords.h"
 #include "memory/SystemCatalogues.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The files an import names: the file itself, or the PO, MO and TMX files of a folder (not
 // those below it), by name. A path that names neither, or a folder that cannot be read, gives
@@ -14,3 +17,28 @@ QList<TFoundFile> MemoryFilesAt(const QString& path, QString& problem);
 
 // The records of a PO, MO or TMX file, by its suffix. Raises EQuillbridgeError.
 TSourceRecords ReadMemoryFile(const QString& path, const QString& sourceLanguage);
+
+// A message's forms as both stores keep them: UTF-8, each ended by a NUL.
+QByteArray FormsBlob(const QStringList& forms);
+QStringList FormsOf(const QByteArray& blob);
+
+// A file to be (re)written into a memory as one source, with what was read from it.
+struct TSourceWrite
+{
+    TFoundFile File;
+    QString Language;
+    QString SourceLanguage;
+    QString TargetLanguage;
+    TSourceRecords Read;
+};
+
+// The size and time a memory knows a source file by.
+struct TKnown
+{
+    qint64 Size = 0;
+    qint64 Time = 0;
+};
+
+// Whether file is known under key with its size and time unchanged; a known file is taken off
+// known either way, so that what is left there is gone from the disk.
+bool TakeUnchanged(QHash<QString, TKnown>& known, const QString& key, const TFoundFile& file);

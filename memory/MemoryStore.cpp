@@ -29,29 +29,6 @@ enum TKind : int
     Saved = 2,
 };
 
-QByteArray FormsBlob(const QStringList& forms)
-{
-    QByteArray blob;
-    for (const QString& form : forms) {
-        blob += form.toUtf8();
-        blob += '\0';
-    }
-    return blob;
-}
-
-QStringList FormsOf(const QByteArray& blob)
-{
-    QStringList forms;
-    for (qsizetype at = 0; at < blob.size();) {
-        const qsizetype end = blob.indexOf('\0', at);
-        if (end < 0)
-            break;
-        forms.append(QString::fromUtf8(blob.constData() + at, end - at));
-        at = end + 1;
-    }
-    return forms;
-}
-
 QString Base(const QString& language)
 {
     return language.section(u'_', 0, 0);
@@ -62,35 +39,6 @@ QString Base(const QString& language)
 void NewGeneration(const TMemoryDatabase& database)
 {
     database.Execute("UPDATE state SET generation = generation + 1");
-}
-
-// A file to be (re)written into the memory as one source, with what was read from it.
-struct TSourceWrite
-{
-    TFoundFile File;
-    QString Language;
-    QString SourceLanguage;
-    QString TargetLanguage;
-    TSourceRecords Read;
-};
-
-// The sources of one kind and name the memory holds, by path, with their size and time.
-struct TKnown
-{
-    qint64 Size = 0;
-    qint64 Time = 0;
-};
-
-// Whether file is known under key with its size and time unchanged; a known file is taken off
-// known either way, so that what is left there is gone from the disk.
-bool TakeUnchanged(QHash<QString, TKnown>& known, const QString& key, const TFoundFile& file)
-{
-    const auto was = known.constFind(key);
-    if (was == known.constEnd())
-        return false;
-    const bool same = was->Size == file.Size && was->Time == file.Time;
-    known.erase(was);
-    return same;
 }
 
 } // namespace

@@ -21,29 +21,6 @@ enum TKind : int
     Saved = 2,
 };
 
-QByteArray FormsBlob(const QStringList& forms)
-{
-    QByteArray blob;
-    for (const QString& form : forms) {
-        blob += form.toUtf8();
-        blob += '\0';
-    }
-    return blob;
-}
-
-QStringList FormsOf(const QByteArray& blob)
-{
-    QStringList forms;
-    for (qsizetype at = 0; at < blob.size();) {
-        const qsizetype end = blob.indexOf('\0', at);
-        if (end < 0)
-            break;
-        forms.append(QString::fromUtf8(blob.constData() + at, end - at));
-        at = end + 1;
-    }
-    return forms;
-}
-
 QByteArray Number(qint64 value)
 {
     return QByteArray::number(value);
@@ -52,32 +29,6 @@ QByteArray Number(qint64 value)
 QByteArray Utf8(const QString& text)
 {
     return text.toUtf8();
-}
-
-// A file to be (re)written into the memory as one source, with what was read from it.
-struct TSourceWrite
-{
-    TFoundFile File;
-    QString Language;
-    QString SourceLanguage;
-    QString TargetLanguage;
-    TSourceRecords Read;
-};
-
-struct TKnown
-{
-    qint64 Size = 0;
-    qint64 Time = 0;
-};
-
-bool TakeUnchanged(QHash<QString, TKnown>& known, const QString& key, const TFoundFile& file)
-{
-    const auto was = known.constFind(key);
-    if (was == known.constEnd())
-        return false;
-    const bool same = was->Size == file.Size && was->Time == file.Time;
-    known.erase(was);
-    return same;
 }
 
 // The columns of the records of one source, as arrays for one INSERT … SELECT FROM unnest. A
