@@ -91,3 +91,16 @@ bool TakeUnchanged(QHash<QString, TKnown>& known, const QString& key, const TFou
     known.erase(was);
     return same;
 }
+
+TSavedEntries SavedEntries(const QByteArray& poText, const QString& file,
+                           const std::function<bool(const TMemoryEntry&)>& keep)
+{
+    TSourceRecords read = ReadPoText(poText, file);
+    TSavedEntries saved;
+    saved.Language = read.Language;
+    saved.Entries.reserve(read.Records.size());
+    for (TSourceRecord& record : read.Records)
+        if (!keep || keep(record.Entry))
+            saved.Entries.push_back(std::move(record.Entry));
+    return saved;
+}

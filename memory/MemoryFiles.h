@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "memory/MemoryEntry.h"
 #include "memory/SourceRecords.h"
 #include "memory/SystemCatalogues.h"
 
+#include <functional>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // The files an import names: the file itself, or the PO, MO and TMX files of a folder (not
 // those below it), by name. A path that names neither, or a folder that cannot be read, gives
@@ -42,3 +45,14 @@ struct TKnown
 // Whether file is known under key with its size and time unchanged; a known file is taken off
 // known either way, so that what is left there is gone from the disk.
 bool TakeUnchanged(QHash<QString, TKnown>& known, const QString& key, const TFoundFile& file);
+
+// The translated entries of a PO text that a translator saved to file (the header and fuzzy
+// ones left out), those keep chooses when given, and the language its header names. Raises
+// EQuillbridgeError.
+struct TSavedEntries
+{
+    std::vector<TMemoryEntry> Entries;
+    QString Language;
+};
+TSavedEntries SavedEntries(const QByteArray& poText, const QString& file,
+                           const std::function<bool(const TMemoryEntry&)>& keep);

@@ -325,12 +325,8 @@ TMemoryImport TMemoryStore::LearnSaved(const QString& file, const QByteArray& po
 {
     TMemoryImport result;
     try {
-        TSourceRecords read = ReadPoText(poText, file);
-        std::vector<TMemoryEntry> entries;
-        entries.reserve(read.Records.size());
-        for (TSourceRecord& record : read.Records)
-            if (!keep || keep(record.Entry))
-                entries.push_back(std::move(record.Entry));
+        const TSavedEntries read = SavedEntries(poText, file, keep);
+        const std::vector<TMemoryEntry>& entries = read.Entries;
         result.Files = 1;
         result.Records = int(entries.size());
         const int before = int(FData->Notices.size());
