@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <optional>
+#include <QDateTime>
 
 namespace HttpTransfer {
 
@@ -254,9 +255,13 @@ bool EndHop(TTransfer& transfer, CURLcode result, CURLM* multi)
     }
     if (transfer.StatusLine.isEmpty())
         Fail(TExchangeFailure::BadAnswer, QStringLiteral("No HTTP answer"));
-    const int retryAfter = status == 429 || status == 503
-                               ? RetryAfterMilliseconds(transfer.RetryAfter, std::time(nullptr))
-                               : 0;
+    // The precise clock, as the page's own: time() reads a coarse one that may still be in
+    // the second before, which would make the pause a second longer than the page asked.
+    const int retryAfter =
+        status == 429 || status == 503
+            ? RetryAfterMilliseconds(transfer.RetryAfter,
+                                     std::time_t(QDateTime::currentSecsSinceEpoch()))
+            : 0;
     Fail(TExchangeFailure::HttpStatus, QString::fromLatin1(transfer.StatusLine), int(status),
          retryAfter);
 }
