@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "memory/MemoryFiles.h"
 
+#include "base/Errors.h"
 #include "memory/MoReader.h"
 #include "memory/PoReader.h"
 #include "memory/TmxReader.h"
@@ -103,4 +104,25 @@ TSavedEntries SavedEntries(const QByteArray& poText, const QString& file,
         if (!keep || keep(record.Entry))
             saved.Entries.push_back(std::move(record.Entry));
     return saved;
+}
+
+void ReadSourceWrite(const TFoundFile& file, const QString& sourceLanguage,
+                     const QString& targetLanguage, std::vector<TSourceWrite>& writes,
+                     TMemoryImport& result)
+{
+    try {
+        TSourceRecords read = ReadMemoryFile(file.Path, sourceLanguage);
+        const QString target = targetLanguage.isEmpty() ? read.Language : targetLanguage;
+        if (target.isEmpty() && !read.Records.empty() &&
+            read.Records.front().TargetLanguage.isEmpty())
+            throw EQuillbridgeError(
+                QCoreApplication::translate("TMemoryStore",
+                                            "%1: the language of its translations is not known")
+                    .arg(file.Path));
+        ++result.Files;
+        result.Records += int(read.Records.size());
+        writes.push_back({file, targetLanguage, sourceLanguage, target, std::move(read)});
+    } catch (const EQuillbridgeError& error) {
+        result.Problems.append(error.Message());
+    }
 }

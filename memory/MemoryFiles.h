@@ -56,3 +56,11 @@ struct TSavedEntries
 };
 TSavedEntries SavedEntries(const QByteArray& poText, const QString& file,
                            const std::function<bool(const TMemoryEntry&)>& keep);
+
+// Reads file into writes as one source of an import, its languages those given (a PO's or MO's
+// own target language when targetLanguage is empty), counted into result; a file that cannot be
+// read, or whose language is not known, is a problem in result instead, and what the memory
+// held of it is kept.
+void ReadSourceWrite(const TFoundFile& file, const QString& sourceLanguage,
+                     const QString& targetLanguage, std::vector<TSourceWrite>& writes,
+                     TMemoryImport& result);

@@ -234,23 +234,8 @@ TMemoryImport TTeamMemory::ImportFile(const QString& path, const QString& source
             for (const TFoundFile& file : files) {
                 if (TakeUnchanged(known, file.Path + u'\n' + targetLanguage, file))
                     continue;
-                try {
-                    TSourceRecords read = ReadMemoryFile(file.Path, source);
-                    const QString target =
-                        targetLanguage.isEmpty() ? read.Language : targetLanguage;
-                    if (target.isEmpty() && !read.Records.empty() &&
-                        read.Records.front().TargetLanguage.isEmpty())
-                        throw EQuillbridgeError(
-                            QCoreApplication::translate(
-                                "TTeamMemory", "%1: the language of its translations is not known")
-                                .arg(file.Path));
-                    ++result.Files;
-                    result.Records += int(read.Records.size());
-                    writes.push_back({file, targetLanguage, source, target, std::move(read)});
-                } catch (const EQuillbridgeError& error) {
-                    // Kept as it was read before: nothing already in the memory is lost.
-                    result.Problems.append(error.Message());
-                }
+                // A file that cannot be read keeps what the memory held of it.
+                ReadSourceWrite(file, source, targetLanguage, writes, result);
             }
             if (writes.empty() && known.isEmpty()) {
                 // A file named before stays listed, even when it holds nothing or could not
