@@ -83,6 +83,7 @@ int Fill(const QStringList& arguments)
     QElapsedTimer timer;
     timer.start();
     const auto memory = OpenMemory(arguments[0]);
+    const qint64 opened = timer.nsecsElapsed();
     TMemorySelection selection;
     selection.TargetLanguage = arguments[1];
     const auto lookup = memory->Lookup(selection);
@@ -105,9 +106,10 @@ int Fill(const QStringList& arguments)
             ++near;
     }
     const qint64 done = timer.nsecsElapsed();
-    std::printf("load_ms=%.3f lookup_ms=%.3f messages=%d exact=%d near=%d records=%d\n",
-                loaded / 1e6, (done - loaded) / 1e6, int(catalogue.Records.size()), exact, near,
-                lookup->Count());
+    std::printf("open_ms=%.3f load_ms=%.3f lookup_ms=%.3f messages=%d exact=%d near=%d "
+                "records=%d\n",
+                opened / 1e6, (loaded - opened) / 1e6, (done - loaded) / 1e6,
+                int(catalogue.Records.size()), exact, near, lookup->Count());
     return 0;
 }
 

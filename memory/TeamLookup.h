@@ -4,13 +4,17 @@
 #include "memory/TranslationMemory.h"
 
 #include <memory>
+#include <QString>
 
 class TTeamConnection;
 
-// The team memory's view of selection: it counts what the selection may use when made, and
-// fetches the records that can match the run's msgids in Prepare (see TTeamMemory::Lookup).
+// The team memory's view of selection: it counts what the selection may use when made. In
+// Prepare it brings the view kept in keptFolder up to date (see TTeamKeptView), or, with no
+// folder or a memory too large to keep, fetches the records that can match the run's msgids
+// (see TTeamMemory::Lookup).
 std::unique_ptr<TMemoryLookup> TeamLookup(std::shared_ptr<TTeamConnection> connection,
-                                          const TMemorySelection& selection);
+                                          const TMemorySelection& selection,
+                                          const QString& keptFolder);
 
 // The least pg_trgm similarity of a msgid with distinct trigrams (as pg_trgm counts them) to
 // any msgid within threshold percent of it by edit distance, where the longer of the two may

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
+#include <QStandardPaths>
 
 namespace {
 
@@ -84,6 +85,7 @@ constexpr qsizetype AnalyzedAfter = 1000;
 struct TTeamMemory::TData
 {
     std::shared_ptr<TTeamConnection> Connection;
+    QString KeptFolder;
     mutable QStringList Notices;
 
     void Notice(const QString& sentence) const
@@ -155,7 +157,8 @@ struct TTeamMemory::TData
             const TTeamResult source = Connection->Execute(
                 "INSERT INTO quillbridge_sources (kind, named, path, language, size, mtime) "
                 "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (kind, named, path, language) DO "
-                "UPDATE SET size = EXCLUDED.size, mtime = EXCLUDED.mtime RETURNING id",
+                "UPDATE SET size = EXCLUDED.size, mtime = EXCLUDED.mtime, writer = "
+                "pg_current_xact_id() RETURNING id",
                 {Number(kind), Utf8(named), Utf8(write.File.Path), Utf8(write.Language),
                  Number(write.File.Size), Number(write.File.Time)});
             const QByteArray id = Utf8(source.Text(0, 0));
@@ -171,7 +174,8 @@ struct TTeamMemory::TData
                 "unnest($2::text[], $3::text[], $4::boolean[], $5::text[], $6::text[], "
                 "$7::text[], $8::bytea[], $9::int[]) ON CONFLICT (source, source_language, "
                 "target_language, has_context, md5(context), md5(msgid), md5(msgid_plural)) DO "
-                "UPDATE SET forms = EXCLUDED.forms, form_count = EXCLUDED.form_count",
+                "UPDATE SET forms = EXCLUDED.forms, form_count = EXCLUDED.form_count, writer = "
+                "pg_current_xact_id()",
                 {id, TeamArray(columns.SourceLanguages), TeamArray(columns.TargetLanguages),
                  TeamArray(columns.HasContext), TeamArray(columns.Contexts),
                  TeamArray(columns.Msgids), TeamArray(columns.Plurals), TeamArray(columns.Forms),
@@ -192,9 +196,17 @@ bool TTeamMemory::IsDatabaseUrl(const QString& text)
            text.startsWith(QLatin1String("postgres://"));
 }
 
-TTeamMemory::TTeamMemory(const QString& url) : FData(std::make_unique<TData>())
+QString TTeamMemory::DefaultKeptFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/quillbridge");
+}
+
+TTeamMemory::TTeamMemory(const QString& url, const QString& keptFolder)
+    : FData(std::make_unique<TData>())
 {
     FData->Connection = std::make_shared<TTeamConnection>(url);
+    FData->KeptFolder = keptFolder;
     FData->Run([] {});
 }
 
@@ -350,5 +362,5 @@ int TTeamMemory::RecordCount() const
 
 std::unique_ptr<TMemoryLookup> TTeamMemory::Lookup(const TMemorySelection& selection) const
 {
-    return TeamLookup(FData->Connection, selection);
+    return TeamLookup(FData->Connection, selection, FData->KeptFolder);
 }

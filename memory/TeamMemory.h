@@ -25,7 +25,7 @@ class TTeamMemory final : public TTranslationMemory
 {
 public:
     // The schema's version, kept in the database's quillbridge_schema table.
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
     // How long connecting waits for a server that does not answer, unless the URL says.
     static constexpr int ConnectTimeoutSeconds = 10;
 
@@ -33,11 +33,16 @@ public:
     // a memory file.
     static bool IsDatabaseUrl(const QString& text);
 
+    // $XDG_CACHE_HOME/quillbridge (~/.cache/quillbridge): where the views of a team memory are
+    // kept on this machine.
+    static QString DefaultKeptFolder();
+
     // Connects to url ("postgresql://USER@HOST:PORT/DB", any libpq URI without a password) and
     // makes or migrates the schema. Never raises: a server that cannot be reached or a login that
     // is refused is said in Notices() ("team memory unreachable: connection refused"); the memory
     // then holds nothing, each write is a problem, and the next call tries to connect again.
-    explicit TTeamMemory(const QString& url);
+    // The lookups keep their views in keptFolder; with none, each run fetches what can match.
+    explicit TTeamMemory(const QString& url, const QString& keptFolder = DefaultKeptFolder());
     ~TTeamMemory() override;
     TTeamMemory(const TTeamMemory&) = delete;
     TTeamMemory& operator=(const TTeamMemory&) = delete;
@@ -59,9 +64,13 @@ public:
     void Clear() override;
     int ExportTmx(const QString& file) const override;
     int RecordCount() const override;
-    // A view that fetches its records in TMemoryLookup::Prepare: the same messages and, through
-    // pg_trgm or by their length, the near candidates of every msgid, in a few queries for the
-    // whole run. A server gone by then leaves the view empty, with the reason in Problems().
+    // A view that gets its records in TMemoryLookup::Prepare. The whole selection is kept on
+    // this machine and brought up to date with what was written since the last run, so that an
+    // unchanged memory costs a few round trips (see TTeamKeptView). Without a kept folder, or
+    // for a selection of more than a few hundred thousand records, it fetches the same messages
+    // and, through pg_trgm or by their length, the near candidates of every msgid, in a few
+    // queries for the whole run. A server gone by then leaves the view empty, with the reason in
+    // Problems().
     std::unique_ptr<TMemoryLookup> Lookup(const TMemorySelection& selection) const override;
 
 private:

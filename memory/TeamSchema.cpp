@@ -6,11 +6,11 @@
 
 namespace {
 
-// The version the database holds; 0 when it has no schema yet.
+// The version the database holds; 0 when it has no schema yet. Looked for in pg_tables rather
+// than through to_regclass: a session's cache of names may still say the table is missing after
+// another session made it while this one waited.
 int StoredVersion(TTeamConnection& connection)
 {
-    // Read from pg_tables rather than through to_regclass: a session's cache of names may still
-    // say the table is missing after another session made it while this one waited.
     if (!connection
              .Execute("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_tables WHERE tablename = "
                       "'quillbridge_schema' AND schemaname = current_schema())")
@@ -19,6 +19,20 @@ int StoredVersion(TTeamConnection& connection)
     const TTeamResult version =
         connection.Execute("SELECT coalesce(max(version), 0) FROM quillbridge_schema");
     return int(version.Integer(0, 0));
+}
+
+// The version, read at once, as every new connection does: -1 when it cannot be read so (no
+// schema yet, or one the login cannot read), which the careful path then tells apart.
+int QuickVersion(TTeamConnection& connection)
+{
+    try {
+        return int(connection.Execute("SELECT coalesce(max(version), 0) FROM quillbridge_schema")
+                       .Integer(0, 0));
+    } catch (const ETeamError& error) {
+        if (error.Lost())
+            throw;
+        return -1;
+    }
 }
 
 void RequireKnown(TTeamConnection& connection, int version)
@@ -76,17 +90,30 @@ const std::vector<const char*>& TeamMigrations()
         "  (char_length(msgid) + char_length(regexp_replace(msgid, "
         "  '[^\\U00010000-\\U0010FFFF]', '', 'g'))) STORED;"
         "CREATE INDEX quillbridge_records_units ON quillbridge_records (units);",
+        // 3: what each machine needs to keep a view of the memory and bring it up to date: the
+        // transaction that wrote each source and record last (a snapshot tells which were
+        // written since) and an identity of the database, made once, so that views of two
+        // databases are not taken for one another.
+        "ALTER TABLE quillbridge_sources ADD COLUMN writer xid8 NOT NULL DEFAULT "
+        "  pg_current_xact_id();"
+        "ALTER TABLE quillbridge_records ADD COLUMN writer xid8 NOT NULL DEFAULT "
+        "  pg_current_xact_id();"
+        "CREATE INDEX quillbridge_records_writer ON quillbridge_records (writer);"
+        "CREATE TABLE quillbridge_identity (identity uuid NOT NULL DEFAULT gen_random_uuid());"
+        "INSERT INTO quillbridge_identity DEFAULT VALUES;",
     };
     return Migrations;
 }
 
 void MakeTeamSchema(TTeamConnection& connection)
 {
-    // The common case, a schema up to date, takes no lock.
-    int version = StoredVersion(connection);
-    RequireKnown(connection, version);
-    if (version == TTeamMemory::SchemaVersion)
-        return;
+    // The common case, a schema up to date, takes one statement and no lock.
+    int version = QuickVersion(connection);
+    if (version >= 0) {
+        RequireKnown(connection, version);
+        if (version == TTeamMemory::SchemaVersion)
+            return;
+    }
     TTeamTransaction transaction(connection);
     connection.Execute("SELECT pg_advisory_xact_lock(hashtext('quillbridge_schema'))");
     // Another process may have made or migrated it while this one waited.

@@ -30,7 +30,8 @@ void TestTeam::schemaOfVersion1Migrated()
 
     TTeamMemory team(FServer->Url(name));
     QVERIFY2(team.Notices().isEmpty(), qPrintable(team.Notices().join(u'\n')));
-    QCOMPARE(FServer->Sql(u"SELECT version FROM quillbridge_schema"_s, nullptr, name), u"2"_s);
+    QCOMPARE(FServer->Sql(u"SELECT version FROM quillbridge_schema"_s, nullptr, name),
+             QString::number(TTeamMemory::SchemaVersion));
     QCOMPARE(FServer->Sql(u"SELECT count(*) FROM pg_indexes WHERE indexname = "
                           "'quillbridge_records_trigrams'"_s,
                           nullptr, name),
@@ -64,16 +65,17 @@ void TestTeam::schemaOfANewerVersionLeftAlone()
         made.LearnSavedEntries(u"/a.po"_s, LearnedMessages(2), u"en"_s, u"es"_s);
         QVERIFY(made.Notices().isEmpty());
     }
-    FServer->Sql(u"UPDATE quillbridge_schema SET version = 3"_s, nullptr, name);
+    const QString newer = QString::number(TTeamMemory::SchemaVersion + 1);
+    FServer->Sql(u"UPDATE quillbridge_schema SET version = "_s + newer, nullptr, name);
     TTeamMemory team(url);
     QCOMPARE(team.Notices(),
-             QStringList{url + u": the team memory is of version 3, made by a newer Quillbridge "
-                               "than this one (which knows up to version 2); it is left as it "
-                               "is"_s});
+             QStringList{url + u": the team memory is of version %1, made by a newer Quillbridge "
+                               "than this one (which knows up to version %2); it is left as it "
+                               "is"_s.arg(newer, QString::number(TTeamMemory::SchemaVersion))});
     team.LearnSavedEntries(u"/b.po"_s, LearnedMessages(5), u"en"_s, u"es"_s);
     QCOMPARE(team.RecordCount(), 0);
     QCOMPARE(team.Lookup(Spanish())->Count(), 0);
-    QCOMPARE(FServer->Sql(u"SELECT version FROM quillbridge_schema"_s, nullptr, name), u"3"_s);
+    QCOMPARE(FServer->Sql(u"SELECT version FROM quillbridge_schema"_s, nullptr, name), newer);
     QCOMPARE(FServer->Sql(u"SELECT count(*) FROM quillbridge_records"_s, nullptr, name), u"2"_s);
 }
 

@@ -138,7 +138,8 @@ void TestTeam::serverGoneAtTheStart()
 void TestTeam::serverStoppedBeforePrepare()
 {
     const QString url = FreshDatabase();
-    TTeamMemory team(url);
+    // A kept view would hold the whole selection before Prepare.
+    TTeamMemory team(url, QString());
     team.LearnSavedEntries(u"/a.po"_s, LearnedMessages(20), u"en"_s, u"es"_s);
     const auto lookup = team.Lookup(Spanish());
     QCOMPARE(lookup->Count(), 20);

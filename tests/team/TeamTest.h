@@ -4,7 +4,8 @@
 // The team memory's tests, against a real PostgreSQL that the test starts (TPostgresServer):
 // the store beside the local one (tst_team.cpp), its schema and address (SchemaTests.cpp),
 // several processes at once (ProcessTests.cpp), a server that goes away or refuses the login
-// (ServerTests.cpp), and the lookups of both memories together (CombinedTests.cpp).
+// (ServerTests.cpp), the view kept on this machine (KeptViewTests.cpp), and the lookups of both
+// memories together (CombinedTests.cpp).
 
 #include "common/PostgresServer.h"
 #include "memory/TeamMemory.h"
@@ -22,6 +23,11 @@ inline const QString LearnerArgument = u"--learn-into-team"_s;
 
 // The messages a learner process learns: count of them, "Message N" translated "Mensaje N".
 std::vector<TMemoryEntry> LearnedMessages(int count);
+
+// What a memory holds and finds for a few messages (a context, a plural, near ones), one line
+// each; prepared, when given, is what the view held once prepared for them.
+QStringList Described(const TTranslationMemory& memory, const TMemorySelection& selection,
+                      int* prepared = nullptr);
 
 inline TMemorySelection Spanish()
 {
@@ -64,6 +70,14 @@ private slots:
     void learnInOneProcessMatchInAnother();
     void processesLearnAtOnce_data();
     void processesLearnAtOnce();
+
+    // The view kept on this machine (KeptViewTests.cpp).
+    void keptViewFollowsTheMemory_data();
+    void keptViewFollowsTheMemory();
+    void writeUnderWayWhenKept();
+    void keptViewOfAnotherDatabase();
+    void keptFilesDamaged_data();
+    void keptFilesDamaged();
 
     // The server gone or refusing (ServerTests.cpp).
     void wrongPassword_data();

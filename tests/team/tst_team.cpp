@@ -75,8 +75,10 @@ QString Described(const std::optional<TMemoryMatch>& match)
         .join(u" | ");
 }
 
-// What a memory holds and finds for the messages the store test asks about, one line each.
-QStringList Described(const TTranslationMemory& memory, const TMemorySelection& selection)
+} // namespace
+
+QStringList Described(const TTranslationMemory& memory, const TMemorySelection& selection,
+                      int* prepared)
 {
     QStringList lines{u"files: "_s + memory.Files().join(u", "_s),
                       u"records: "_s + QString::number(memory.RecordCount())};
@@ -103,6 +105,8 @@ QStringList Described(const TTranslationMemory& memory, const TMemorySelection& 
     const auto lookup = memory.Lookup(selection);
     lines.append(u"count: "_s + QString::number(lookup->Count()));
     lookup->Prepare(msgids, 80);
+    if (prepared)
+        *prepared = lookup->Count();
     for (const TProbe& probe : probes) {
         lines.append(u"exact %1: %2"_s.arg(
             probe.Msgid,
@@ -112,6 +116,8 @@ QStringList Described(const TTranslationMemory& memory, const TMemorySelection& 
     }
     return lines;
 }
+
+namespace {
 
 QString Shown(const TMemoryImport& result)
 {
@@ -352,10 +358,15 @@ void TestTeam::sameMatchesAsTheLocalStore_data()
     // among the msgids of a feasible length, one of a few through pg_trgm where its trigrams
     // bound the similarity (at 95% most do).
     QTest::addColumn<int>("most");
-    QTest::newRow("80%") << 80 << 0;
-    QTest::newRow("95%") << 95 << 0;
-    QTest::newRow("95%, a few msgids") << 95 << 16;
-    QTest::newRow("80%, a few msgids") << 80 << 16;
+    // Whether the view is kept on this machine (the whole selection, mapped from the file the
+    // run before kept) or fetched for the run.
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("80%") << 80 << 0 << false;
+    QTest::newRow("95%") << 95 << 0 << false;
+    QTest::newRow("95%, a few msgids") << 95 << 16 << false;
+    QTest::newRow("80%, a few msgids") << 80 << 16 << false;
+    QTest::newRow("80%, kept") << 80 << 0 << true;
+    QTest::newRow("95%, a few msgids, kept") << 95 << 16 << true;
 }
 
 // For the same records, the team memory finds what the local store finds, exact and near,
@@ -365,10 +376,11 @@ void TestTeam::sameMatchesAsTheLocalStore()
 {
     QFETCH(int, threshold);
     QFETCH(int, most);
+    QFETCH(bool, kept);
     QTemporaryDir dir;
     const QString memoryFile = QStringLiteral(QB_TEST_DATA_DIR "/diffutils.es.po");
     TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
-    TTeamMemory team(FreshDatabase());
+    TTeamMemory team(FreshDatabase(), kept ? dir.filePath(u"kept"_s) : QString());
     QVERIFY(local.ImportFile(memoryFile, u"en"_s, u"es"_s).Problems.isEmpty());
     QVERIFY(team.ImportFile(memoryFile, u"en"_s, u"es"_s).Problems.isEmpty());
     QCOMPARE(team.RecordCount(), local.RecordCount());
@@ -408,8 +420,12 @@ void TestTeam::sameMatchesAsTheLocalStore()
         msgids.append(probe.Msgid);
 
     const auto localLookup = local.Lookup(Spanish());
+    // The first look keeps the view that the second one maps.
+    if (kept)
+        team.Lookup(Spanish());
     const auto teamLookup = team.Lookup(Spanish());
     QCOMPARE(teamLookup->Count(), localLookup->Count());
+    QCOMPARE(QDir(dir.filePath(u"kept"_s)).entryList(QDir::Files).size(), kept ? 2 : 0);
     localLookup->Prepare(msgids, threshold);
     QElapsedTimer clock;
     clock.start();
@@ -465,7 +481,8 @@ void TestTeam::nearWithFewTrigramsShared()
     QFETCH(int, similarity);
     QTemporaryDir dir;
     TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
-    TTeamMemory team(FreshDatabase());
+    // Without a kept view: a run fetches only what can match its msgids.
+    TTeamMemory team(FreshDatabase(), QString());
     // Others that pg_trgm finds more similar by trigrams, none within the threshold.
     std::vector<TMemoryEntry> entries{{std::nullopt, held, {}, {u"held"_s}}};
     for (int at = 0; at < 60; ++at)
@@ -534,7 +551,8 @@ void TestTeam::nearByLengthLoadsOnlyWhatMatches()
     const int threshold = 80;
     QTemporaryDir dir;
     TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
-    TTeamMemory team(FreshDatabase());
+    // Without a kept view: a run fetches only what can match its msgids.
+    TTeamMemory team(FreshDatabase(), QString());
     // Of asked's length, with its characters in another order or others of their own: those
     // beyond the threshold.
     QList<uint> characters = asked.toUcs4();
@@ -580,7 +598,8 @@ void TestTeam::tooShortForAnEditLoadsNoOther()
     QFETCH(QString, asked);
     QTemporaryDir dir;
     TMemoryStore local(dir.filePath(u"memory.sqlite"_s));
-    TTeamMemory team(FreshDatabase());
+    // Without a kept view: a run fetches only what can match its msgids.
+    TTeamMemory team(FreshDatabase(), QString());
     const std::vector<TMemoryEntry> entries{{std::nullopt, asked, {}, {u"same"_s}},
                                             {std::nullopt, asked.toLower(), {}, {u"lower"_s}},
                                             {std::nullopt, asked + u"s"_s, {}, {u"longer"_s}}};
