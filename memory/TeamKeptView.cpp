@@ -23,6 +23,14 @@ void Prepare(QDataStream& stream)
     stream.setVersion(QDataStream::Qt_6_0);
 }
 
+// The copy holds what the database gives only to those who may log in to it: it is the user's
+// alone, as ~/.pgpass is.
+bool Open(QSaveFile& file)
+{
+    return file.open(QIODevice::WriteOnly) &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 QDataStream& operator<<(QDataStream& stream, const TTeamLook& look)
 {
     return stream << look.Identity << look.Snapshot << look.Sources;
@@ -176,7 +184,7 @@ std::unique_ptr<TLoadedLookup> TTeamKeptView::BuildLookup(const QString& languag
 
     // What cannot be kept is read from the server again by a later run.
     QSaveFile recordsFile(FRecordsPath);
-    if (!recordsFile.open(QIODevice::WriteOnly))
+    if (!Open(recordsFile))
         return lookup;
     // The sources' paths and the languages, each written once.
     QStringList texts;
@@ -206,7 +214,7 @@ std::unique_ptr<TLoadedLookup> TTeamKeptView::BuildLookup(const QString& languag
     if (stream.status() != QDataStream::Ok || !recordsFile.commit())
         return lookup;
     QSaveFile lookupFile(FLookupPath);
-    if (lookupFile.open(QIODevice::WriteOnly)) {
+    if (Open(lookupFile)) {
         const QByteArray& block = lookup->Block();
         if (lookupFile.write(block) == block.size())
             lookupFile.commit();
@@ -232,7 +240,7 @@ void TTeamKeptView::KeepLastLook(const TTeamLook& look) const
     if (!QDir().mkpath(QFileInfo(FLastLookPath).absolutePath()))
         return;
     QSaveFile file(FLastLookPath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!Open(file))
         return;
     QDataStream stream(&file);
     Prepare(stream);

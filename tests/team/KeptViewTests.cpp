@@ -162,6 +162,9 @@ void TestTeam::keptViewFollowsTheMemory()
     QCOMPARE(prepared, total);
     const QFileInfo records(KeptFile(folder, u"records"_s));
     QVERIFY(records.exists());
+    // What the database gives to its logins alone is not left for others to read.
+    for (const QFileInfo& kept : QDir(folder).entryInfoList(QDir::Files))
+        QCOMPARE(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     const QDateTime written = records.lastModified();
     QCOMPARE(Looked(here, &prepared), expected);
     QCOMPARE(prepared, total);
