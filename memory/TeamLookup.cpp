@@ -5,7 +5,7 @@
 #include "memory/Similarity.h"
 #include "memory/SystemCatalogues.h"
 #include "memory/TeamConnection.h"
-#include "memory/TeamKeptView.h"
+#include "memory/TeamKeptLookup.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <QRegularExpression>
 #include <QSet>
 #include <thread>
 
@@ -46,15 +45,6 @@ constexpr double LowestThreshold = 0.3;
 // msgids and measures them here: 5,781 msgids at 95% took 20 s through pg_trgm and 0.7 s by
 // length. pg_trgm serves a run of a few msgids, whose spans would be read for little.
 constexpr int MostByTrigrams = 16;
-
-// The most records of a selection kept on this machine: beyond, a run fetches only what can
-// match its msgids, rather than holding a copy of a memory that large in memory and on disk.
-constexpr int MostKept = 500000;
-
-// What every statement of a view asks of the records and their sources ($1 … $4).
-constexpr const char* Selected =
-    "r.target_language = ANY($1::text[]) AND split_part(r.source_language, '_', 1) = $2 AND "
-    "s.kind = ANY($3::int[]) AND (s.kind <> 1 OR $4::text[] IS NULL OR s.named = ANY($4::text[]))";
 
 // A msgid's UTF-16 units counted in 64 buckets (saturating): an edit changes the count of at
 // most one unit on each side, so two msgids whose counts differ by more than k on one side are
@@ -144,38 +134,6 @@ std::vector<bool> WithinThreshold(const QStringList& msgids, const QStringList& 
     return within;
 }
 
-// The columns of a kept record, as RecordAt reads them.
-constexpr const char* KeptColumns =
-    "SELECT r.id, r.source, s.kind, s.path, r.target_language, r.has_context, r.context, "
-    "r.msgid, r.msgid_plural, r.forms, r.form_count FROM quillbridge_records r JOIN "
-    "quillbridge_sources s "
-    "ON s.id = r.source WHERE ";
-
-TTeamKeptRecord RecordAt(const TTeamResult& rows, int row)
-{
-    TTeamKeptRecord record;
-    record.Id = rows.Integer(row, 0);
-    record.SourceId = rows.Integer(row, 1);
-    record.Saved = rows.Integer(row, 2) == Saved;
-    record.Source = rows.Text(row, 3);
-    record.TargetLanguage = rows.Text(row, 4);
-    if (rows.Boolean(row, 5))
-        record.Context = rows.Text(row, 6);
-    record.Msgid = rows.Text(row, 7);
-    record.MsgidPlural = rows.Text(row, 8);
-    record.Forms = rows.Bytes(row, 9);
-    record.FormCount = int(rows.Integer(row, 10));
-    return record;
-}
-
-// Whether text is a pg_snapshot as the server writes it ("xmin:xmax:xip,…"), so that a kept
-// file that went bad is not handed to the server to parse.
-bool IsSnapshot(const QByteArray& text)
-{
-    static const QRegularExpression form(QStringLiteral("^[0-9]+:[0-9]+:([0-9]+(,[0-9]+)*)?$"));
-    return form.match(QString::fromLatin1(text)).hasMatch();
-}
-
 std::unique_ptr<TLoadedLookup> EmptyView()
 {
     return TLoadedLookup::FromBlock(TLookupBuilder().Build({}));
@@ -212,7 +170,9 @@ public:
                 // The whole selection, brought up to date, when it is kept on this machine.
                 if (!FKeptFolder.isEmpty()) {
                     std::optional<int> counted;
-                    FView = KeptView(counted);
+                    FView = KeptTeamLookup(*FConnection, FKeptFolder,
+                                           FConnection->Name().toUtf8() + '\t' + FSelectionKey,
+                                           FSelection, FLanguages.front(), counted);
                     if (FView)
                         return;
                     if (counted) {
@@ -223,7 +183,7 @@ public:
                 const QByteArray sql = QByteArray("SELECT count(*) FROM quillbridge_records r "
                                                   "JOIN quillbridge_sources s ON s.id = r.source "
                                                   "WHERE ") +
-                                       Selected;
+                                       TeamSelected;
                 FCount = int(FConnection->Execute(sql.constData(), FSelection).Integer(0, 0));
             });
         } catch (const ETeamError& error) {
@@ -248,7 +208,6 @@ public:
     QStringList Problems() const override { return FProblems; }
 
 private:
-    std::unique_ptr<TLoadedLookup> KeptView(std::optional<int>& counted);
     QStringList Candidates(const QStringList& wanted, int threshold);
     void Load(const QStringList& msgids, TLookupBuilder& builder);
 
@@ -324,7 +283,7 @@ QStringList TTeamLookup::Candidates(const QStringList& wanted, int threshold)
             QByteArray("SELECT r.msgid FROM quillbridge_records r JOIN "
                        "quillbridge_sources s ON s.id = r.source WHERE r.units BETWEEN $5 AND $6 "
                        "AND ") +
-            Selected;
+            TeamSelected;
         std::vector<TTeamParameter> parameters = FSelection;
         parameters.push_back(QByteArray::number(shortest));
         parameters.push_back(QByteArray::number(longest));
@@ -350,7 +309,7 @@ QStringList TTeamLookup::Candidates(const QStringList& wanted, int threshold)
                    "r.msgid FROM "
                    "quillbridge_records r JOIN quillbridge_sources s ON s.id = r.source WHERE "
                    "r.msgid % q.msgid AND r.msgid <> q.msgid AND ") +
-        Selected +
+        TeamSelected +
         " AND r.units BETWEEN q.shortest AND q.longest GROUP BY r.msgid ORDER BY "
         "similarity(r.msgid, q.msgid) DESC LIMIT " +
         QByteArray::number(CandidatesPerMsgid) + ") c";
@@ -387,7 +346,7 @@ void TTeamLookup::Load(const QStringList& msgids, TLookupBuilder& builder)
                    "r.msgid_plural, r.forms, r.form_count FROM unnest($5::text[]) m CROSS JOIN "
                    "LATERAL (SELECT * FROM quillbridge_records WHERE md5(msgid) = md5(m) AND "
                    "msgid = m OFFSET 0) r JOIN quillbridge_sources s ON s.id = r.source WHERE ") +
-        Selected + " ORDER BY r.id";
+        TeamSelected + " ORDER BY r.id";
     std::vector<TTeamParameter> parameters = FSelection;
     parameters.push_back(TeamArray(msgids));
     const TTeamResult rows = FConnection->Execute(sql.constData(), parameters);
@@ -444,143 +403,11 @@ void TTeamLookup::Prepare(const QStringList& msgids, int nearThreshold)
         FView = std::move(view);
 }
 
-// What the server holds now beside a kept view and beside the last look of a run: whether each
-// is of this database and its history, and the sources the selection takes and which of them
-// were written since each; read in one statement, so in one snapshot, the look it gives.
-struct TTeamSince
-{
-    TTeamLook Now;
-    bool KeptUsable = false;
-    bool LastUsable = false;
-    QSet<qint64> Present;
-    QStringList WrittenSinceKept;
-    bool WrittenSinceLast = false;
-};
-
-// The whole selection, from the view kept on this machine and what was written since it was
-// read; or nullptr, for a run that fetches only what can match its msgids, with counted set
-// when the selection was counted (too large to keep).
-//
-// Every write of records upserts their source's row first, in the same transaction, and
-// records go only with a write of their source or with the source itself (TTeamMemory's
-// writes); so a kept view that no source written since its snapshot and no source gone stands
-// as it is, told by one statement on the sources alone. A view out of date is brought up to
-// date (the records of the sources written since read again, those of the sources gone
-// dropped, the block built again) once the memory is quiet: when nothing was written since the
-// last run looked. While it is busy (a team learning at once), each run fetches only what can
-// match its msgids, which costs less than building the block again for every run.
-std::unique_ptr<TLoadedLookup> TTeamLookup::KeptView(std::optional<int>& counted)
-{
-    TTeamKeptView kept(FKeptFolder, FConnection->Name().toUtf8() + '\t' + FSelectionKey);
-    const bool read = kept.Read() && IsSnapshot(kept.Look().Snapshot);
-    std::optional<TTeamLook> last = read ? kept.LastLook() : std::nullopt;
-    if (last && !IsSnapshot(last->Snapshot))
-        last.reset();
-    const auto since = [&] {
-        // A snapshot beyond the server's present is of another history (the database restored
-        // into another cluster), whose transaction numbers say nothing here.
-        const char* sql =
-            "SELECT 0::bigint, coalesce((SELECT identity::text FROM quillbridge_identity) = $4 AND "
-            "pg_snapshot_xmax($3::pg_snapshot) <= pg_snapshot_xmax(pg_current_snapshot()), false), "
-            "coalesce((SELECT identity::text FROM quillbridge_identity) = $6 AND "
-            "pg_snapshot_xmax($5::pg_snapshot) <= pg_snapshot_xmax(pg_current_snapshot()), false), "
-            "(SELECT identity::text FROM quillbridge_identity), pg_current_snapshot()::text "
-            "UNION ALL (SELECT id, coalesce(NOT pg_visible_in_snapshot(writer, $3::pg_snapshot), "
-            "false), coalesce(NOT pg_visible_in_snapshot(writer, $5::pg_snapshot), false), NULL, "
-            "NULL FROM quillbridge_sources s WHERE s.kind = ANY($1::int[]) AND (s.kind <> 1 OR "
-            "$2::text[] IS NULL OR s.named = ANY($2::text[])) ORDER BY id)";
-        const TTeamResult rows =
-            FConnection->Execute(sql, {FSelection[2], FSelection[3],
-                                       read ? TTeamParameter(kept.Look().Snapshot) : std::nullopt,
-                                       read ? TTeamParameter(kept.Look().Identity) : std::nullopt,
-                                       last ? TTeamParameter(last->Snapshot) : std::nullopt,
-                                       last ? TTeamParameter(last->Identity) : std::nullopt});
-        TTeamSince since;
-        since.KeptUsable = read && rows.Boolean(0, 1);
-        since.LastUsable = last && rows.Boolean(0, 2);
-        since.Now.Identity = rows.Text(0, 3).toUtf8();
-        since.Now.Snapshot = rows.Text(0, 4).toLatin1();
-        for (int row = 1; row < rows.Rows(); ++row) {
-            const qint64 source = rows.Integer(row, 0);
-            since.Now.Sources.append(source);
-            since.Present.insert(source);
-            if (rows.Boolean(row, 1))
-                since.WrittenSinceKept.append(QString::number(source));
-            if (rows.Boolean(row, 2))
-                since.WrittenSinceLast = true;
-        }
-        return since;
-    };
-    const auto unchanged = [&](const TTeamSince& since) {
-        return since.KeptUsable && since.WrittenSinceKept.isEmpty() &&
-               since.Now.Sources == kept.Look().Sources;
-    };
-    if (read) {
-        // The common case, a memory unchanged since the view was kept, takes no transaction;
-        // a block gone is built again from the kept records.
-        const TTeamSince first = since();
-        if (unchanged(first)) {
-            if (auto view = kept.KeptLookup())
-                return view;
-        } else if (!first.LastUsable || first.WrittenSinceLast ||
-                   first.Now.Sources != last->Sources) {
-            kept.KeepLastLook(first.Now);
-            return nullptr;
-        }
-    }
-
-    TTeamTransaction transaction(*FConnection, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    const TTeamSince now = since();
-    bool known = now.KeptUsable;
-    std::vector<TTeamKeptRecord> records;
-    if (known) {
-        records = std::move(kept.Records());
-        known = !kept.Look().Snapshot.isEmpty() && qint64(records.size()) == kept.Size();
-    }
-    if (known && !unchanged(now)) {
-        const QSet<QString> rewritten(now.WrittenSinceKept.begin(), now.WrittenSinceKept.end());
-        std::erase_if(records, [&](const TTeamKeptRecord& record) {
-            return !now.Present.contains(record.SourceId) ||
-                   rewritten.contains(QString::number(record.SourceId));
-        });
-        if (!rewritten.isEmpty()) {
-            std::vector<TTeamParameter> parameters = FSelection;
-            parameters.push_back('{' + now.WrittenSinceKept.join(u',').toLatin1() + '}');
-            const QByteArray sql =
-                QByteArray(KeptColumns) + "r.source = ANY($5::bigint[]) AND " + Selected;
-            const TTeamResult rows = FConnection->Execute(sql.constData(), parameters);
-            for (int row = 0; row < rows.Rows(); ++row)
-                records.push_back(RecordAt(rows, row));
-            // The records of a source rewritten have ids of their own, after the others'.
-            std::sort(
-                records.begin(), records.end(),
-                [](const TTeamKeptRecord& a, const TTeamKeptRecord& b) { return a.Id < b.Id; });
-        }
-    }
-    if (!known) {
-        records.clear();
-        const QByteArray sql =
-            QByteArray("SELECT count(*) FROM quillbridge_records r JOIN quillbridge_sources s ON "
-                       "s.id = r.source WHERE ") +
-            Selected;
-        const qint64 count = FConnection->Execute(sql.constData(), FSelection).Integer(0, 0);
-        if (count > MostKept) {
-            counted = int(count);
-            transaction.Commit();
-            return nullptr;
-        }
-        const QByteArray all = QByteArray(KeptColumns) + Selected + " ORDER BY r.id";
-        const TTeamResult rows = FConnection->Execute(all.constData(), FSelection);
-        records.reserve(size_t(rows.Rows()));
-        for (int row = 0; row < rows.Rows(); ++row)
-            records.push_back(RecordAt(rows, row));
-    }
-    transaction.Commit();
-    kept.Replace(std::move(records), now.Now);
-    return kept.BuildLookup(FLanguages.front());
-}
-
 } // namespace
+
+const char* const TeamSelected =
+    "r.target_language = ANY($1::text[]) AND split_part(r.source_language, '_', 1) = $2 AND "
+    "s.kind = ANY($3::int[]) AND (s.kind <> 1 OR $4::text[] IS NULL OR s.named = ANY($4::text[]))";
 
 double LeastTrigramSimilarity(int trigrams, int longest, int threshold)
 {

@@ -16,6 +16,11 @@ std::unique_ptr<TMemoryLookup> TeamLookup(std::shared_ptr<TTeamConnection> conne
                                           const TMemorySelection& selection,
                                           const QString& keptFolder);
 
+// What every statement of a team memory's view asks of the records (r) and their sources (s):
+// $1 the target languages, $2 the source language's base, $3 the kinds of source, $4 the files
+// named (NULL for all).
+extern const char* const TeamSelected;
+
 // The least pg_trgm similarity of a msgid with distinct trigrams (as pg_trgm counts them) to
 // any msgid within threshold percent of it by edit distance, where the longer of the two may
 // have longest UTF-16 units; 0 when there is none to rely on.
