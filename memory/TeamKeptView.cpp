@@ -68,6 +68,20 @@ TTeamKeptView::TTeamKeptView(const QString& folder, const QByteArray& key) : FKe
     FLastLookPath = dir.filePath(name + QStringLiteral(".look"));
 }
 
+bool TTeamKeptView::ReadRecordsHead(QFile& file, QDataStream& stream, TTeamLook& look,
+                                    qint64& size) const
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    stream.setDevice(&file);
+    Prepare(stream);
+    if (!ReadHead(stream, RecordsMagic, FKey, look))
+        return false;
+    stream >> size;
+    // Each record takes some bytes of the file: a count beyond it is not one to reserve for.
+    return stream.status() == QDataStream::Ok && size >= 0 && size <= file.size();
+}
+
 bool TTeamKeptView::Read()
 {
     FLook = {};
@@ -75,16 +89,10 @@ bool TTeamKeptView::Read()
     FRecordsRead = false;
     FRecords.clear();
     QFile file(FRecordsPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QDataStream stream(&file);
-    Prepare(stream);
+    QDataStream stream;
     TTeamLook look;
     qint64 size = 0;
-    if (!ReadHead(stream, RecordsMagic, FKey, look))
-        return false;
-    stream >> size;
-    if (stream.status() != QDataStream::Ok || size < 0)
+    if (!ReadRecordsHead(file, stream, look, size))
         return false;
     FLook = look;
     FSize = size;
@@ -94,18 +102,15 @@ bool TTeamKeptView::Read()
 bool TTeamKeptView::ReadRecords()
 {
     QFile file(FRecordsPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QDataStream stream(&file);
-    Prepare(stream);
+    QDataStream stream;
     TTeamLook look;
     qint64 size = 0;
-    QStringList texts;
     // Another process may have kept a newer view since the head was read.
-    if (!ReadHead(stream, RecordsMagic, FKey, look) || look != FLook)
+    if (!ReadRecordsHead(file, stream, look, size) || look != FLook || size != FSize)
         return false;
-    stream >> size >> texts;
-    if (stream.status() != QDataStream::Ok || size != FSize)
+    QStringList texts;
+    stream >> texts;
+    if (stream.status() != QDataStream::Ok)
         return false;
     std::vector<TTeamKeptRecord> records;
     records.reserve(size_t(size));

@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+class QDataStream;
+class QFile;
 class TLoadedLookup;
 
 // One record of the team memory as a selection takes it, with its source.
@@ -76,6 +78,7 @@ public:
 
 private:
     QByteArray Stamp() const;
+    bool ReadRecordsHead(QFile& file, QDataStream& stream, TTeamLook& look, qint64& size) const;
     bool ReadRecords();
 
     QString FRecordsPath;

@@ -62,6 +62,26 @@ QString KeptFile(const QString& folder, const QString& suffix)
     return found.size() == 1 ? QDir(folder).filePath(found.front()) : QString();
 }
 
+// Two machines on one team memory: Other keeps no view, Here keeps its own in Folder; Other has
+// learned thirty messages as saved to /a.po, and the decoys.
+struct TTwoMachines
+{
+    QTemporaryDir Dir;
+    QString Folder;
+    QString Url;
+    QString Name;
+    TTeamMemory Other;
+    TTeamMemory Here;
+
+    explicit TTwoMachines(const QString& url)
+        : Folder(Dir.filePath(u"kept"_s)), Url(url), Name(url.section(u'/', -1)),
+          Other(url, QString()), Here(url, Folder)
+    {
+        Other.LearnSavedEntries(u"/a.po"_s, Messages(0, 30, u"Mensaje %1"_s), u"en"_s, u"es"_s);
+        LearnDecoys(Other);
+    }
+};
+
 enum class TChange
 {
     Nothing,
@@ -94,11 +114,11 @@ void TestTeam::keptViewFollowsTheMemory_data()
 void TestTeam::keptViewFollowsTheMemory()
 {
     QFETCH(int, change);
+    TTwoMachines machines(FreshDatabase());
+    TTeamMemory& other = machines.Other;
+    TTeamMemory& here = machines.Here;
+    const QString& folder = machines.Folder;
     QTemporaryDir dir;
-    const QString folder = dir.filePath(u"kept"_s);
-    const QString url = FreshDatabase();
-    TTeamMemory other(url, QString());
-    TTeamMemory here(url, folder);
     const QString imported = dir.filePath(u"imported.es.po"_s);
     {
         QFile file(imported);
@@ -106,10 +126,8 @@ void TestTeam::keptViewFollowsTheMemory()
         file.write("msgid \"\"\nmsgstr \"Language: es\\n\"\n\nmsgid \"Message 60\"\nmsgstr "
                    "\"Importado 60\"\n\nmsgid \"Message 61\"\nmsgstr \"Importado 61\"\n");
     }
-    other.LearnSavedEntries(u"/a.po"_s, Messages(0, 30, u"Mensaje %1"_s), u"en"_s, u"es"_s);
     other.LearnSavedEntries(u"/b.po"_s, Messages(30, 50, u"Mensaje %1"_s), u"en"_s, u"es"_s);
     QVERIFY(other.ImportFile(imported, u"en"_s, u"es"_s).Problems.isEmpty());
-    LearnDecoys(other);
 
     int prepared = 0;
     QCOMPARE(Looked(here, &prepared), Looked(other));
@@ -176,34 +194,22 @@ void TestTeam::keptViewFollowsTheMemory()
 // waiting) commits after: the view, whose snapshot did not see it, takes it in.
 void TestTeam::writeUnderWayWhenKept()
 {
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(u"kept"_s);
-    const QString url = FreshDatabase();
-    const QString name = url.section(u'/', -1);
-    TTeamMemory other(url, QString());
-    TTeamMemory here(url, folder);
-    other.LearnSavedEntries(u"/a.po"_s, Messages(0, 30, u"Mensaje %1"_s), u"en"_s, u"es"_s);
-    LearnDecoys(other);
-
-    PGconn* blocker = PQconnectdb(url.toUtf8().constData());
-    QVERIFY(PQstatus(blocker) == CONNECTION_OK);
-    PQclear(PQexec(blocker, "BEGIN; LOCK TABLE quillbridge_records IN SHARE MODE"));
+    TTwoMachines machines(FreshDatabase());
+    TTeamMemory& other = machines.Other;
     std::atomic<bool> done{false};
+    PGconn* blocker = HoldTheRecords(machines.Url);
     std::thread writer([&] {
         other.LearnSavedEntries(u"/a.po"_s, Messages(0, 40, u"Otro %1"_s), u"en"_s, u"es"_s);
         done = true;
     });
-    while (FServer->Sql(u"SELECT count(*) FROM pg_stat_activity WHERE application_name = "
-                        "'quillbridge' AND wait_event_type = 'Lock'"_s,
-                        nullptr, name) != u"1"_s &&
-           !done)
-        QTest::qWait(20);
+    WaitForAWriteHeld(machines.Name, done);
     QVERIFY(!done);
     // A transaction begun after the write ends before it: the snapshot of the view then holds
     // the write among those under way, not beyond all it saw.
     bool ok = false;
-    FServer->Sql(u"SELECT pg_current_xact_id()"_s, &ok, name);
+    FServer->Sql(u"SELECT pg_current_xact_id()"_s, &ok, machines.Name);
     QVERIFY(ok);
+    TTeamMemory& here = machines.Here;
     int prepared = 0;
     const QStringList before = Looked(here, &prepared);
     QCOMPARE(prepared, 50);
@@ -224,19 +230,15 @@ void TestTeam::writeUnderWayWhenKept()
 // is not taken for it, though its sources and their writers look the same.
 void TestTeam::keptViewOfAnotherDatabase()
 {
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(u"kept"_s);
-    const QString url = FreshDatabase();
-    const QString name = url.section(u'/', -1);
-    TTeamMemory other(url, QString());
-    TTeamMemory here(url, folder);
-    other.LearnSavedEntries(u"/a.po"_s, Messages(0, 30, u"Mensaje %1"_s), u"en"_s, u"es"_s);
-    LearnDecoys(other);
+    TTwoMachines machines(FreshDatabase());
+    TTeamMemory& other = machines.Other;
+    TTeamMemory& here = machines.Here;
     int prepared = 0;
     QCOMPARE(Looked(here, &prepared), Looked(other));
     QCOMPARE(prepared, 50);
     bool ok = false;
-    FServer->Sql(u"UPDATE quillbridge_identity SET identity = gen_random_uuid()"_s, &ok, name);
+    FServer->Sql(u"UPDATE quillbridge_identity SET identity = gen_random_uuid()"_s, &ok,
+                 machines.Name);
     QVERIFY(ok);
     QCOMPARE(Looked(here, &prepared), Looked(other));
     QVERIFY(prepared < 50);
@@ -257,23 +259,17 @@ void TestTeam::keptFilesDamaged_data()
 void TestTeam::keptFilesDamaged()
 {
     QFETCH(QStringList, damaged);
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(u"kept"_s);
-    const QString url = FreshDatabase();
-    TTeamMemory other(url, QString());
-    TTeamMemory here(url, folder);
-    other.LearnSavedEntries(u"/a.po"_s, Messages(0, 30, u"Mensaje %1"_s), u"en"_s, u"es"_s);
-    LearnDecoys(other);
-    const QStringList expected = Looked(other);
-    QCOMPARE(Looked(here), expected);
+    TTwoMachines machines(FreshDatabase());
+    const QStringList expected = Looked(machines.Other);
+    QCOMPARE(Looked(machines.Here), expected);
     for (const QString& suffix : damaged) {
-        QFile file(KeptFile(folder, suffix));
+        QFile file(KeptFile(machines.Folder, suffix));
         QVERIFY(file.exists());
         QVERIFY(file.resize(file.size() / 3));
     }
     int prepared = 0;
-    QCOMPARE(Looked(here, &prepared), expected);
+    QCOMPARE(Looked(machines.Here, &prepared), expected);
     QCOMPARE(prepared, 50);
-    QCOMPARE(Looked(here, &prepared), expected);
+    QCOMPARE(Looked(machines.Here, &prepared), expected);
     QCOMPARE(prepared, 50);
 }

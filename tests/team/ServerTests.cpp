@@ -164,6 +164,24 @@ void TestTeam::serverStoppedBeforePrepare()
     QVERIFY(team.IsReachable());
 }
 
+PGconn* TestTeam::HoldTheRecords(const QString& url)
+{
+    PGconn* blocker = PQconnectdb(url.toUtf8().constData());
+    if (PQstatus(blocker) != CONNECTION_OK)
+        qFatal("cannot connect to %s", qPrintable(url));
+    PQclear(PQexec(blocker, "BEGIN; LOCK TABLE quillbridge_records IN SHARE MODE"));
+    return blocker;
+}
+
+void TestTeam::WaitForAWriteHeld(const QString& database, const std::atomic<bool>& done)
+{
+    while (FServer->Sql(u"SELECT count(*) FROM pg_stat_activity WHERE application_name = "
+                        "'quillbridge' AND wait_event_type = 'Lock'"_s,
+                        nullptr, database) != u"1"_s &&
+           !done)
+        QTest::qWait(20);
+}
+
 // The server crashes while a write waits half done (its source row written, its records not
 // yet): after the restart the memory holds what it held before, all of it and nothing of the
 // new write; the same write then succeeds whole.
@@ -177,10 +195,7 @@ void TestTeam::serverStoppedDuringAWrite()
     team.LearnSavedEntries(u"/big.po"_s, LearnedMessages(Before), u"en"_s, u"es"_s);
     QCOMPARE(team.RecordCount(), Before);
 
-    // Another session holds the records so that the write stops inside its transaction.
-    PGconn* blocker = PQconnectdb(url.toUtf8().constData());
-    QVERIFY(PQstatus(blocker) == CONNECTION_OK);
-    PQclear(PQexec(blocker, "BEGIN; LOCK TABLE quillbridge_records IN SHARE MODE"));
+    PGconn* blocker = HoldTheRecords(url);
     std::vector<TMemoryEntry> entries = LearnedMessages(After);
     for (TMemoryEntry& entry : entries)
         entry.Forms = QStringList{entry.Forms.front() + u" (nuevo)"_s};
@@ -189,12 +204,7 @@ void TestTeam::serverStoppedDuringAWrite()
         team.LearnSavedEntries(u"/big.po"_s, entries, u"en"_s, u"es"_s);
         done = true;
     });
-    // Until the write waits on the lock.
-    while (FServer->Sql(u"SELECT count(*) FROM pg_stat_activity WHERE application_name = "
-                        "'quillbridge' AND wait_event_type = 'Lock'"_s,
-                        nullptr, name) != u"1"_s &&
-           !done)
-        QTest::qWait(20);
+    WaitForAWriteHeld(name, done);
     QVERIFY(!done);
     QVERIFY(FServer->Stop(true));
     writer.join();

@@ -10,10 +10,13 @@
 #include "common/PostgresServer.h"
 #include "memory/TeamMemory.h"
 
+#include <atomic>
 #include <memory>
 #include <QObject>
 #include <QProcess>
 #include <QTest>
+
+struct pg_conn;
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +100,12 @@ private:
     // stdout and stderr in output.
     QProcess* StartLearner(const QString& url, const QString& name, int count,
                            const QProcessEnvironment& environment = {});
+
+    // Another session of url that holds the records, so that a write stops inside its
+    // transaction (its source's row written, its records not) until the session commits or
+    // ends; and the wait until one does, or done.
+    static pg_conn* HoldTheRecords(const QString& url);
+    void WaitForAWriteHeld(const QString& database, const std::atomic<bool>& done);
 
     std::unique_ptr<TPostgresServer> FServer;
     int FDatabases = 0;
