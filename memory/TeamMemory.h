@@ -17,7 +17,8 @@
 // server that goes away mid-write leaves nothing half-written. Near matches are found by pg_trgm
 // (a GIN trigram index), or among the msgids of a feasible length where trigrams cannot tell,
 // and ranked by the same edit-distance similarity as the local store, so that both give the
-// same matches for the same records.
+// same matches for the same records. Each machine keeps a copy of what its runs take (see
+// TTeamKeptView), so that a run asks the server only what was written since the last one.
 //
 // The password comes only from libpq's own sources (PGPASSWORD, PGPASSFILE, ~/.pgpass): a URL
 // that holds one is refused, and no message ever shows it.
