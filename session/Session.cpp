@@ -288,9 +288,9 @@ TTranslationMemory& TQuillbridgeSession::Memory()
         if (TeamMemoryUrlHoldsPassword(url))
             throw EQuillbridgeError(TeamMemoryPasswordRefusedText());
         FTeamMemory = std::make_unique<TTeamMemory>(url);
+        FTeamOutageShown.clear();
         FTeamNoticesShown = FTeamMemory->Notices();
-        if (!FTeamNoticesShown.isEmpty())
-            FHost.ShowMemoryProblems(FTeamNoticesShown);
+        ShowTeamMemoryProblems(FTeamNoticesShown);
     }
     return *FTeamMemory;
 }
@@ -358,8 +358,7 @@ void TQuillbridgeSession::PrepareMemory(const TRunOptions& options)
     problems.removeDuplicates();
     problems.removeIf(
         [this](const QString& problem) { return FTeamNoticesShown.contains(problem); });
-    if (!problems.isEmpty())
-        FHost.ShowMemoryProblems(problems);
+    ShowTeamMemoryProblems(problems);
 }
 
 void TQuillbridgeSession::LearnDestination()
@@ -382,8 +381,21 @@ void TQuillbridgeSession::LearnDestination()
         GettextCode(options.DestinationLanguage), [&machine](const TMemoryEntry& entry) {
             return machine.isEmpty() || !machine.contains(MemoryEntryKey(entry));
         });
-    if (!learned.Problems.isEmpty())
-        FHost.ShowMemoryProblems(learned.Problems);
+    ShowTeamMemoryProblems(learned.Problems);
+}
+
+void TQuillbridgeSession::ShowTeamMemoryProblems(QStringList problems)
+{
+    // A team memory that stays away is said once, not at every save and run, until it is back.
+    if (FTeamMemory && FTeamMemory->IsReachable()) {
+        FTeamOutageShown.clear();
+    } else if (FTeamMemory) {
+        problems.removeAll(FTeamOutageShown);
+        if (const QString outage = TeamMemoryProblem(); problems.contains(outage))
+            FTeamOutageShown = outage;
+    }
+    if (!problems.isEmpty())
+        FHost.ShowMemoryProblems(problems);
 }
 
 void TQuillbridgeSession::SetServiceHost(QString serviceHost)

@@ -106,6 +106,8 @@ private:
     void PrepareMemory(const TRunOptions& options);
     // A translator's save teaches the memory the destination's translations.
     void LearnDestination();
+    // Shows what the memory found, but a team memory's outage only once while it lasts.
+    void ShowTeamMemoryProblems(QStringList problems);
 
     // TRunListener
     std::pair<int, int> RunLanguages() override;
@@ -128,6 +130,8 @@ private:
     QStringList FRunMemoryProblems;
     // What connecting to the team memory said to the host while the run was prepared.
     QStringList FTeamNoticesShown;
+    // The sentence that said the team memory could not be reached, while it still cannot.
+    QString FTeamOutageShown;
     // The destination was refilled by a run and not saved since.
     bool FDestinationRefilled = false;
     bool FDestinationEmpty = true;

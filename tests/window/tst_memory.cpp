@@ -456,6 +456,36 @@ private slots:
                  qPrintable(status));
     }
 
+    // A team memory that stays away is said in one box, not again at each save and run after.
+    void unreachableTeamMemorySaidOnce()
+    {
+        TScriptedHttpServer server(GermanPage());
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const QString source = Fixture(u"unreachable-source.po"_s, ThreeMessages);
+        const auto window = ShowMainWindow();
+        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::German));
+        window->MemorySettings().TeamDatabase = UnreachableTeamMemory(FDir);
+        TMessageBoxWatcher boxes;
+        window->FileOpen1Accept(source);
+        window->actTranslate->trigger();
+        QVERIFY(WaitForRunEnd(*window));
+        {
+            TFileDialogAnswer answer(FDir.filePath(u"unreachable-source.de.po"_s));
+            window->actSaveDestinationAs->trigger();
+            QCOMPARE(answer.Shown, 1);
+        }
+        QsciScintilla& editor = *window->seDestination;
+        editor.insertAt(u"# reviewed\n"_s, 0, 0);
+        window->actSaveDestination->trigger();
+        window->actTranslate->trigger();
+        QVERIFY(WaitForRunEnd(*window));
+        QTRY_COMPARE(boxes.Seen.Count, 1);
+        QVERIFY2(boxes.Seen.Text.startsWith(u"team memory unreachable: "_s),
+                 qPrintable(boxes.Seen.Text));
+        QTest::qWait(200);
+        QCOMPARE(boxes.Seen.Count, 1);
+    }
+
     // A save teaches the team memory the translator's work, and this machine's memory nothing.
     void savesTeachTheTeamMemory()
     {
@@ -504,6 +534,48 @@ private slots:
         QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
             QCOMPARE(dialog.lblRecords->text(), u"The team memory holds 1 translation(s)."_s);
         }));
+    }
+
+    // A server that goes away is said once while it stays away, and again when it goes away
+    // after it was back.
+    void teamMemoryOutageSaidOnceEachTime()
+    {
+        TPostgresServer postgres;
+        QVERIFY2(postgres.Error().isEmpty(), qPrintable(postgres.Error()));
+        TScriptedHttpServer server(GermanPage());
+        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
+        const QString source = Fixture(u"outage-source.po"_s, ThreeMessages);
+        const auto window = ShowMainWindow();
+        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::German));
+        window->MemorySettings().TeamDatabase = postgres.Url();
+        TMessageBoxWatcher boxes;
+        window->FileOpen1Accept(source);
+        window->actTranslate->trigger();
+        QVERIFY(WaitForRunEnd(*window));
+        {
+            TFileDialogAnswer answer(FDir.filePath(u"outage-source.de.po"_s));
+            window->actSaveDestinationAs->trigger();
+            QCOMPARE(answer.Shown, 1);
+        }
+        QsciScintilla& editor = *window->seDestination;
+        const auto save = [&] {
+            editor.insertAt(u"# reviewed\n"_s, 0, 0);
+            window->actSaveDestination->trigger();
+        };
+        QVERIFY(postgres.Stop());
+        save();
+        save();
+        QTRY_COMPARE(boxes.Seen.Count, 1);
+        QVERIFY2(boxes.Seen.Text.startsWith(u"team memory unreachable: "_s),
+                 qPrintable(boxes.Seen.Text));
+        QVERIFY(postgres.Start());
+        save();
+        QVERIFY(postgres.Stop());
+        save();
+        save();
+        QTRY_COMPARE(boxes.Seen.Count, 2);
+        QTest::qWait(200);
+        QCOMPARE(boxes.Seen.Count, 2);
     }
 
     void savedTranslationsFillTheNextRun_data()
