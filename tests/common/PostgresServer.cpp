@@ -100,10 +100,32 @@ TPostgresServer::TPostgresServer() : FFolder(QDir::tempPath() + u"/quillbridge-p
         return;
     }
     conf.close();
+    WatchOver();
     if (!Start())
         return;
     if (!CreateDatabase(QString::fromLatin1(Database)))
         FError = u"cannot make the test's database"_s;
+}
+
+// A test that crashes or is killed leaves no server running: a process of its own waits for
+// this one to end, then stops the cluster and removes its folder, which the destructor does
+// when all goes well. Its output goes nowhere, so that CTest does not wait for it.
+void TPostgresServer::WatchOver() const
+{
+    const QString script =
+        u"while kill -0 \"$1\" 2>/dev/null; do sleep 1; done; "
+        "if [ -f \"$3/postmaster.pid\" ]; then "
+        "if [ \"$5\" = yes ]; then runuser -u postgres -- \"$2\" -D \"$3\" -m immediate stop; "
+        "else \"$2\" -D \"$3\" -m immediate stop; fi; fi; rm -rf \"$4\""_s;
+    QProcess watcher;
+    watcher.setProgram(u"/bin/sh"_s);
+    watcher.setArguments({u"-c"_s, script, u"sh"_s, QString::number(::getpid()), Tool(u"pg_ctl"_s),
+                          FFolder.filePath(u"data"_s), FFolder.path(),
+                          FAsPostgres ? u"yes"_s : u"no"_s});
+    watcher.setStandardInputFile(QProcess::nullDevice());
+    watcher.setStandardOutputFile(QProcess::nullDevice());
+    watcher.setStandardErrorFile(QProcess::nullDevice());
+    watcher.startDetached();
 }
 
 TPostgresServer::~TPostgresServer()

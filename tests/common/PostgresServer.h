@@ -59,6 +59,7 @@ private:
     bool Run(const QString& program, const QStringList& arguments, QString* output = nullptr,
              bool asOwner = true) const;
     QString Tool(const QString& name) const;
+    void WatchOver() const;
     bool Reload();
 
     QTemporaryDir FFolder;
