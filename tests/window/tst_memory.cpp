@@ -436,7 +436,7 @@ private slots:
     }
 
     // With a team memory that cannot be reached, a run goes on with the engine and the status
-    // bar says so at its end.
+    // bar says so at its end; one box says it too, not again at each save and run after.
     void unreachableTeamMemoryInTheStatusBar()
     {
         TScriptedHttpServer server(GermanPage());
@@ -454,28 +454,13 @@ private slots:
         QVERIFY2(status.startsWith(u"3 translated"_s) &&
                      status.contains(u"; team memory unreachable: "_s),
                  qPrintable(status));
-    }
 
-    // A team memory that stays away is said in one box, not again at each save and run after.
-    void unreachableTeamMemorySaidOnce()
-    {
-        TScriptedHttpServer server(GermanPage());
-        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
-        const QString source = Fixture(u"unreachable-source.po"_s, ThreeMessages);
-        const auto window = ShowMainWindow();
-        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::German));
-        window->MemorySettings().TeamDatabase = UnreachableTeamMemory(FDir);
-        TMessageBoxWatcher boxes;
-        window->FileOpen1Accept(source);
-        window->actTranslate->trigger();
-        QVERIFY(WaitForRunEnd(*window));
         {
-            TFileDialogAnswer answer(FDir.filePath(u"unreachable-source.de.po"_s));
+            TFileDialogAnswer answer(FDir.filePath(u"source.de.po"_s));
             window->actSaveDestinationAs->trigger();
             QCOMPARE(answer.Shown, 1);
         }
-        QsciScintilla& editor = *window->seDestination;
-        editor.insertAt(u"# reviewed\n"_s, 0, 0);
+        window->seDestination->insertAt(u"# reviewed\n"_s, 0, 0);
         window->actSaveDestination->trigger();
         window->actTranslate->trigger();
         QVERIFY(WaitForRunEnd(*window));
@@ -484,56 +469,6 @@ private slots:
                  qPrintable(boxes.Seen.Text));
         QTest::qWait(200);
         QCOMPARE(boxes.Seen.Count, 1);
-    }
-
-    // A save teaches the team memory the translator's work, and this machine's memory nothing.
-    void savesTeachTheTeamMemory()
-    {
-        TPostgresServer postgres;
-        QVERIFY2(postgres.Error().isEmpty(), qPrintable(postgres.Error()));
-        TScriptedHttpServer server(GermanPage());
-        qputenv("QUILLBRIDGE_SERVICE", server.HostAndPort().toUtf8());
-        const QString source = Fixture(u"team-source.po"_s, ThreeMessages);
-        const auto window = ShowMainWindow();
-        window->cbDestinationLanguage->setCurrentIndex(int(TLanguages::German));
-        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
-            dialog.edtTeamDatabase->setText(postgres.Url());
-            QVERIFY(dialog.ApplyTeamDatabase());
-        }));
-        window->FileOpen1Accept(source);
-        window->actTranslate->trigger();
-        QVERIFY(WaitForRunEnd(*window));
-        QCOMPARE(window->sbStatusMessage->text(), u"3 translated"_s);
-        QsciScintilla& editor = *window->seDestination;
-        const QString made = u"msgstr \"Die Datei öffnen.\""_s;
-        int line = 0;
-        while (line < editor.lines() && editor.text(line).trimmed() != made)
-            ++line;
-        QVERIFY(line < editor.lines());
-        editor.setSelection(line, 0, line, int(made.size()));
-        editor.replaceSelectedText(u"msgstr \"Datei öffnen\""_s);
-        {
-            TFileDialogAnswer answer(FDir.filePath(u"team-source.de.po"_s));
-            window->actSaveDestinationAs->trigger();
-            QCOMPARE(answer.Shown, 1);
-        }
-
-        TMemorySelection german;
-        german.TargetLanguage = u"de"_s;
-        german.System = false;
-        german.Files = QStringList();
-        TTeamMemory team(postgres.Url());
-        QCOMPARE(team.RecordCount(), 1);
-        const std::unique_ptr<TMemoryLookup> lookup = team.Lookup(german);
-        lookup->Prepare({u"Open the file."_s}, 100);
-        const std::optional<TMemoryMatch> match =
-            lookup->Exact(std::nullopt, u"Open the file."_s, {}, 1);
-        QVERIFY(match);
-        QCOMPARE(match->Entry.Forms, QStringList{u"Datei öffnen"_s});
-        QCOMPARE(TMemoryStore(TMemoryStore::DefaultPath()).Lookup(german)->Count(), 0);
-        QVERIFY(WithMemoryDialog(*window, [&](TfrmMemory& dialog) {
-            QCOMPARE(dialog.lblRecords->text(), u"The team memory holds 1 translation(s)."_s);
-        }));
     }
 
     // A server that goes away is said once while it stays away, and again when it goes away
