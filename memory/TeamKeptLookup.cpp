@@ -6,6 +6,7 @@
 #include "memory/TeamLookup.h"
 
 #include <algorithm>
+#include <QByteArrayList>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -59,8 +60,7 @@ struct TTeamSince
     TTeamLook Now;
     bool KeptUsable = false;
     bool LastUsable = false;
-    QSet<qint64> Present;
-    QStringList WrittenSinceKept;
+    QSet<qint64> WrittenSinceKept;
     bool WrittenSinceLast = false;
 };
 
@@ -103,9 +103,8 @@ std::unique_ptr<TLoadedLookup> KeptTeamLookup(TTeamConnection& connection, const
         for (int row = 1; row < rows.Rows(); ++row) {
             const qint64 source = rows.Integer(row, 0);
             since.Now.Sources.append(source);
-            since.Present.insert(source);
             if (rows.Boolean(row, 1))
-                since.WrittenSinceKept.append(QString::number(source));
+                since.WrittenSinceKept.insert(source);
             if (rows.Boolean(row, 2))
                 since.WrittenSinceLast = true;
         }
@@ -138,14 +137,17 @@ std::unique_ptr<TLoadedLookup> KeptTeamLookup(TTeamConnection& connection, const
         known = !kept.Look().Snapshot.isEmpty() && qint64(records.size()) == kept.Size();
     }
     if (known && !unchanged(now)) {
-        const QSet<QString> rewritten(now.WrittenSinceKept.begin(), now.WrittenSinceKept.end());
+        const QSet<qint64> present(now.Now.Sources.begin(), now.Now.Sources.end());
         std::erase_if(records, [&](const TTeamKeptRecord& record) {
-            return !now.Present.contains(record.SourceId) ||
-                   rewritten.contains(QString::number(record.SourceId));
+            return !present.contains(record.SourceId) ||
+                   now.WrittenSinceKept.contains(record.SourceId);
         });
-        if (!rewritten.isEmpty()) {
+        if (!now.WrittenSinceKept.isEmpty()) {
+            QByteArrayList ids;
+            for (const qint64 source : now.WrittenSinceKept)
+                ids.append(QByteArray::number(source));
             std::vector<TTeamParameter> parameters = selection;
-            parameters.push_back('{' + now.WrittenSinceKept.join(u',').toLatin1() + '}');
+            parameters.push_back('{' + ids.join(',') + '}');
             const QByteArray sql =
                 QByteArray(KeptColumns) + "r.source = ANY($5::bigint[]) AND " + TeamSelected;
             const TTeamResult rows = connection.Execute(sql.constData(), parameters);
